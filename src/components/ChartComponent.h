@@ -1,0 +1,124 @@
+#pragma once
+// ChartComponent: the chart every graph window draws with. Six line series
+// over a category X axis (point i at x = i, labelled by the data's labels),
+// series 3..5 on the secondary (right) Y axis, a legend, four titles.
+// The data is shared with its owner (never copied per point) and drawn with
+// per-pixel-column min/max decimation, so millions of points stay smooth.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/TrendDataSet.h"
+
+class QCustomPlot;
+class QScrollBar;
+class QPrinter;
+
+namespace qx770 {
+
+class TrendPlottable;
+
+// The data-array object handed to LoadChartData: six value arrays in series
+// order, then the labels. It holds the data set by shared pointer.
+class ChartDataArray {
+ public:
+  void AddDataSet(std::shared_ptr<const TrendDataSet> data) { data_ = std::move(data); }
+  const std::shared_ptr<const TrendDataSet>& DataSet() const { return data_; }
+
+ private:
+  std::shared_ptr<const TrendDataSet> data_;
+};
+
+enum class PrintSide { Top, Bottom, Left, Right };
+
+class ChartComponent : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ChartComponent(QWidget* parent = nullptr);
+  ~ChartComponent() override;
+
+  // Data.
+  void LoadChartData(const ChartDataArray& data);
+  void OpenData(int kind, int series, int points);  // kind 1 values, 3 colours
+  void CloseData(int kind);
+  void SetValue(int series, int point, double value);        // inside OpenData(1, ...)
+  void SetPointLabel(int point, const std::string& text);    // inside OpenData(1, ...)
+  int PointCount() const;
+  double Value(int series, int point) const;
+  std::string PointLabel(int point) const;
+
+  // Layout.
+  void SetSeriesLegend(int series, const QString& text);
+  QString GetSeriesLegend(int series) const;
+  void SetSeriesAxis(int series, int axis);  // 1: secondary (right) axis
+  int GetSeriesAxis(int series) const;
+  void SetTitle(int position, const QString& text);  // 0 left, 1 right, 2 top, 3 bottom
+  QString GetTitle(int position) const;
+  void SetPanelSettings(int a, int b);
+
+  // Axes: 0 primary (left) Y, 1 secondary (right) Y.
+  double GetAxisMin(int axis) const;
+  double GetAxisMax(int axis) const;
+  void SetAxisMin(int axis, double v);
+  void SetAxisMax(int axis, double v);
+  // Visible X range in point indices, and going back to the full view.
+  double GetXMin() const;
+  double GetXMax() const;
+  void SetXRange(double lower, double upper);
+  void ResetZoom();
+
+  // Series look. Colours are 0x00BBGGRR integers.
+  void SetSeriesColor(int series, std::int32_t colour);  // inside OpenData(3, 6, 1)
+  std::int32_t GetSeriesColor(int series) const;
+  void SetSeriesVisible(int series, bool shown);
+  bool GetSeriesVisible(int series) const;
+  void SetLineWidth(std::int16_t width);
+  int GetLineWidth() const;
+
+  // Display options.
+  void SetChart3D(bool on);
+  bool GetChart3D() const;
+  void SetZoom(bool on);
+  bool GetZoom() const;
+  void SetScrollBar(bool on);
+  bool GetScrollBar() const;
+  void SetBorder(bool on);
+  bool GetBorder() const;
+  void SetBorderColor(std::int32_t colour);
+  std::int32_t GetBorderColor() const;
+  void SetBackColor(std::int32_t colour);
+  std::int32_t GetBackColor() const;
+  void SetPanelBackColor(std::int32_t colour);
+  std::int32_t GetPanelBackColor() const;
+  void Refresh();
+  void SendCommand(int command, int argument);
+
+  // Printing.
+  void SetPrintMargin(PrintSide side, double inches);
+  double GetPrintMargin(PrintSide side) const;
+  void SetPrintOrientation(int orientation);  // 2: landscape
+  int GetPrintOrientation() const;
+  // Prints on printer with the margins and orientation set before. Returns
+  // false with a reason when the page set-up cannot be applied.
+  bool PrintChart(QPrinter& printer, QString* error = nullptr);
+
+  // Draws the chart as it stands into an image of the given size.
+  QImage RenderToImage(int width, int height);
+  // The widget that shows the plot (for placing boxes over its corners).
+  QWidget* PlotWidget() const;
+
+ signals:
+  // The chart's one event; the windows answer it with SendCommand(29444, 0).
+  void ChartEvent(int a, int b, int c, int d, int e);
+  // Emitted when the visible X range changes (zoom, pan, scroll bar).
+  void XRangeChanged(double lower, double upper);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace qx770

@@ -1,0 +1,68 @@
+#pragma once
+// GridComponent: the spreadsheet grid behind the program's small tables (colour
+// row, visibility row, margin row) and the record list. Rows and columns count
+// from 1; cell operations act on the current cell chosen with SetRow/SetCol.
+// Colours are 0x00BBGGRR integers.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTableView;
+
+namespace qx770 {
+
+enum class CellKind { Text, Check, Number2 };  // Number2: a number shown with two decimals
+
+// Supplies the text of virtual rows (row >= 1, col >= 1) without storing cells;
+// lets a list of millions of records open at once.
+using VirtualRowSource = std::function<QString(int row, int col)>;
+
+class GridComponent : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GridComponent(QWidget* parent = nullptr);
+  ~GridComponent() override;
+
+  // Shape.
+  void SetColCount(int cols);
+  int ColCount() const;
+  void SetRowCount(int rows);  // 0 empties the grid; one more adds an empty row
+  int RowCount() const;
+  void SetColumnKind(int col, CellKind kind);
+  void SetHeaderRows(const std::vector<std::vector<QString>>& rows);  // shown above row 1
+  void SetHeaderVisible(bool shown);
+  void SetColumnWidth(int col, int pixels);
+  void SetRowHeight(int pixels);
+  void SetVirtualRows(int rows, VirtualRowSource source);
+
+  // Current cell.
+  void SetRow(int row);
+  int Row() const;
+  void SetCol(double col);  // fractions rounded, halves to even
+  int Col() const;
+  QString Text() const;
+  void SetText(const QString& text);
+  void SetText(double value);
+  std::int32_t BackColor() const;
+  void SetBackColor(double colour);
+  void SetAlternatingRowColors(std::int32_t oddBack, std::int32_t oddFore,
+                               std::int32_t evenBack, std::int32_t evenFore);
+
+  // Files.
+  bool LoadGridFile(const QString& path);
+  bool SaveGridFile(const QString& path, bool dataOnly);
+
+  QTableView* View() const;
+
+ signals:
+  void CellClick(int col, int row);
+  void CheckCellClick(int col, int row, int buttonState);
+  void LostFocus();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace qx770

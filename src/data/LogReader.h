@@ -1,0 +1,41 @@
+#pragma once
+// Reading a QX770 .DAT log into a TrendDataSet.
+//
+// A line ends at CR LF or at a lone CR; a lone LF stays in the line. The last
+// line needs no line end. Fields are split at every TAB. Field 1 and field 2
+// make the label ("<date> <time>"), fields 3..8 the six values read with
+// ParseLeadingNumber. A line with fewer than nine fields (a blank line, a
+// line cut short by a power failure) is skipped and counted.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/TrendDataSet.h"
+
+namespace qx770 {
+
+struct LogReadResult {
+  bool ok = false;            // the file was opened and read to its end
+  std::string error;          // the system's reason when !ok
+  std::size_t records = 0;    // samples stored
+  std::size_t skipped = 0;    // lines with fewer than nine fields
+};
+
+// Progress callback: bytes done, bytes total. Called from the reading thread
+// at most a few hundred times per file; may be empty.
+using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Reads the whole file at path into out (out is replaced only when ok).
+LogReadResult ReadLogFile(const std::string& path, TrendDataSet& out,
+                          const ReadProgress& progress = {});
+
+// Parses an in-memory log; the same rules as ReadLogFile. threads = 0 picks
+// the machine's core count; the result does not depend on it.
+LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned threads = 0);
+
+// Calls onLine for every line of bytes by the line rule above (without its
+// line end). Shared by the reader and the workbook export.
+void ForEachLogLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine);
+
+}  // namespace qx770

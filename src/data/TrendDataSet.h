@@ -1,0 +1,64 @@
+#pragma once
+// TrendDataSet: the samples of one log file. Six value arrays in series order
+// and the label of each sample ("<date> <time>"), all indexed 0 .. N-1.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx770 {
+
+inline constexpr int kSeriesCount = 6;
+// Legend texts in series order; series 3..5 belong to the right (humidity) axis.
+inline constexpr std::array<const char*, kSeriesCount> kSeriesLegends = {
+    "TEMP. SV", "TEMP. PV", "TEMP. MV", "HUMI. SV", "HUMI. PV", "HUMI. MV"};
+
+// Labels kept compact: every label's bytes live in one buffer, addressed by
+// offsets, so a million samples cost one allocation rather than a million.
+class LabelArray {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  void push_back(std::string_view label) {
+    bytes_.append(label);
+    ends_.push_back(bytes_.size());
+  }
+  // Appends "<date> <time>" without building a temporary string.
+  void push_back(std::string_view date, std::string_view time) {
+    bytes_.append(date);
+    bytes_.push_back(' ');
+    bytes_.append(time);
+    ends_.push_back(bytes_.size());
+  }
+  void clear() { bytes_.clear(); ends_.clear(); }
+  void reserve(std::size_t count, std::size_t bytes) { ends_.reserve(count); bytes_.reserve(bytes); }
+  void shrink_to_fit() { bytes_.shrink_to_fit(); ends_.shrink_to_fit(); }
+  void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
+  std::size_t ByteSize() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::uint64_t); }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint64_t> ends_;
+};
+
+struct TrendDataSet {
+  std::vector<double> TempSv, TempPv, TempMv, HumiSv, HumiPv, HumiMv;
+  LabelArray Labels;
+
+  std::size_t Count() const { return Labels.size(); }
+  bool Empty() const { return Labels.empty(); }
+  // Series s (0..5) in series order.
+  const std::vector<double>& Series(int s) const;
+  std::vector<double>& Series(int s);
+  // Records first..last (inclusive, first <= last < Count()) as a new set.
+  TrendDataSet Slice(std::size_t first, std::size_t last) const;
+};
+
+}  // namespace qx770
