@@ -1,0 +1,152 @@
+#include "app/GraphSetupControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/ChartSetup.h"
+#include "app/Settings.h"
+#include "components/ChartComponent.h"
+#include "components/ClickableLabel.h"
+#include "components/Colour.h"
+#include "components/Dialogs.h"
+#include "components/GridComponent.h"
+#include "data/ParseLeadingNumber.h"
+#include "data/Rounding.h"
+#include "output/PrintMargins.h"
+
+namespace qx770 {
+
+QString FormatAxisValue(double v) { return QString::number(v, 'g', 15); }
+
+GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QString exeDir)
+    : QObject(owner), owner_(owner), chart_(chart), exeDir_(std::move(exeDir)) {
+  auto check = [owner](const QString& caption, bool ticked) {
+    auto* box = new QCheckBox(caption, owner);
+    box->setChecked(ticked);
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+  };
+  chb3D = check(QStringLiteral("3D"), true);
+  chbScroll = check(QStringLiteral("Scroll Bar"), false);
+  chbZoom = check(QStringLiteral("Zoom"), true);
+  chbBorder = check(QStringLiteral("Use"), false);
+  chbYaxis = check(QStringLiteral("Edit"), false);
+  connect(chb3D, &QCheckBox::clicked, this, &GraphSetupControls::chb3D_Click);
+  connect(chbScroll, &QCheckBox::clicked, this, &GraphSetupControls::chbScroll_Click);
+  connect(chbZoom, &QCheckBox::clicked, this, &GraphSetupControls::chbZoom_Click);
+  connect(chbBorder, &QCheckBox::clicked, this, &GraphSetupControls::chbBorder_Click);
+  connect(chbYaxis, &QCheckBox::clicked, this, &GraphSetupControls::chbYaxis_Click);
+
+  lblColor_Border = new ClickableLabel(owner);
+  lblColor_Border->setFrameShape(QFrame::Box);
+  lblColor_Border->setAutoFillBackground(true);
+  lblColor_Border->SetClickable(false);
+  connect(lblColor_Border, &ClickableLabel::clicked, this, &GraphSetupControls::lblColor_Border_Click);
+
+  cmbThick = new QComboBox(owner);
+  cmbThick->setEditable(true);
+  cmbThick->addItems({QStringLiteral("1"), QStringLiteral("2")});
+  cmbThick->setCurrentIndex(0);
+  cmbThick->setInsertPolicy(QComboBox::NoInsert);
+  connect(cmbThick, &QComboBox::activated, this, &GraphSetupControls::cmbThick_Click);
+
+  txtG_Title = new QLineEdit(owner);
+  txtG_Title->setAlignment(Qt::AlignCenter);
+  connect(txtG_Title, &QLineEdit::textChanged, this, &GraphSetupControls::txtG_Title_Change);
+
+  txtYMax = MakeRangeBox(owner, &GraphSetupControls::txtYMax_Change);
+  txtYMin = MakeRangeBox(owner, &GraphSetupControls::txtYMin_Change);
+  txtY2Max = MakeRangeBox(owner, &GraphSetupControls::txtY2Max_Change);
+  txtY2Min = MakeRangeBox(owner, &GraphSetupControls::txtY2Min_Change);
+
+  sprdMargin = new GridComponent(owner);
+  SetupMarginGrid(*sprdMargin);
+  connect(sprdMargin, &GridComponent::LostFocus, this, &GraphSetupControls::sprdMargin_LostFocus);
+
+  btnPrint = new QPushButton(QStringLiteral("&Print"), owner);
+  btnPrint->setCursor(Qt::PointingHandCursor);
+  btnPrint->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 255);"));
+  connect(btnPrint, &QPushButton::clicked, this, &GraphSetupControls::btnPrint_Click);
+
+  connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);
+  chart_->SetChart3D(true);
+  SetSwatchColor(ButtonFaceColor());
+}
+
+QLineEdit* GraphSetupControls::MakeRangeBox(QWidget* owner,
+                                            void (GraphSetupControls::*handler)(const QString&)) {
+  auto* box = new QLineEdit(owner);
+  box->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0); color: white;"));
+  box->hide();
+  connect(box, &QLineEdit::textChanged, this, handler);
+  return box;
+}
+
+void GraphSetupControls::SetSwatchColor(std::int32_t colour) {
+  swatchColor_ = colour;
+  QPalette pal = lblColor_Border->palette();
+  pal.setColor(QPalette::Window, ToQColor(colour));
+  lblColor_Border->setPalette(pal);
+}
+
+QString GraphSetupControls::PrintMarginPath() const { return SettingsFilePath(exeDir_, "PrintMargin.CFG"); }
+
+void GraphSetupControls::LoadMargins() { sprdMargin->LoadGridFile(PrintMarginPath()); }
+
+void GraphSetupControls::chb3D_Click() { chart_->SetChart3D(chb3D->isChecked()); }
+
+void GraphSetupControls::chbScroll_Click() { chart_->SetScrollBar(!chart_->GetScrollBar()); }
+
+void GraphSetupControls::chbZoom_Click() { chart_->SetZoom(chbZoom->isChecked()); }
+
+void GraphSetupControls::chbBorder_Click() {
+  chart_->SetBorder(chbBorder->isChecked());
+  lblColor_Border->SetClickable(chbBorder->isChecked());
+}
+
+void GraphSetupControls::lblColor_Border_Click() {
+  if (!chbBorder->isChecked()) return;
+  const std::optional<std::int32_t> chosen = PickColor(owner_, swatchColor_);
+  if (!chosen) return;
+  SetSwatchColor(*chosen);
+  chart_->SetBorderColor(JoinColor(SplitColor(swatchColor_)));
+}
+
+void GraphSetupControls::cmbThick_Click() {
+  chart_->SetLineWidth(RoundHalfEvenInt16(ParseLeadingNumber(cmbThick->currentText().toStdString())));
+}
+
+void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(2, text); }
+
+void GraphSetupControls::chbYaxis_Click() {
+  QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
+  if (!chbYaxis->isChecked()) {
+    for (QLineEdit* box : boxes) box->hide();
+    return;
+  }
+  const double values[] = {chart_->GetAxisMax(0), chart_->GetAxisMin(0), chart_->GetAxisMax(1),
+                           chart_->GetAxisMin(1)};
+  for (int i = 0; i < 4; ++i) boxes[i]->setText(FormatAxisValue(values[i]));
+  for (QLineEdit* box : boxes) {
+    box->show();
+    box->raise();
+  }
+}
+
+static double BoxValue(const QString& text) { return ParseLeadingNumber(text.toStdString()); }
+
+void GraphSetupControls::txtYMax_Change(const QString& text) { chart_->SetAxisMax(0, BoxValue(text)); }
+void GraphSetupControls::txtYMin_Change(const QString& text) { chart_->SetAxisMin(0, BoxValue(text)); }
+void GraphSetupControls::txtY2Max_Change(const QString& text) { chart_->SetAxisMax(1, BoxValue(text)); }
+void GraphSetupControls::txtY2Min_Change(const QString& text) { chart_->SetAxisMin(1, BoxValue(text)); }
+
+void GraphSetupControls::sprdMargin_LostFocus() { sprdMargin->SaveGridFile(PrintMarginPath(), false); }
+
+void GraphSetupControls::btnPrint_Click() { PrintChartWithMargins(owner_, *chart_, *sprdMargin); }
+
+void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(29444, 0); }
+
+}  // namespace qx770

@@ -1,0 +1,78 @@
+#pragma once
+// The "Graph Setup" controls that both graph windows carry: 3D, scroll bar,
+// zoom, border and its colour swatch, Y-range editing with its four boxes,
+// line width, title, and the print margin panel. Each window owns one set,
+// places it, and it acts on that window's chart only. Nothing here is saved
+// except the print margins.
+#include <QObject>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qx770 {
+class ChartComponent;
+class ClickableLabel;
+class GridComponent;
+
+class GraphSetupControls : public QObject {
+  Q_OBJECT
+ public:
+  // Creates the controls as children of owner, in their initial states, and
+  // puts the chart in the matching state (3D on; zoom comes at the end of the
+  // window's start-up).
+  GraphSetupControls(QWidget* owner, ChartComponent* chart, QString exeDir);
+
+  QCheckBox* chb3D;
+  QCheckBox* chbScroll;
+  QCheckBox* chbZoom;
+  QCheckBox* chbBorder;
+  ClickableLabel* lblColor_Border;
+  QCheckBox* chbYaxis;
+  QComboBox* cmbThick;
+  QLineEdit* txtG_Title;
+  QLineEdit* txtYMax;
+  QLineEdit* txtYMin;
+  QLineEdit* txtY2Max;
+  QLineEdit* txtY2Min;
+  GridComponent* sprdMargin;
+  QPushButton* btnPrint;
+
+  std::int32_t SwatchColor() const { return swatchColor_; }
+  void SetSwatchColor(std::int32_t colour);
+  QString PrintMarginPath() const;
+  void LoadMargins();  // PrintMargin.CFG into the margin grid; result ignored
+
+  // Handlers, one per control event.
+  void chb3D_Click();
+  void chbScroll_Click();
+  void chbZoom_Click();
+  void chbBorder_Click();
+  void lblColor_Border_Click();
+  void cmbThick_Click();
+  void txtG_Title_Change(const QString& text);
+  void chbYaxis_Click();
+  void txtYMax_Change(const QString& text);
+  void txtYMin_Change(const QString& text);
+  void txtY2Max_Change(const QString& text);
+  void txtY2Min_Change(const QString& text);
+  void sprdMargin_LostFocus();
+  void btnPrint_Click();
+  void ChartFX1_Event();
+
+ private:
+  QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&));
+  QWidget* owner_;
+  ChartComponent* chart_;
+  QString exeDir_;
+  std::int32_t swatchColor_ = 0;
+};
+
+// Formats an axis value as the range boxes show it: up to 15 significant
+// digits, "." as the decimal point.
+QString FormatAxisValue(double v);
+
+}  // namespace qx770

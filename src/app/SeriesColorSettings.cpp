@@ -1,0 +1,66 @@
+#include "app/SeriesColorSettings.h"
+
+#include <optional>
+#include <string>
+
+#include "app/ChartSetup.h"
+#include "app/Settings.h"
+#include "components/ChartComponent.h"
+#include "components/GridComponent.h"
+#include "data/AtomicFile.h"
+#include "data/LogReader.h"
+#include "data/ParseLeadingNumber.h"
+#include "data/Rounding.h"
+
+namespace qx770 {
+namespace {
+
+// Applies one line; false when the line has no ",".
+bool ApplyColorLine(std::string_view line, GridComponent& grid, ChartComponent& chart) {
+  const std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  std::string_view rest = line.substr(comma + 1);
+  rest = rest.substr(0, rest.find(','));
+  const std::int64_t column = RoundHalfEven(ParseLeadingNumber(line.substr(0, comma)));
+  const std::int64_t colour = RoundHalfEven(ParseLeadingNumber(rest));
+  if (column < 1 || column > 6 || colour < 0 || colour > INT32_MAX) return true;
+  grid.SetCol(static_cast<double>(column));
+  grid.SetBackColor(static_cast<double>(colour));
+  chart.SetSeriesColor(static_cast<int>(column) - 1, JoinColor(SplitColor(grid.BackColor())));
+  return true;
+}
+
+}  // namespace
+
+bool LoadChartColors(const QString& path, GridComponent& grid, ChartComponent& chart) {
+  std::string bytes;
+  if (!ReadWholeFile(path.toStdString(), bytes, kMaxSettingsFileBytes)) return false;
+  grid.SetRow(1);
+  chart.OpenData(3, 6, 1);
+  bool ok = true;
+  ForEachLogLine(bytes, [&](std::string_view line) {
+    if (ok) ok = ApplyColorLine(line, grid, chart);
+  });
+  chart.CloseData(3);
+  return ok;
+}
+
+bool SaveChartColors(const QString& path, GridComponent& grid) {
+  std::string text;
+  grid.SetRow(1);
+  for (int col = 1; col <= 6; ++col) {
+    grid.SetCol(col);
+    text += std::to_string(col) + "," + std::to_string(grid.BackColor()) + "\r\n";
+  }
+  return AtomicWriteFile(path.toStdString(), text);
+}
+
+void ShowSeriesColors(GridComponent& grid, const ChartComponent& chart) {
+  grid.SetRow(1);
+  for (int col = 1; col <= 6; ++col) {
+    grid.SetCol(col);
+    grid.SetBackColor(chart.GetSeriesColor(col - 1));
+  }
+}
+
+}  // namespace qx770

@@ -1,0 +1,42 @@
+#include "app/Settings.h"
+
+#include <QDir>
+
+#include "data/AtomicFile.h"
+#include "data/LogReader.h"
+
+namespace qx770 {
+
+QString SettingsFilePath(const QString& exeDir, const char* name) {
+  QString dir = QDir::toNativeSeparators(exeDir);
+  if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
+  return dir + QString::fromLatin1(name);
+}
+
+QString DefaultDataFolder() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("C:\\QX770_DATA");
+#else
+  return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/QX770_DATA"));
+#endif
+}
+
+std::optional<QString> ReadFolderConfig(const QString& exeDir) {
+  std::string bytes;
+  if (!ReadWholeFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(), bytes, kMaxSettingsFileBytes))
+    return std::nullopt;
+  std::optional<std::string> first;
+  ForEachLogLine(bytes, [&first](std::string_view line) {
+    if (!first) first = std::string(line);
+  });
+  if (!first) return std::nullopt;
+  return QString::fromLocal8Bit(first->data(), static_cast<qsizetype>(first->size()));
+}
+
+bool WriteFolderConfig(const QString& exeDir, const QString& folder) {
+  const QByteArray line = folder.toLocal8Bit() + "\r\n";
+  return AtomicWriteFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(),
+                         std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+}
+
+}  // namespace qx770

@@ -1,0 +1,22 @@
+#pragma once
+// The settings files beside the executable, and the data folder defaults.
+// Text settings are one line each ended by CR LF, in the system's local 8-bit
+// encoding, and are replaced in one step so a crash never leaves half a file.
+#include <QString>
+#include <optional>
+
+namespace qx770 {
+
+// exeDir, the platform's separator, name.
+QString SettingsFilePath(const QString& exeDir, const char* name);
+// "C:\QX770_DATA" on Windows; elsewhere QX770_DATA in the user's home.
+QString DefaultDataFolder();
+// The first line of Folder.CFG, or nothing when the file is missing, empty
+// or unreadable.
+std::optional<QString> ReadFolderConfig(const QString& exeDir);
+// Replaces Folder.CFG by the one line folder + CR LF. False on any failure.
+bool WriteFolderConfig(const QString& exeDir, const QString& folder);
+// Settings text files larger than this are not ours: they are not read.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
+
+}  // namespace qx770

@@ -1,0 +1,409 @@
+#include "app/frmQX770_GraphView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <atomic>
+#include <thread>
+
+#include "app/ChartSetup.h"
+#include "app/GraphSetupControls.h"
+#include "app/SeriesColorSettings.h"
+#include "app/Settings.h"
+#include "app/frmSelect_Folder.h"
+#include "components/ChartComponent.h"
+#include "components/ClickableLabel.h"
+#include "components/Dialogs.h"
+#include "components/FileListComponent.h"
+#include "components/GradientLabel.h"
+#include "components/GridComponent.h"
+#include "components/Twips.h"
+#include "data/LogReader.h"
+#include "data/ParseLeadingNumber.h"
+#include "data/mdlQX770_Common.h"
+#include "output/ExcelExport.h"
+#include "output/HelpLauncher.h"
+#include "output/ScreenCapture.h"
+#include "range/frmQX770_GraphSub.h"
+
+namespace qx770 {
+
+namespace {
+const char* const kLightBlue = "background-color: rgb(192, 192, 255);";
+const char* const kLightRed = "background-color: rgb(255, 192, 192);";
+
+QFont CaptionFont(int points = 9) {
+  QFont font(QStringLiteral("굴림"));
+  font.setPointSize(points);
+  font.setBold(true);
+  return font;
+}
+
+void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(TwipsRect(left, top, width, height, w));
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* style) {
+  auto* button = new QPushButton(caption, parent);
+  button->setStyleSheet(QString::fromLatin1(style));
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
+}  // namespace
+
+struct LoadOutcome {
+  LogReadResult result;
+  std::shared_ptr<TrendDataSet> data;
+};
+
+frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
+    : QMainWindow(parent), exeDir_(std::move(exeDir)) {
+  setWindowTitle(QStringLiteral("QX770 - Graph Viwer V1.1.0"));
+  setFont(CaptionFont());
+  BuildControls();
+  Form_Load();
+}
+
+frmQX770_GraphView::~frmQX770_GraphView() = default;
+
+void frmQX770_GraphView::BuildControls() {
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  client->setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(11025, this));
+
+  Label5 = new QLabel(QStringLiteral("Folder"), client);
+  Place(Label5, 3720, 240, 735, 255);
+  lblFolder = new ClickableLabel(client);
+  lblFolder->setText(DefaultDataFolder());
+  lblFolder->setFrameShape(QFrame::Box);
+  lblFolder->setStyleSheet(QStringLiteral("background-color: blue; color: yellow;"));
+  Place(lblFolder, 4560, 240, 5415, 255);
+  connect(lblFolder, &ClickableLabel::clicked, this, &frmQX770_GraphView::lblFolder_Click);
+
+  Frame6 = new QGroupBox(QStringLiteral("File List"), client);
+  Place(Frame6, 120, 120, 3495, 2535);
+  File1 = new FileListComponent(Frame6);
+  Place(File1, 120, 240, 3255, 2070);
+  File1->setCursor(Qt::PointingHandCursor);
+  connect(File1, &FileListComponent::FileChosen, this, &frmQX770_GraphView::File1_Click);
+  tmrRefresh_List.setInterval(50);
+  tmrRefresh_List.setSingleShot(true);
+  connect(&tmrRefresh_List, &QTimer::timeout, this, &frmQX770_GraphView::tmrRefresh_List_Timer);
+
+  Command2 = MakeButton(client, QStringLiteral("?"), kLightBlue);
+  Command2->setFont(CaptionFont(12));
+  Place(Command2, 10080, 120, 495, 375);
+  Command1 = MakeButton(client, QStringLiteral("Graph Save"), kLightBlue);
+  Place(Command1, 10680, 120, 1815, 375);
+  btnToExcel = MakeButton(client, QStringLiteral("Excel"), kLightBlue);
+  Place(btnToExcel, 12600, 120, 1215, 375);
+  btnExit = MakeButton(client, QStringLiteral("&Close"), kLightBlue);
+  Place(btnExit, 13920, 120, 1215, 375);
+  connect(Command2, &QPushButton::clicked, this, &frmQX770_GraphView::Command2_Click);
+  connect(Command1, &QPushButton::clicked, this, &frmQX770_GraphView::Command1_Click);
+  connect(btnToExcel, &QPushButton::clicked, this, &frmQX770_GraphView::btnToExcel_Click);
+  connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphView::btnExit_Click);
+
+  ChartFX1 = new ChartComponent(client);
+  Place(ChartFX1, 120, 2760, 15015, 8175);
+  btnSubGraph = MakeButton(client, QStringLiteral("Range Graph"), kLightRed);
+  Place(btnSubGraph, 1560, 2760, 1575, 375);
+  btnSubGraph->setEnabled(false);
+  connect(btnSubGraph, &QPushButton::clicked, this, &frmQX770_GraphView::btnSubGraph_Click);
+
+  lblMsg = new GradientLabel(client);
+  lblMsg->setText(QStringLiteral("Please wait..... Sending Data to Excel."));
+  Place(lblMsg, 3720, 5040, 8055, 735);
+  lblMsg->hide();
+
+  Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
+  Place(Frame1, 3720, 600, 11415, 2055);
+  BuildGraphSetup();
+
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 1000);
+  progress_->setMaximumWidth(TwipsToPixels(3000, this));
+  progress_->hide();
+  statusBar()->addPermanentWidget(progress_);
+}
+
+void frmQX770_GraphView::BuildGraphSetup() {
+  setup = new GraphSetupControls(Frame1, ChartFX1, exeDir_);
+  auto* graph = new QGroupBox(QStringLiteral("Graph"), Frame1);
+  Place(graph, 120, 240, 3495, 1095);
+  setup->chb3D->setParent(graph);
+  setup->chbScroll->setParent(graph);
+  setup->chbZoom->setParent(graph);
+  Place(setup->chb3D, 240, 360, 615, 255);
+  Place(setup->chbScroll, 960, 360, 1335, 255);
+  Place(setup->chbZoom, 2400, 360, 975, 255);
+  sprdColor_Graph = new GridComponent(graph);
+  sprdColor_Graph->SetColCount(6);
+  sprdColor_Graph->SetRowCount(1);
+  sprdColor_Graph->SetHeaderVisible(false);
+  sprdColor_Graph->SetRow(1);
+  for (int c = 1; c <= 6; ++c) {
+    sprdColor_Graph->SetCol(c);
+    sprdColor_Graph->SetText(QString::number(c));
+  }
+  Place(sprdColor_Graph, 240, 720, 2985, 300);
+  sprdColor_Graph->setCursor(Qt::PointingHandCursor);
+  connect(sprdColor_Graph, &GridComponent::CellClick, this, &frmQX770_GraphView::sprdColor_Graph_CellClick);
+
+  auto* border = new QGroupBox(QStringLiteral("Border"), Frame1);
+  Place(border, 3720, 240, 975, 975);
+  setup->chbBorder->setParent(border);
+  setup->lblColor_Border->setParent(border);
+  Place(setup->chbBorder, 120, 240, 735, 255);
+  Place(setup->lblColor_Border, 120, 600, 735, 255);
+
+  auto* yRange = new QGroupBox(QStringLiteral("Y Range"), Frame1);
+  Place(yRange, 4800, 240, 1095, 975);
+  setup->chbYaxis->setParent(yRange);
+  Place(setup->chbYaxis, 120, 240, 855, 255);
+
+  auto* print = new QGroupBox(QStringLiteral("Print && Margin (mm)"), Frame1);
+  Place(print, 6000, 240, 5295, 975);
+  setup->sprdMargin->setParent(print);
+  setup->btnPrint->setParent(print);
+  Place(setup->sprdMargin, 120, 240, 3915, 615);
+  Place(setup->btnPrint, 4080, 240, 1095, 615);
+
+  sprdUseItem = new GridComponent(Frame1);
+  sprdUseItem->SetColCount(6);
+  sprdUseItem->SetRowCount(1);
+  std::vector<QString> headers;
+  for (const char* legend : kSeriesLegends) headers.push_back(QString::fromLatin1(legend));
+  sprdUseItem->SetHeaderRows({headers});
+  for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
+  Place(sprdUseItem, 120, 1440, 5880, 555);
+  connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphView::sprdUseItem_CheckCellClick);
+
+  auto* thick = new QGroupBox(QStringLiteral("Thick"), Frame1);
+  Place(thick, 6120, 1320, 1335, 615);
+  setup->cmbThick->setParent(thick);
+  Place(setup->cmbThick, 240, 240, 855, 300);
+
+  auto* title = new QGroupBox(QStringLiteral("Title"), Frame1);
+  Place(title, 7560, 1320, 3735, 615);
+  setup->txtG_Title->setParent(title);
+  Place(setup->txtG_Title, 120, 240, 3495, 255);
+
+  QWidget* client = centralWidget();
+  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min})
+    box->setParent(client);
+  Place(setup->txtYMax, 120, 2760, 855, 375);
+  Place(setup->txtYMin, 120, 10560, 855, 375);
+  Place(setup->txtY2Max, 14280, 2760, 855, 375);
+  Place(setup->txtY2Min, 14280, 10560, 855, 375);
+  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->hide();
+}
+
+void frmQX770_GraphView::Form_Load() {
+  File1->SetPattern(QStringLiteral("*.DAT"));
+  if (const std::optional<QString> folder = ReadFolderConfig(exeDir_)) {
+    lblFolder->setText(*folder);
+    if (!QFileInfo::exists(*folder)) lblFolder->setText(QDir::toNativeSeparators(exeDir_));
+  } else {
+    const QString fallback = DefaultDataFolder();
+    if (!QFileInfo::exists(fallback) && !QDir().mkpath(fallback)) {
+      ShowMessage(this, QStringLiteral("Cannot create the data folder %1.").arg(fallback));
+      lblFolder->setText(QDir::toNativeSeparators(exeDir_));
+    }
+  }
+  PointListAt(lblFolder->text());
+  SetupSeries(*ChartFX1);
+  ClearChart(*ChartFX1);
+  if (!LoadChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph, *ChartFX1))
+    ShowSeriesColors(*sprdColor_Graph, *ChartFX1);
+  setup->SetSwatchColor(ChartFX1->GetBorderColor());
+  setup->LoadMargins();
+  RestoreSeriesVisibility();
+  ChartFX1->SetZoom(true);
+}
+
+void frmQX770_GraphView::PointListAt(const QString& folder) {
+  QString reason;
+  if (File1->SetPath(folder, &reason)) return;
+  const QString exeFolder = QDir::toNativeSeparators(exeDir_);
+  ShowMessage(this, QStringLiteral("Cannot open the folder %1 (%2).\nShowing %3 instead.")
+                        .arg(folder, reason, exeFolder));
+  lblFolder->setText(exeFolder);
+  File1->SetPath(exeFolder);
+}
+
+QString frmQX770_GraphView::UseItemPath() const { return SettingsFilePath(exeDir_, "UseItem.CFG"); }
+
+void frmQX770_GraphView::RestoreSeriesVisibility() {
+  if (!sprdUseItem->LoadGridFile(UseItemPath())) {
+    // All series shown; the check row says so too, so row and chart agree.
+    sprdUseItem->SetRow(1);
+    for (int c = 1; c <= 6; ++c) {
+      sprdUseItem->SetCol(c);
+      sprdUseItem->SetText(QStringLiteral("1"));
+      ChartFX1->SetSeriesVisible(c - 1, true);
+    }
+    return;
+  }
+  sprdUseItem->SetRow(1);
+  for (int c = 1; c <= 6; ++c) {
+    sprdUseItem->SetCol(c);
+    ChartFX1->SetSeriesVisible(c - 1, IsShown(sprdUseItem->Text()));
+  }
+}
+
+QString frmQX770_GraphView::ChosenFilePath(const QString& name) const {
+  return File1->Path() + QDir::separator() + name;
+}
+
+void frmQX770_GraphView::File1_Click(const QString& name) {
+  if (loading_) return;
+  setEnabled(false);
+  const bool loaded = LoadLogFile(ChosenFilePath(name));
+  setEnabled(true);
+  if (loaded || !mdlQX770_Common::TrendData().Empty())
+    btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  File1->View()->setFocus();
+}
+
+bool frmQX770_GraphView::ReadWithProgress(const QString& path, LoadOutcome& outcome) {
+  std::atomic<std::size_t> done{0}, total{1};
+  std::atomic<bool> finished{false};
+  outcome.data = std::make_shared<TrendDataSet>();
+  std::thread reader([&] {
+    outcome.result = ReadLogFile(QFile::encodeName(path).toStdString(), *outcome.data,
+                                 [&](std::size_t d, std::size_t t) { done = d; total = t ? t : 1; });
+    finished = true;
+  });
+  QEventLoop loop;
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (clock.elapsed() > 500 && !progress_->isVisible()) progress_->show();
+    progress_->setValue(static_cast<int>(1000.0 * double(done) / double(total)));
+    if (finished) loop.quit();
+  });
+  poll.start(20);
+  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  reader.join();
+  progress_->hide();
+  return outcome.result.ok;
+}
+
+bool frmQX770_GraphView::LoadLogFile(const QString& path) {
+  loading_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LoadOutcome outcome;
+  const bool ok = ReadWithProgress(path, outcome);
+  if (ok && outcome.result.records > 0) {
+    mdlQX770_Common::ReplaceTrendData(outcome.data);
+    ChartDataArray array;
+    array.AddDataSet(mdlQX770_Common::TrendDataShared());
+    ChartFX1->LoadChartData(array);
+    SetupSeries(*ChartFX1);
+  }
+  QApplication::restoreOverrideCursor();
+  loading_ = false;
+  if (!ok) {
+    ShowMessage(this, QStringLiteral("Cannot read the file %1:\n%2")
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(outcome.result.error)));
+    return false;
+  }
+  if (outcome.result.records == 0)
+    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.")
+                                 .arg(QFileInfo(path).fileName()));
+  else if (outcome.result.skipped > 0)
+    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(outcome.result.skipped));
+  else
+    statusBar()->clearMessage();
+  return outcome.result.records > 0;
+}
+
+void frmQX770_GraphView::SetDataFolder(const QString& folder) {
+  lblFolder->setText(folder);
+  tmrRefresh_List.start();
+}
+
+void frmQX770_GraphView::tmrRefresh_List_Timer() {
+  tmrRefresh_List.stop();
+  RefreshFileList();
+}
+
+void frmQX770_GraphView::RefreshFileList() { PointListAt(lblFolder->text()); }
+
+void frmQX770_GraphView::lblFolder_Click() {
+  frmSelect_Folder dialog(this, exeDir_);
+  dialog.exec();
+}
+
+void frmQX770_GraphView::Command2_Click() {
+  RunApp(QStringLiteral("OPEN"), HelpFilePath(exeDir_), QString(), exeDir_, 10);
+}
+
+void frmQX770_GraphView::Command1_Click() {
+  RunGraphSave(this, ChartFX1, QStringLiteral("Screen Capture"));
+}
+
+void frmQX770_GraphView::btnToExcel_Click() {
+  RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()));
+}
+
+void frmQX770_GraphView::btnExit_Click() { close(); }
+
+void frmQX770_GraphView::btnSubGraph_Click() {
+  if (mdlQX770_Common::TrendData().Empty()) return;
+  frmQX770_GraphSub sub(this);
+  sub.exec();
+}
+
+void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
+  if (col < 1 || col > 6) return;
+  sprdColor_Graph->SetRow(1);
+  sprdColor_Graph->SetCol(col);
+  const std::optional<std::int32_t> chosen = PickColor(this, sprdColor_Graph->BackColor());
+  if (!chosen) return;
+  sprdColor_Graph->SetBackColor(*chosen);
+  const RGBParts parts = SplitColor(sprdColor_Graph->BackColor());
+  ChartFX1->OpenData(3, 6, 1);
+  ChartFX1->SetSeriesColor(col - 1, JoinColor(parts));
+  ChartFX1->CloseData(3);
+  ChartFX1->Refresh();
+  SaveChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph);
+}
+
+void frmQX770_GraphView::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
+  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  sprdUseItem->SetRow(1);
+  sprdUseItem->SetCol(col);
+  ChartFX1->SetSeriesVisible(col - 1, IsShown(sprdUseItem->Text()));
+}
+
+void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
+  sprdUseItem->SetRow(1);
+  sprdUseItem->SetCol(series + 1);
+  sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
+  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  ChartFX1->SetSeriesVisible(series, shown);
+}
+
+void frmQX770_GraphView::closeEvent(QCloseEvent* event) {
+  if (loading_ || !AskYesNo(this, QStringLiteral("Quit?"), QStringLiteral("Confirm"))) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  QApplication::quit();
+}
+
+}  // namespace qx770

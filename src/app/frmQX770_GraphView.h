@@ -1,0 +1,91 @@
+#pragma once
+// frmQX770_GraphView: the main window. Data folder and file list, the chart of
+// the log chosen last, the "Graph Setup" panel, and the buttons that open the
+// other windows. Closing it (by any route) asks "Quit?" and ends the program.
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace qx770 {
+class ChartComponent;
+class ClickableLabel;
+class FileListComponent;
+class GradientLabel;
+class GraphSetupControls;
+class GridComponent;
+
+class frmQX770_GraphView : public QMainWindow {
+  Q_OBJECT
+ public:
+  // exeDir: the folder that holds the settings files and the help folder.
+  explicit frmQX770_GraphView(QString exeDir, QWidget* parent = nullptr);
+  ~frmQX770_GraphView() override;
+
+  // Reads path into the shared data set and hands it to the chart. False when
+  // the file could not be read (the earlier data and chart stay as they were).
+  bool LoadLogFile(const QString& path);
+  // The list's folder, the separator, and name.
+  QString ChosenFilePath(const QString& name) const;
+  // Puts folder into the folder label and starts the deferred list refresh.
+  void SetDataFolder(const QString& folder);
+  void RefreshFileList();
+
+  const QString& ExeDir() const { return exeDir_; }
+  ChartComponent* Chart() const { return ChartFX1; }
+  GridComponent* UseItemGrid() const { return sprdUseItem; }
+  // Ticks or unticks the visibility cell of series s and saves UseItem.CFG.
+  void SetSeriesShown(int series, bool shown);
+
+  // Controls, named as in the design.
+  QLabel* Label5;
+  ClickableLabel* lblFolder;
+  QGroupBox* Frame6;
+  FileListComponent* File1;
+  QTimer tmrRefresh_List;
+  QPushButton* Command2;
+  QPushButton* Command1;
+  QPushButton* btnToExcel;
+  QPushButton* btnExit;
+  QGroupBox* Frame1;
+  QPushButton* btnSubGraph;
+  ChartComponent* ChartFX1;
+  GradientLabel* lblMsg;
+  GridComponent* sprdColor_Graph;
+  GridComponent* sprdUseItem;
+  GraphSetupControls* setup;
+
+  // Handlers, one per control event.
+  void Form_Load();
+  void File1_Click(const QString& name);
+  void tmrRefresh_List_Timer();
+  void lblFolder_Click();
+  void Command2_Click();
+  void Command1_Click();
+  void btnToExcel_Click();
+  void btnExit_Click();
+  void btnSubGraph_Click();
+  void sprdColor_Graph_CellClick(int col, int row);
+  void sprdUseItem_CheckCellClick(int col, int row, int buttonState);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildGraphSetup();
+  void PointListAt(const QString& folder);
+  void RestoreSeriesVisibility();
+  QString UseItemPath() const;
+  bool ReadWithProgress(const QString& path, struct LoadOutcome& outcome);
+
+  QString exeDir_;
+  QProgressBar* progress_ = nullptr;
+  bool loading_ = false;
+};
+
+}  // namespace qx770

@@ -1,0 +1,121 @@
+#include "app/frmSelect_Folder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStorageInfo>
+
+#include "app/Settings.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/DirListComponent.h"
+#include "components/Dialogs.h"
+#include "components/Twips.h"
+
+namespace qx770 {
+
+std::vector<DriveEntry> ListDrives() {
+  std::vector<DriveEntry> drives;
+#ifdef Q_OS_WIN
+  for (const QFileInfo& drive : QDir::drives()) {
+    const QString root = QDir::toNativeSeparators(drive.absolutePath());
+    drives.push_back({root.left(2), root});
+  }
+#else
+  auto add = [&drives](const QString& root) {
+    for (const DriveEntry& d : drives)
+      if (d.root == root) return;
+    drives.push_back({root, root});
+  };
+  add(QDir::rootPath());
+  add(QStorageInfo(QDir::homePath()).rootPath());
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const QString root = volume.rootPath();
+    if (volume.isValid() && volume.isReady() &&
+        (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")) ||
+         root.startsWith(QLatin1String("/mnt/"))))
+      add(root);
+  }
+#endif
+  return drives;
+}
+
+frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
+    : QDialog(main), main_(main), exeDir_(std::move(exeDir)) {
+  setWindowTitle(QStringLiteral("Select Folder"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setFixedSize(TwipsToPixels(6450, this), TwipsToPixels(4770, this));
+  setModal(true);
+
+  auto place = [this](QWidget* w, int l, int t, int wd, int h) { w->setGeometry(TwipsRect(l, t, wd, h, this)); };
+  Drive1 = new QComboBox(this);
+  place(Drive1, 120, 240, 3135, 300);
+  Dir1 = new DirListComponent(this);
+  place(Dir1, 120, 600, 3135, 4080);
+  Label1 = new QLabel(QStringLiteral("Selected Folder"), this);
+  place(Label1, 3480, 240, 1815, 255);
+  lblFolder = new QLabel(this);
+  lblFolder->setWordWrap(true);
+  lblFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  place(lblFolder, 3480, 600, 2775, 975);
+  btnOK = new QPushButton(QStringLiteral("&OK"), this);
+  place(btnOK, 3480, 3720, 2895, 375);
+  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  place(btnCancel, 3480, 4320, 2895, 375);
+  for (QPushButton* b : {btnOK, btnCancel}) {
+    b->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 255);"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+  }
+
+  connect(Dir1, &DirListComponent::Change, this, &frmSelect_Folder::Dir1_Change);
+  connect(btnOK, &QPushButton::clicked, this, &frmSelect_Folder::btnOK_Click);
+  connect(btnCancel, &QPushButton::clicked, this, &frmSelect_Folder::btnCancel_Click);
+  Form_Load();
+  connect(Drive1, &QComboBox::activated, this, &frmSelect_Folder::Drive1_Change);
+}
+
+int frmSelect_Folder::DriveIndexOf(const QString& folder) const {
+  int best = -1;
+  for (int i = 0; i < static_cast<int>(drives_.size()); ++i) {
+    const QString root = QDir::fromNativeSeparators(drives_[i].root);
+    if (QDir::fromNativeSeparators(folder).startsWith(root, Qt::CaseInsensitive) &&
+        (best < 0 || root.size() > drives_[best].root.size()))
+      best = i;
+  }
+  return best;
+}
+
+void frmSelect_Folder::Form_Load() {
+  drives_ = ListDrives();
+  for (const DriveEntry& d : drives_) Drive1->addItem(d.caption);
+  driveIndex_ = DriveIndexOf(exeDir_);
+  Drive1->setCurrentIndex(driveIndex_);
+  Dir1->SetPath(exeDir_);
+  lblFolder->setText(QDir::toNativeSeparators(exeDir_));
+}
+
+void frmSelect_Folder::Drive1_Change(int index) {
+  if (index < 0 || index >= static_cast<int>(drives_.size())) return;
+  QString reason;
+  if (!Dir1->SetPath(drives_[index].root, &reason)) {
+    ShowMessage(this, QStringLiteral("The drive %1 %2.").arg(drives_[index].caption, reason));
+    Drive1->setCurrentIndex(driveIndex_);
+    return;
+  }
+  driveIndex_ = index;
+}
+
+void frmSelect_Folder::Dir1_Change(const QString& path) { lblFolder->setText(path); }
+
+void frmSelect_Folder::btnOK_Click() {
+  const QString folder = lblFolder->text();
+  if (folder.isEmpty()) return;
+  WriteFolderConfig(exeDir_, folder);
+  main_->SetDataFolder(folder);
+  accept();
+}
+
+void frmSelect_Folder::btnCancel_Click() { reject(); }
+
+}  // namespace qx770

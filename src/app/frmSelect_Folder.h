@@ -1,0 +1,51 @@
+#pragma once
+// frmSelect_Folder: "Select Folder", where the data folder is chosen. It opens
+// at the executable's folder every time; "&OK" writes Folder.CFG, puts the
+// folder into the main window's label and starts its deferred list refresh.
+#include <QComboBox>
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace qx770 {
+class DirListComponent;
+class frmQX770_GraphView;
+
+// A volume offered in the drive list: its caption and root path.
+struct DriveEntry {
+  QString caption;
+  QString root;
+};
+// Windows: the drive letters. Elsewhere: the file system root, the home
+// folder's volume and removable media, each shown with its root path.
+std::vector<DriveEntry> ListDrives();
+
+class frmSelect_Folder : public QDialog {
+  Q_OBJECT
+ public:
+  frmSelect_Folder(frmQX770_GraphView* main, QString exeDir);
+
+  QComboBox* Drive1;
+  DirListComponent* Dir1;
+  QLabel* Label1;
+  QLabel* lblFolder;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+
+  void Form_Load();
+  void Drive1_Change(int index);
+  void Dir1_Change(const QString& path);
+  void btnOK_Click();
+  void btnCancel_Click();
+
+ private:
+  int DriveIndexOf(const QString& folder) const;
+  frmQX770_GraphView* main_;
+  QString exeDir_;
+  std::vector<DriveEntry> drives_;
+  int driveIndex_ = -1;
+};
+
+}  // namespace qx770

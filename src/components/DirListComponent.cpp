@@ -1,0 +1,71 @@
+#include "components/DirListComponent.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace qx770 {
+
+namespace {
+constexpr int kPathRole = Qt::UserRole + 1;
+}
+
+DirListComponent::DirListComponent(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  connect(list_, &QListWidget::itemActivated, this, &DirListComponent::Open);
+}
+
+bool DirListComponent::SetPath(const QString& folder, QString* reason) {
+  QDir dir(folder);
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isReadable() || !dir.isReadable()) {
+    if (reason) *reason = info.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
+    return false;
+  }
+  const QString canonical = QDir::cleanPath(dir.absolutePath());
+  const QStringList children = QDir(canonical).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+
+  QStringList chain;  // root first
+  for (QDir up(canonical);; ) {
+    chain.prepend(up.absolutePath());
+    if (up.isRoot() || !up.cdUp()) break;
+  }
+  list_->clear();
+  const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  for (int depth = 0; depth < chain.size(); ++depth) {
+    const QString name = depth == 0 ? QDir::toNativeSeparators(chain[depth]) : QFileInfo(chain[depth]).fileName();
+    auto* item = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + name, list_);
+    item->setData(kPathRole, chain[depth]);
+  }
+  const QString indent(chain.size() * 2, QLatin1Char(' '));
+  for (const QString& child : children) {
+    auto* item = new QListWidgetItem(closedIcon, indent + child, list_);
+    item->setData(kPathRole, QDir(canonical).filePath(child));
+  }
+  list_->setCurrentRow(chain.size() - 1);
+  path_ = QDir::toNativeSeparators(canonical);
+  emit Change(path_);
+  return true;
+}
+
+int DirListComponent::Count() const { return list_->count(); }
+
+QString DirListComponent::EntryPath(int index) const {
+  const QListWidgetItem* item = list_->item(index);
+  return item ? QDir::toNativeSeparators(item->data(kPathRole).toString()) : QString();
+}
+
+void DirListComponent::Highlight(int index) { list_->setCurrentRow(index); }
+
+void DirListComponent::OpenEntry(int index) { Open(list_->item(index)); }
+
+void DirListComponent::Open(QListWidgetItem* item) {
+  if (item) SetPath(item->data(kPathRole).toString());
+}
+
+}  // namespace qx770

@@ -1,0 +1,42 @@
+#pragma once
+// FileListComponent: the names (without folder) of the files in one folder
+// that match a pattern, in name order, single selection. The pattern is
+// matched without regard to case, so "*.DAT" lists a.dat and B.DAT alike.
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+
+namespace qx770 {
+
+class FileListComponent : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FileListComponent(QWidget* parent = nullptr);
+
+  void SetPattern(const QString& pattern);
+  QString Pattern() const { return pattern_; }
+  // Points the list at folder and reads its entries. False (and the list
+  // unchanged) when folder is not a readable folder; reason says why.
+  bool SetPath(const QString& folder, QString* reason = nullptr);
+  QString Path() const { return path_; }
+  // Reads the current folder's entries again; nothing is selected afterwards.
+  bool Refresh(QString* reason = nullptr);
+
+  int Count() const;
+  QString Item(int index) const;
+  QString FileName() const;  // the selected name, empty when none
+  void Select(int index);    // as a user would: emits FileChosen
+  QListWidget* View() const { return list_; }
+
+ signals:
+  // A name became selected, by mouse or keyboard.
+  void FileChosen(const QString& name);
+
+ private:
+  QListWidget* list_;
+  QString pattern_;
+  QString path_;
+};
+
+}  // namespace qx770

@@ -1,0 +1,227 @@
+#include "range/frmQX770_GraphSub.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/ChartSetup.h"
+#include "app/GraphSetupControls.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/ChartComponent.h"
+#include "components/ClickableLabel.h"
+#include "components/GridComponent.h"
+#include "components/Twips.h"
+#include "data/ParseLeadingNumber.h"
+#include "data/Rounding.h"
+#include "data/mdlQX770_Common.h"
+#include "output/ScreenCapture.h"
+#include "range/frmSelectRange.h"
+
+namespace qx770 {
+
+namespace {
+void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(TwipsRect(left, top, width, height, w));
+}
+QString FromBytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+const char* const kLightBlue = "background-color: rgb(192, 192, 255);";
+const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
+}  // namespace
+
+frmQX770_GraphSub::frmQX770_GraphSub(frmQX770_GraphView* main)
+    : QDialog(main), main_(main), range_(std::make_shared<TrendDataSet>()) {
+  setWindowTitle(QStringLiteral("Range Graph View"));
+  setFont(main->font());
+  setModal(true);
+  BuildControls();
+  tmrRefresh.setInterval(50);
+  tmrRefresh.setSingleShot(true);
+  connect(&tmrRefresh, &QTimer::timeout, this, &frmQX770_GraphSub::tmrRefresh_Timer);
+  Form_Load();
+}
+
+frmQX770_GraphSub::~frmQX770_GraphSub() = default;
+
+void frmQX770_GraphSub::BuildControls() {
+  setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
+  Frame6 = new QGroupBox(QStringLiteral("Select Range"), this);
+  Place(Frame6, 120, 120, 3495, 975);
+  lblDT_S = new ClickableLabel(Frame6);
+  lblDT_E = new ClickableLabel(Frame6);
+  for (ClickableLabel* l : {lblDT_S, lblDT_E}) {
+    l->setFrameShape(QFrame::Box);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QString::fromLatin1(kGreenLabel));
+  }
+  Place(lblDT_S, 120, 240, 3255, 255);
+  Place(lblDT_E, 120, 600, 3255, 255);
+  connect(lblDT_S, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_S_Click);
+  connect(lblDT_E, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_E_Click);
+  lblIDX_S = new QLabel(this);
+  lblIDX_E = new QLabel(this);
+  Place(lblIDX_S, 120, 1080, 615, 255);
+  Place(lblIDX_E, 840, 1080, 615, 255);
+  lblIDX_S->hide();
+  lblIDX_E->hide();
+
+  Command1 = new QPushButton(QStringLiteral("Graph Save"), this);
+  Place(Command1, 120, 1320, 3495, 375);
+  btnExit = new QPushButton(QStringLiteral("&Close"), this);
+  Place(btnExit, 120, 1800, 3495, 375);
+  for (QPushButton* b : {Command1, btnExit}) {
+    b->setStyleSheet(QString::fromLatin1(kLightBlue));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+  }
+  connect(Command1, &QPushButton::clicked, this, &frmQX770_GraphSub::Command1_Click);
+  connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
+
+  ChartFX1 = new ChartComponent(this);
+  Place(ChartFX1, 120, 2280, 15015, 8175);
+  Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), this);
+  Place(Frame1, 3720, 120, 11415, 2055);
+  BuildGraphSetup();
+}
+
+void frmQX770_GraphSub::BuildGraphSetup() {
+  setup = new GraphSetupControls(Frame1, ChartFX1, main_->ExeDir());
+  setup->btnPrint->setAutoDefault(false);
+  auto* frame3 = new QGroupBox(QStringLiteral("Graph"), Frame1);
+  Place(frame3, 120, 240, 3495, 1695);
+  for (QWidget* w : {static_cast<QWidget*>(setup->chb3D), static_cast<QWidget*>(setup->chbScroll),
+                     static_cast<QWidget*>(setup->chbZoom)})
+    w->setParent(frame3);
+  Place(setup->chb3D, 240, 360, 615, 255);
+  Place(setup->chbScroll, 960, 360, 1335, 255);
+  Place(setup->chbZoom, 2400, 360, 975, 255);
+  sprdUseItem = new GridComponent(frame3);
+  sprdUseItem->SetColCount(6);
+  sprdUseItem->SetRowCount(1);
+  sprdUseItem->SetHeaderRows({{QStringLiteral(" T. SV"), QStringLiteral(" T. PV"), QStringLiteral(" T. MV"),
+                               QStringLiteral(" H. SV"), QStringLiteral(" H. PV"), QStringLiteral(" H. MV")}});
+  for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
+  Place(sprdUseItem, 240, 720, 2985, 720);
+  connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphSub::sprdUseItem_CheckCellClick);
+
+  auto* frame4 = new QGroupBox(QStringLiteral("Border"), Frame1);
+  Place(frame4, 3720, 240, 975, 975);
+  setup->chbBorder->setParent(frame4);
+  setup->lblColor_Border->setParent(frame4);
+  Place(setup->chbBorder, 120, 240, 735, 255);
+  Place(setup->lblColor_Border, 120, 600, 735, 255);
+
+  auto* frame8 = new QGroupBox(QStringLiteral("Y Axis"), Frame1);
+  Place(frame8, 3720, 1320, 975, 615);
+  setup->chbYaxis->setParent(frame8);
+  Place(setup->chbYaxis, 120, 240, 735, 255);
+
+  auto* frame2 = new QGroupBox(QStringLiteral("Print && Margin (mm)"), Frame1);
+  Place(frame2, 4800, 240, 6495, 975);
+  setup->sprdMargin->setParent(frame2);
+  setup->btnPrint->setParent(frame2);
+  Place(setup->sprdMargin, 120, 240, 3915, 615);
+  Place(setup->btnPrint, 4080, 240, 2295, 615);
+
+  auto* frame5 = new QGroupBox(QStringLiteral("Thick"), Frame1);
+  Place(frame5, 4800, 1320, 1335, 615);
+  setup->cmbThick->setParent(frame5);
+  Place(setup->cmbThick, 240, 240, 855, 300);
+
+  auto* frame7 = new QGroupBox(QStringLiteral("Title"), Frame1);
+  Place(frame7, 6240, 1320, 5055, 615);
+  setup->txtG_Title->setParent(frame7);
+  Place(setup->txtG_Title, 120, 240, 4815, 255);
+
+  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->setParent(this);
+  Place(setup->txtYMax, 120, 2280, 855, 375);
+  Place(setup->txtYMin, 120, 10080, 855, 375);
+  Place(setup->txtY2Max, 14280, 2280, 855, 375);
+  Place(setup->txtY2Min, 14280, 10080, 855, 375);
+  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->hide();
+}
+
+void frmQX770_GraphSub::Form_Load() {
+  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const std::size_t upper = data.Count() - 1;
+  lblIDX_S->setText(QStringLiteral("0"));
+  lblIDX_E->setText(QString::number(upper));
+  lblDT_S->setText(FromBytes(data.Labels[0]));
+  lblDT_E->setText(FromBytes(data.Labels[upper]));
+  SetupSeries(*ChartFX1);
+  PrepareRangeChart();
+  CopyMainChartColors();
+  setup->LoadMargins();
+  ChartFX1->SetZoom(true);
+  sprdUseItem->SetRow(1);
+  for (int c = 1; c <= 6; ++c) {
+    const bool shown = main_->Chart()->GetSeriesVisible(c - 1);
+    ChartFX1->SetSeriesVisible(c - 1, shown);
+    sprdUseItem->SetCol(c);
+    sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+  tmrRefresh.start();
+}
+
+void frmQX770_GraphSub::PrepareRangeChart() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ChartFX1->SetBackColor(ButtonFaceColor());
+  ChartFX1->SetPanelBackColor(0xFFFFFF);
+  ChartFX1->OpenData(1, kSeriesCount, 300);
+  for (int p = 0; p < 300; ++p) ChartFX1->SetPointLabel(p, std::string());
+  ChartFX1->CloseData(1);
+  QApplication::restoreOverrideCursor();
+}
+
+void frmQX770_GraphSub::CopyMainChartColors() {
+  ChartFX1->OpenData(3, 6, 1);
+  for (int s = 0; s < 6; ++s) ChartFX1->SetSeriesColor(s, main_->Chart()->GetSeriesColor(s));
+  ChartFX1->CloseData(3);
+  ChartFX1->Refresh();
+}
+
+void frmQX770_GraphSub::tmrRefresh_Timer() {
+  tmrRefresh.stop();
+  PlotRange();
+}
+
+void frmQX770_GraphSub::PlotRange() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const std::int64_t end = RoundHalfEven(ParseLeadingNumber(lblIDX_E->text().toStdString()));
+  const std::int64_t start = RoundHalfEven(ParseLeadingNumber(lblIDX_S->text().toStdString()));
+  // The dialog only hands over indices inside the data set with end > start;
+  // the clamp keeps a hand-edited label from reading outside it.
+  const std::size_t last = static_cast<std::size_t>(std::clamp<std::int64_t>(end, 0, std::int64_t(data.Count()) - 1));
+  const std::size_t first = static_cast<std::size_t>(std::clamp<std::int64_t>(start, 0, std::int64_t(last)));
+  range_ = std::make_shared<TrendDataSet>(data.Slice(first, last));
+  ChartDataArray array;
+  array.AddDataSet(range_);
+  ChartFX1->LoadChartData(array);
+  SetupSeries(*ChartFX1);
+  QApplication::restoreOverrideCursor();
+}
+
+void frmQX770_GraphSub::OpenSelectRange() {
+  frmSelectRange dialog(this);
+  dialog.exec();
+}
+
+void frmQX770_GraphSub::lblDT_S_Click() { OpenSelectRange(); }
+void frmQX770_GraphSub::lblDT_E_Click() { OpenSelectRange(); }
+
+void frmQX770_GraphSub::Command1_Click() { RunGraphSave(this, ChartFX1, QStringLiteral("화면프린트")); }
+
+void frmQX770_GraphSub::btnExit_Click() { close(); }
+
+void frmQX770_GraphSub::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
+  sprdUseItem->SetRow(1);
+  sprdUseItem->SetCol(col);
+  const bool shown = ParseLeadingNumber(sprdUseItem->Text().toStdString()) == 1.0;
+  // The main window's check cell follows, so its row, UseItem.CFG and its
+  // chart keep agreeing.
+  main_->SetSeriesShown(col - 1, shown);
+  ChartFX1->SetSeriesVisible(col - 1, shown);
+}
+
+}  // namespace qx770

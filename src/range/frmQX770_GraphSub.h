@@ -1,0 +1,64 @@
+#pragma once
+// frmQX770_GraphSub: "Range Graph View", the chart of a stretch of the loaded
+// log, from a start record to an end record. Opened modally from the main
+// window on the whole log; a click on either time stamp opens "Select Range".
+#include <QDialog>
+#include <QTimer>
+#include <memory>
+
+#include "data/TrendDataSet.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace qx770 {
+class ChartComponent;
+class ClickableLabel;
+class GraphSetupControls;
+class GridComponent;
+class frmQX770_GraphView;
+
+class frmQX770_GraphSub : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmQX770_GraphSub(frmQX770_GraphView* main);
+  ~frmQX770_GraphSub() override;
+
+  void PlotRange();
+  void PrepareRangeChart();
+  void CopyMainChartColors();
+  // The range data set of the last plot.
+  const TrendDataSet& RangeData() const { return *range_; }
+
+  QGroupBox* Frame6;
+  ClickableLabel* lblDT_S;
+  ClickableLabel* lblDT_E;
+  QLabel* lblIDX_S;
+  QLabel* lblIDX_E;
+  QPushButton* Command1;
+  QPushButton* btnExit;
+  QGroupBox* Frame1;
+  GridComponent* sprdUseItem;
+  ChartComponent* ChartFX1;
+  GraphSetupControls* setup;
+  QTimer tmrRefresh;
+
+  // Handlers, one per control event.
+  void Form_Load();
+  void tmrRefresh_Timer();
+  void lblDT_S_Click();
+  void lblDT_E_Click();
+  void Command1_Click();
+  void btnExit_Click();
+  void sprdUseItem_CheckCellClick(int col, int row, int buttonState);
+
+ private:
+  void BuildControls();
+  void BuildGraphSetup();
+  void OpenSelectRange();
+  frmQX770_GraphView* main_;
+  std::shared_ptr<TrendDataSet> range_;
+};
+
+}  // namespace qx770

@@ -1,0 +1,131 @@
+#include "range/frmSelectRange.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "components/Dialogs.h"
+#include "components/GridComponent.h"
+#include "components/Twips.h"
+#include "data/ParseLeadingNumber.h"
+#include "data/mdlQX770_Common.h"
+#include "range/frmQX770_GraphSub.h"
+
+namespace qx770 {
+
+QString FormatListValue(double v) { return QString::number(v, 'g', 15); }
+
+namespace {
+void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(TwipsRect(left, top, width, height, w));
+}
+
+// Row r shows record r - 1: its label, then the six values in series order.
+QString RecordCell(int row, int col) {
+  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const std::size_t i = static_cast<std::size_t>(row - 1);
+  if (row < 1 || i >= data.Count()) return QString();
+  if (col == 1) {
+    const std::string_view label = data.Labels[i];
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+  }
+  if (col < 2 || col > 7) return QString();
+  return FormatListValue(data.Series(col - 2)[i]);
+}
+}  // namespace
+
+frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub) {
+  setWindowTitle(QStringLiteral("Select Range"));
+  setFont(sub->font());
+  setModal(true);
+  setFixedSize(TwipsToPixels(8760, this), TwipsToPixels(7560, this));
+
+  optSelect[0] = new QRadioButton(QStringLiteral("Start"), this);
+  optSelect[1] = new QRadioButton(QStringLiteral("End"), this);
+  Place(optSelect[0], 960, 240, 1095, 255);
+  Place(optSelect[1], 6840, 240, 975, 255);
+  lblIDX_S = new QLabel(this);
+  lblIDX_E = new QLabel(this);
+  Place(lblIDX_S, 2280, 240, 615, 255);
+  Place(lblIDX_E, 3000, 240, 615, 255);
+  lblIDX_S->hide();
+  lblIDX_E->hide();
+  lblDT_S = new QLabel(this);
+  lblDT_E = new QLabel(this);
+  for (QLabel* l : {lblDT_S, lblDT_E}) {
+    l->setFrameShape(QFrame::Box);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("background-color: rgb(0, 255, 0);"));
+  }
+  Place(lblDT_S, 120, 600, 2775, 255);
+  Place(lblDT_E, 5880, 600, 2775, 255);
+
+  sprdList = new GridComponent(this);
+  Place(sprdList, 120, 1080, 8535, 5775);
+  sprdList->SetColCount(7);
+  sprdList->SetHeaderRows({{QStringLiteral("Date/Time"), QStringLiteral("Temp."), QString(), QString(),
+                            QStringLiteral("Humi."), QString(), QString()},
+                           {QString(), QStringLiteral("SV"), QStringLiteral("PV"), QStringLiteral("MV"),
+                            QStringLiteral("SV"), QStringLiteral("PV"), QStringLiteral("MV")}});
+  sprdList->SetColumnWidth(1, static_cast<int>(16.12 * QFontMetrics(font()).averageCharWidth() + 0.5));
+  connect(sprdList, &GridComponent::CellClick, this, &frmSelectRange::sprdList_CellClick);
+
+  btnOK = new QPushButton(QStringLiteral("&OK"), this);
+  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  Place(btnOK, 120, 7080, 2775, 375);
+  Place(btnCancel, 5880, 7080, 2775, 375);
+  for (QPushButton* b : {btnOK, btnCancel}) {
+    b->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 255);"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+  }
+  connect(btnOK, &QPushButton::clicked, this, &frmSelectRange::btnOK_Click);
+  connect(btnCancel, &QPushButton::clicked, this, &frmSelectRange::btnCancel_Click);
+  Form_Load();
+}
+
+void frmSelectRange::Form_Load() {
+  lblIDX_S->setText(sub_->lblIDX_S->text());
+  lblIDX_E->setText(sub_->lblIDX_E->text());
+  lblDT_S->setText(sub_->lblDT_S->text());
+  lblDT_E->setText(sub_->lblDT_E->text());
+  sprdList->SetAlternatingRowColors(0xFFFFFF, 0, 0xC0FFC0, 0);
+  // The list is a view over the data set: rows are drawn on demand, so a log
+  // of millions of records opens at once.
+  sprdList->SetVirtualRows(static_cast<int>(mdlQX770_Common::TrendData().Labels.size()), RecordCell);
+  optSelect[0]->setChecked(true);
+}
+
+void frmSelectRange::sprdList_CellClick(int /*col*/, int row) {
+  if (row < 1 || row > sprdList->RowCount()) return;
+  sprdList->SetRow(row);
+  sprdList->SetCol(1);
+  const QString label = sprdList->Text();
+  if (optSelect[0]->isChecked()) {
+    lblIDX_S->setText(QString::number(row - 1));
+    lblDT_S->setText(label);
+  } else {
+    lblIDX_E->setText(QString::number(row - 1));
+    lblDT_E->setText(label);
+  }
+}
+
+void frmSelectRange::btnOK_Click() {
+  const double end = ParseLeadingNumber(lblIDX_E->text().toStdString());
+  const double start = ParseLeadingNumber(lblIDX_S->text().toStdString());
+  if (end <= start) {
+    ShowMessage(this, QStringLiteral("Chaeck. (Start/End Date)"));
+    return;
+  }
+  sub_->lblIDX_S->setText(lblIDX_S->text());
+  sub_->lblIDX_E->setText(lblIDX_E->text());
+  sub_->lblDT_S->setText(lblDT_S->text());
+  sub_->lblDT_E->setText(lblDT_E->text());
+  sub_->tmrRefresh.start();
+  accept();
+}
+
+void frmSelectRange::btnCancel_Click() { reject(); }
+
+}  // namespace qx770
