@@ -1,0 +1,177 @@
+#include "components/GridComponent.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <map>
+
+#include "components/Colour.h"
+#include "components/GridDelegate.h"
+#include "components/GridFile.h"
+#include "components/GridModel.h"
+#include "data/AtomicFile.h"
+#include "data/Rounding.h"
+
+namespace qx770 {
+
+struct GridComponent::Impl {
+  GridModel* model = nullptr;
+  QTableView* view = nullptr;
+  int row = 1;
+  int col = 1;
+  std::map<int, int> columnWidths;  // 1-based column -> pixels
+
+  void ApplyColumnWidths() {
+    for (const auto& [c, px] : columnWidths) {
+      if (c <= model->columnCount()) view->horizontalHeader()->resizeSection(c - 1, px);
+    }
+  }
+  GridFileContent Content(bool dataOnly) const;
+  bool Fits(const GridFileContent& content) const;
+};
+
+GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
+  d->model = new GridModel(this);
+  d->view = new QTableView(this);
+  d->view->setModel(d->model);
+  d->view->setItemDelegate(new GridDelegate(d->view));
+  d->view->setSelectionMode(QAbstractItemView::NoSelection);  // cell colours stay visible
+  d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  d->view->setWordWrap(false);
+  d->view->verticalHeader()->hide();
+  d->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  d->view->horizontalHeader()->setHighlightSections(false);
+  d->view->horizontalHeader()->setSectionsClickable(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(d->view);
+  setFocusProxy(d->view);
+
+  connect(d->view, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& i) { emit CellClick(i.column() + 1, i.row() + 1); });
+  connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int section) { emit CellClick(section + 1, 0); });
+  connect(d->model, &GridModel::CheckToggled, this,
+          [this](int row, int col, bool ticked) { emit CheckCellClick(col, row, ticked ? 1 : 0); });
+  // The editor's own focus-out commits a typed value before this runs.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+    if (inside(old) && now && !inside(now)) emit LostFocus();
+  });
+}
+
+GridComponent::~GridComponent() = default;
+
+void GridComponent::SetColCount(int cols) {
+  d->model->SetCols(std::min(cols, kGridFileMaxCols));
+  d->ApplyColumnWidths();
+}
+int GridComponent::ColCount() const { return d->model->columnCount(); }
+void GridComponent::SetRowCount(int rows) { d->model->SetRows(rows); }
+int GridComponent::RowCount() const { return d->model->rowCount(); }
+void GridComponent::SetColumnKind(int col, CellKind kind) { d->model->SetKind(col, kind); }
+void GridComponent::SetHeaderRows(const std::vector<std::vector<QString>>& rows) {
+  d->model->SetHeaderRows(rows);
+}
+void GridComponent::SetHeaderVisible(bool shown) { d->view->horizontalHeader()->setVisible(shown); }
+
+void GridComponent::SetColumnWidth(int col, int pixels) {
+  d->columnWidths[col] = pixels;
+  d->ApplyColumnWidths();
+}
+
+void GridComponent::SetRowHeight(int pixels) {
+  QHeaderView* rows = d->view->verticalHeader();
+  rows->setMinimumSectionSize(std::min(pixels, rows->minimumSectionSize()));
+  rows->setDefaultSectionSize(pixels);
+}
+
+void GridComponent::SetVirtualRows(int rows, VirtualRowSource source) {
+  d->model->SetVirtualRows(rows, std::move(source));
+}
+
+void GridComponent::SetRow(int row) { d->row = row; }
+int GridComponent::Row() const { return d->row; }
+void GridComponent::SetCol(double col) { d->col = RoundHalfEvenInt32(col); }
+int GridComponent::Col() const { return d->col; }
+QString GridComponent::Text() const { return d->model->CellText(d->row, d->col); }
+void GridComponent::SetText(const QString& text) { d->model->SetCellText(d->row, d->col, text); }
+void GridComponent::SetText(double value) { SetText(FormatGridNumber(value)); }
+
+std::int32_t GridComponent::BackColor() const {
+  if (auto back = d->model->CellBack(d->row, d->col)) return *back;
+  if (auto back = d->model->RowBack(d->row)) return *back;
+  return FromQColor(d->view->palette().color(QPalette::Base));
+}
+
+void GridComponent::SetBackColor(double colour) {
+  d->model->SetCellBack(d->row, d->col, RoundHalfEvenInt32(colour));
+}
+
+void GridComponent::SetAlternatingRowColors(std::int32_t oddBack, std::int32_t oddFore,
+                                            std::int32_t evenBack, std::int32_t evenFore) {
+  d->model->SetAlternating(oddBack, oddFore, evenBack, evenFore);
+}
+
+GridFileContent GridComponent::Impl::Content(bool dataOnly) const {
+  GridFileContent content;
+  content.rows = model->rowCount();
+  content.cols = model->columnCount();
+  content.hasLayout = !dataOnly;
+  if (!dataOnly) {
+    for (int c = 1; c <= content.cols; ++c) content.kinds.push_back(model->Kind(c));
+    for (const auto& headerRow : model->HeaderRows()) {
+      std::vector<QString> texts(size_t(content.cols));
+      for (int c = 0; c < content.cols && c < int(headerRow.size()); ++c) texts[size_t(c)] = headerRow[size_t(c)];
+      content.headers.push_back(std::move(texts));
+    }
+  }
+  for (auto it = model->Cells().cbegin(); it != model->Cells().cend(); ++it) {
+    const QString text = it->text.isEmpty() ? QString() : it->text;
+    if (text.isNull() && !it->back) continue;
+    content.cells.push_back({int(it.key() >> 32), int(it.key() & 0xFFFFFFFFu), text, it->back});
+  }
+  std::sort(content.cells.begin(), content.cells.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.row, a.col) < std::pair(b.row, b.col);
+  });
+  return content;
+}
+
+// A file fits when it was saved from a grid of this shape and these cell kinds.
+bool GridComponent::Impl::Fits(const GridFileContent& content) const {
+  if (content.rows != model->rowCount() || content.cols != model->columnCount()) return false;
+  if (!content.hasLayout) return true;
+  for (int c = 1; c <= content.cols; ++c) {
+    if (content.kinds[size_t(c - 1)] != model->Kind(c)) return false;
+  }
+  return true;
+}
+
+bool GridComponent::SaveGridFile(const QString& path, bool dataOnly) {
+  if (path.isEmpty()) return false;
+  return AtomicWriteFile(path.toStdString(), FormatGridFile(d->Content(dataOnly)));
+}
+
+// Applies the file only when all of it is valid and fits; the header texts
+// stay as the window designed them.
+bool GridComponent::LoadGridFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  std::string bytes;
+  if (!ReadWholeFile(path.toStdString(), bytes, kGridFileMaxBytes)) return false;
+  const auto content = ParseGridFile(bytes);
+  if (!content || !d->Fits(*content)) return false;
+  QHash<quint64, GridCell> cells;
+  for (const GridFileCell& cell : content->cells) {
+    QString text = cell.text;
+    if (!text.isNull()) text = NormalizeCellText(d->model->Kind(cell.col), text);
+    cells.insert(GridModel::Key(cell.row, cell.col), GridCell{text, cell.back});
+  }
+  d->model->ReplaceCells(std::move(cells));
+  return true;
+}
+
+QTableView* GridComponent::View() const { return d->view; }
+
+}  // namespace qx770
