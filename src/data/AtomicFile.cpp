@@ -1,0 +1,88 @@
+#include "data/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#define QX770_GETPID _getpid
+#define QX770_FSYNC(fd) _commit(fd)
+#else
+#include <unistd.h>
+#define QX770_GETPID getpid
+#define QX770_FSYNC(fd) fsync(fd)
+#endif
+
+namespace qx770 {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool Fail(std::string* error, const std::string& reason) {
+  if (error) *error = reason;
+  return false;
+}
+
+bool FailErrno(std::string* error) { return Fail(error, std::strerror(errno)); }
+
+// Writes bytes to a new file at path and flushes them to disk.
+bool WriteAndSync(const std::string& path, std::string_view bytes, std::string* error) {
+  std::FILE* raw = std::fopen(path.c_str(), "wb");
+  if (!raw) return FailErrno(error);
+  FilePtr file(raw);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), raw) != bytes.size()) {
+    return FailErrno(error);
+  }
+  if (std::fflush(raw) != 0 || QX770_FSYNC(fileno(raw)) != 0) return FailErrno(error);
+  if (std::fclose(file.release()) != 0) return FailErrno(error);
+  return true;
+}
+
+}  // namespace
+
+bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
+  const std::string temp = path + ".tmp-" + std::to_string(QX770_GETPID());
+  // A name that is already taken (a folder, say) is not ours to remove.
+  std::error_code ec;
+  if (std::filesystem::exists(temp, ec)) return Fail(error, std::strerror(EEXIST));
+  if (!WriteAndSync(temp, bytes, error)) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  std::filesystem::rename(temp, path, ec);  // replaces the target in one step
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return Fail(error, ec.message());
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Fail(error, std::strerror(EISDIR));
+  std::FILE* raw = std::fopen(path.c_str(), "rb");
+  if (!raw) return FailErrno(error);
+  FilePtr file(raw);
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, raw);
+    if (bytes.size() + n > maxBytes) return Fail(error, std::strerror(EFBIG));
+    bytes.append(chunk, n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(raw)) return FailErrno(error);
+  out = std::move(bytes);
+  return true;
+}
+
+}  // namespace qx770

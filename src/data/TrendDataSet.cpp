@@ -1,0 +1,43 @@
+#include "data/TrendDataSet.h"
+
+#include <cassert>
+
+namespace qx770 {
+
+void LabelArray::append(const LabelArray& other, std::size_t first, std::size_t last) {
+  assert(first <= last && last < other.size());
+  const std::size_t begin = first == 0 ? 0 : other.ends_[first - 1];
+  const std::size_t end = other.ends_[last];
+  const std::size_t base = bytes_.size();
+  bytes_.append(other.bytes_, begin, end - begin);
+  ends_.reserve(ends_.size() + (last - first + 1));
+  for (std::size_t i = first; i <= last; ++i) ends_.push_back(base + (other.ends_[i] - begin));
+}
+
+const std::vector<double>& TrendDataSet::Series(int s) const {
+  switch (s) {
+    case 0: return TempSv;
+    case 1: return TempPv;
+    case 2: return TempMv;
+    case 3: return HumiSv;
+    case 4: return HumiPv;
+    default: assert(s == 5); return HumiMv;
+  }
+}
+
+std::vector<double>& TrendDataSet::Series(int s) {
+  return const_cast<std::vector<double>&>(static_cast<const TrendDataSet&>(*this).Series(s));
+}
+
+TrendDataSet TrendDataSet::Slice(std::size_t first, std::size_t last) const {
+  assert(first <= last && last < Count());
+  TrendDataSet out;
+  for (int s = 0; s < kSeriesCount; ++s) {
+    const std::vector<double>& from = Series(s);
+    out.Series(s).assign(from.begin() + first, from.begin() + last + 1);
+  }
+  out.Labels.append(Labels, first, last);
+  return out;
+}
+
+}  // namespace qx770

@@ -1,0 +1,113 @@
+#include "data/ParseLeadingNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "data/Rounding.h"
+
+namespace {
+
+struct NumberCase {
+  std::string text;
+  double expected;
+};
+
+TEST(ParseLeadingNumber, ReadsByTheNumberRule) {
+  const NumberCase cases[] = {
+      {"25.3", 25.3},
+      {"-4.5", -4.5},
+      {"-4.5 %", -4.5},
+      {"+7", 7},
+      {"  \t 12", 12},
+      {"1 2", 12},
+      {"- 1 2 . 5", -12.5},
+      {"1\r\n2", 12},
+      {"1.2.3", 1.2},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"5.", 5},
+      {"1,5", 1},
+      {"1.5E3", 1500},
+      {"1.5e-3", 0.0015},
+      {"2D2", 200},
+      {"2d+2", 200},
+      {"2 E 2", 200},
+      {"3E", 3},
+      {"3E+", 3},
+      {"3Ex", 3},
+      {"3ED", 3},
+      {"12abc", 12},
+      {"25.0C", 25},
+      {"&H1F", 31},
+      {"&hff", 255},
+      {"&O17", 15},
+      {"&o8", 0},
+      {" &H 1 0", 16},
+      {"&HG", 0},
+      {"&", 0},
+      {"&X12", 0},
+      {"-&H10", 0},
+      {"abc", 0},
+      {"", 0},
+      {"   ", 0},
+      {"-", 0},
+      {"+-3", 0},
+      {".", 0},
+      {"E5", 0},
+      {"0e999", 0},
+      {"1e-999", 0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"0.1", 0.1},
+      {"1" + std::string(400, '0') + "e-400", 1},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseLeadingNumber, HugeExponentsGiveInfinityNotGarbage) {
+  EXPECT_EQ(ParseLeadingNumber("1e999"), INFINITY);
+  EXPECT_EQ(ParseLeadingNumber("-1e999"), -INFINITY);
+  EXPECT_EQ(ParseLeadingNumber("1e99999999999999999999999"), INFINITY);
+  EXPECT_EQ(ParseLeadingNumber("1e-99999999999999999999999"), 0.0);
+}
+
+TEST(ParseLeadingNumber, ZeroIsNeverNegative) {
+  for (const char* text : {"-0", "-0.0", "- 0", "-0e5", "-"}) {
+    EXPECT_FALSE(std::signbit(ParseLeadingNumber(text))) << text;
+  }
+}
+
+TEST(ParseLeadingNumber, ReadsPastNulBytesAndHighBytesSafely) {
+  EXPECT_EQ(ParseLeadingNumber(std::string("12\0" "34", 5)), 12);
+  EXPECT_EQ(ParseLeadingNumber("\xff\xfe" "12"), 0);
+  EXPECT_EQ(ParseLeadingNumber("7\xc3\x28"), 7);
+  EXPECT_EQ(ParseLeadingNumber(std::string(100000, '9')), INFINITY);
+}
+
+TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
+  const struct {
+    double value;
+    std::int64_t expected;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {-0.5, 0},
+               {2.4999999, 2}, {2.5000001, 3}, {-1.2, -1}, {-1.7, -2}, {0, 0}, {7, 7},
+               {4503599627370495.5, 4503599627370496}, {1e300, INT64_MAX}, {-1e300, INT64_MIN},
+               {INFINITY, INT64_MAX}, {-INFINITY, INT64_MIN}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(qx770::RoundHalfEven(c.value), c.expected) << c.value;
+}
+
+TEST(RoundHalfEven, NarrowTypesSaturateAtTheirLimits) {
+  EXPECT_EQ(qx770::RoundHalfEvenInt32(2147483647.4), 2147483647);
+  EXPECT_EQ(qx770::RoundHalfEvenInt32(2147483647.5), 2147483647);
+  EXPECT_EQ(qx770::RoundHalfEvenInt32(-2147483648.5), -2147483648);
+  EXPECT_EQ(qx770::RoundHalfEvenInt32(-3e9), -2147483648);
+  EXPECT_EQ(qx770::RoundHalfEvenInt32(NAN), 0);
+  EXPECT_EQ(qx770::RoundHalfEvenInt16(32766.5), 32766);
+  EXPECT_EQ(qx770::RoundHalfEvenInt16(40000), 32767);
+  EXPECT_EQ(qx770::RoundHalfEvenInt16(-40000), -32768);
+  EXPECT_EQ(qx770::RoundHalfEvenInt16(-2.5), -2);
+}
+
+}  // namespace
