@@ -1,0 +1,144 @@
+// The dialog layer: hooks answer instead of the dialogs, and the real
+// dialogs show what the windows expect (answered by a timer here).
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "components/DialogFilter.h"
+#include "components/Dialogs.h"
+
+namespace {
+
+// Runs `answer` on the first modal dialog that opens.
+void AnswerNextDialog(std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(modal);
+    }
+  });
+  timer->start(10);
+}
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    qx770::SetPickColorHook({});
+    qx770::SetSaveFileNameHook({});
+    qx770::SetMessageHooks({});
+  }
+};
+
+TEST_F(DialogsTest, HooksAnswerInsteadOfTheDialogs) {
+  std::int32_t start = -1;
+  qx770::SetPickColorHook([&](std::int32_t s) { start = s; return std::optional<std::int32_t>(0x00FF00); });
+  EXPECT_EQ(qx770::PickColor(nullptr, 0x123456), 0x00FF00);
+  EXPECT_EQ(start, 0x123456);
+  qx770::SetPickColorHook([](std::int32_t) { return std::optional<std::int32_t>(); });
+  EXPECT_EQ(qx770::PickColor(nullptr, 0), std::nullopt);
+
+  QString filter;
+  qx770::SetSaveFileNameHook([&](const QString& f) { filter = f; return std::optional<QString>("/tmp/pic"); });
+  EXPECT_EQ(qx770::AskSaveFileName(nullptr, "BMP FILES(*.BMP)|*.BMP"), QString("/tmp/pic"));
+  EXPECT_EQ(filter, "BMP FILES(*.BMP)|*.BMP");
+
+  QStringList shown;
+  qx770::SetMessageHooks({[&](const QString& text, const QString& title) {
+                            shown << title + ":" + text;
+                            return text == "Quit?";
+                          },
+                          [&](const QString& text, const QString& title) { shown << title + ":" + text; }});
+  QApplication::setApplicationDisplayName("QX770_GView");
+  EXPECT_TRUE(qx770::AskYesNo(nullptr, "Quit?", "Confirm"));
+  EXPECT_FALSE(qx770::AskYesNo(nullptr, "Other?", "Confirm"));
+  qx770::ShowMessage(nullptr, "Chaeck. (Start/End Date)");
+  EXPECT_EQ(shown, (QStringList{"Confirm:Quit?", "Confirm:Other?", "QX770_GView:Chaeck. (Start/End Date)"}));
+}
+
+TEST_F(DialogsTest, FiltersBecomeQtNameFilters) {
+  const struct { const char* in; const char* out; } cases[] = {
+      {"BMP FILES(*.BMP)|*.BMP", "BMP FILES(*.BMP) (*.BMP)"},
+      {"Pictures|*.bmp;*.png|All|*.*", "Pictures (*.bmp *.png);;All (*.*)"},
+      {"*.BMP", "*.BMP"},
+      {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(qx770::ToQtNameFilter(c.in), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST_F(DialogsTest, ColourDialogCancelGivesNothingAndOkTheColour) {
+  AnswerNextDialog([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(qx770::PickColor(nullptr, 0x0000FF), std::nullopt);
+
+  QColor startShown;
+  AnswerNextDialog([&](QWidget* w) {
+    auto* dialog = qobject_cast<QColorDialog*>(w);
+    startShown = dialog->currentColor();
+    dialog->accept();
+  });
+  EXPECT_EQ(qx770::PickColor(nullptr, 0x0000FF), 0x0000FF);  // red in the low byte
+  EXPECT_EQ(startShown, QColor(255, 0, 0));
+}
+
+TEST_F(DialogsTest, SaveDialogShowsTheDescriptionAndReturnsTheNameAsChosen) {
+  QTemporaryDir dir;
+  QString filterShown;
+  bool confirmsOverwrite = true;
+  AnswerNextDialog([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    filterShown = dialog->findChild<QComboBox*>("fileTypeCombo")->currentText();
+    confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile("graph");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_EQ(qx770::AskSaveFileName(nullptr, "BMP FILES(*.BMP)|*.BMP"), dir.filePath("graph"));
+  EXPECT_EQ(filterShown, "BMP FILES(*.BMP)");
+  EXPECT_FALSE(confirmsOverwrite);
+
+  AnswerNextDialog([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(qx770::AskSaveFileName(nullptr, "BMP FILES(*.BMP)|*.BMP"), std::nullopt);
+}
+
+TEST_F(DialogsTest, MessageBoxesHaveTheirButtonsAndTitles) {
+  QApplication::setApplicationDisplayName("QX770_GView");
+  QStringList buttons;
+  QString defaultButton;
+  AnswerNextDialog([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    for (auto* b : box->buttons()) buttons << b->text().remove('&');
+    defaultButton = box->defaultButton()->text().remove('&');
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_FALSE(qx770::AskYesNo(nullptr, "Quit?", "Confirm"));
+  EXPECT_EQ(buttons.size(), 2);
+  EXPECT_TRUE(buttons.contains("Yes") && buttons.contains("No"));
+  EXPECT_EQ(defaultButton, "Yes");
+
+  AnswerNextDialog([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Yes)->click(); });
+  EXPECT_TRUE(qx770::AskYesNo(nullptr, "Quit?", "Confirm"));
+
+  QString title;
+  int buttonCount = 0;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  AnswerNextDialog([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    title = box->windowTitle();
+    buttonCount = int(box->buttons().size());
+    icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  qx770::ShowMessage(nullptr, "Chaeck. (Start/End Date)");
+  EXPECT_EQ(title, "QX770_GView");
+  EXPECT_EQ(buttonCount, 1);
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
+}  // namespace
