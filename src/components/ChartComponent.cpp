@@ -1,0 +1,522 @@
+#include "components/ChartComponent.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <qcustomplot.h>
+
+#include "components/ChartDecor.h"
+#include "components/ChartZoom.h"
+#include "components/Colour.h"
+#include "components/TrendPlottable.h"
+#include "components/XLabelTicker.h"
+
+namespace qx770 {
+namespace {
+
+// Six distinct, readable defaults (0x00BBGGRR): red, blue, dark green,
+// magenta, dark cyan, brown.
+constexpr std::array<std::int32_t, kSeriesCount> kDefaultColours = {0x0000FF, 0xFF0000, 0x008000,
+                                                                     0xFF00FF, 0x808000, 0x004080};
+constexpr double kRowDepthX = 8;  // 3D: pixels per series row, to the right
+constexpr double kRowDepthY = 5;  // and upwards
+constexpr int kTopMargin = 10;
+constexpr int kRightMargin = 10;
+constexpr int kMaxPenWidth = 50;
+constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
+constexpr QSize kPrintSize(1001, 545);
+
+// The plot, with its layout pass reachable after drawing at another size.
+class ChartPlot : public QCustomPlot {
+ public:
+  using QCustomPlot::QCustomPlot;
+  void RelayOut() { updateLayout(); }
+};
+
+// Values and labels gathered between OpenData(1, ...) and CloseData(1).
+struct PendingValues {
+  TrendDataSet set;
+  std::vector<std::string> labels;
+};
+
+}  // namespace
+
+struct ChartComponent::Impl {
+  ChartPlot* plot = nullptr;
+  QScrollBar* scroll = nullptr;
+  std::array<TrendPlottable*, kSeriesCount> series{};
+  QSharedPointer<XLabelTicker> ticker;
+  QCPTextElement* title = nullptr;
+  ChartBackdrop* backdrop = nullptr;
+  ChartBorder* border = nullptr;
+  ChartZoom* zoom = nullptr;
+  std::shared_ptr<const ChartSeriesData> data;
+  std::optional<PendingValues> pending;
+  bool colourBlock = false;
+
+  std::array<std::int32_t, kSeriesCount> colours = kDefaultColours;
+  std::array<bool, kSeriesCount> visible{true, true, true, true, true, true};
+  std::array<int, kSeriesCount> axis{};
+  std::array<double, 2> axisMin{0, 0}, axisMax{100, 100};
+  std::array<QString, 4> titles;
+  std::int16_t lineWidth = 1;
+  bool chart3D = false, scrollBar = false, borderOn = false;
+  std::int32_t borderColour = 0, backColour = 0, panelColour = 0xFFFFFF;
+  int panelA = 0, panelB = 0, command = 0, argument = 0;
+  std::array<double, 4> margins{};  // by PrintSide
+  int orientation = 0;
+  bool syncingScroll = false;
+
+  QCPAxis* ValueAxis(int a) const { return a == 1 ? plot->yAxis2 : plot->yAxis; }
+  QCPRange FullRange() const {
+    const std::size_t n = data ? data->count : 0;
+    if (n == 0) return QCPRange(0, 1);
+    if (n == 1) return QCPRange(-0.5, 0.5);
+    return QCPRange(0, double(n - 1));
+  }
+  void ApplyPens() {
+    const int width = std::clamp<int>(lineWidth, 0, kMaxPenWidth);
+    for (int s = 0; s < kSeriesCount; ++s) series[s]->setPen(QPen(ToQColor(colours[s]), width));
+  }
+  void ApplyAxis(int a) {
+    ValueAxis(a)->setRange(std::min(axisMin[a], axisMax[a]), std::max(axisMin[a], axisMax[a]));
+  }
+  void AutoScale(int a);
+  void Apply3D();
+  void ApplyColours();
+  void SetData(std::shared_ptr<const TrendDataSet> set);
+  void SetXRange(double lower, double upper);
+  void SyncScrollBar();
+  void Replot() { plot->replot(QCustomPlot::rpQueuedReplot); }
+};
+
+void ChartComponent::Impl::AutoScale(int a) {
+  MinMax m{INFINITY, -INFINITY};
+  for (int s = 0; s < kSeriesCount; ++s) {
+    if (axis[s] != a || !data || data->levels[s].Count() == 0) continue;
+    const MinMax w = data->levels[s].Whole();
+    m.min = std::min(m.min, w.min);
+    m.max = std::max(m.max, w.max);
+  }
+  if (!(m.min <= m.max)) m = MinMax{0, 100};
+  const double pad = m.max > m.min ? (m.max - m.min) * 0.05 : 1.0;
+  axisMin[a] = m.min - pad;
+  axisMax[a] = m.max + pad;
+  ApplyAxis(a);
+}
+
+// 3D: the axis rect is the front plane; the back wall sits one whole depth
+// behind it (up and to the right), each series is a ribbon in its own row,
+// series 0 in front.
+void ChartComponent::Impl::Apply3D() {
+  const QPointF depth = chart3D ? QPointF(kRowDepthX * kSeriesCount, kRowDepthY * kSeriesCount) : QPointF();
+  QCPAxisRect* rect = plot->axisRect();
+  backdrop->SetDepth(depth);
+  backdrop->SetWallColor(ToQColor(panelColour));
+  rect->setBackground(chart3D ? QBrush(Qt::NoBrush) : QBrush(ToQColor(panelColour)));
+  plot->xAxis->grid()->setVisible(!chart3D);
+  plot->yAxis->grid()->setVisible(!chart3D);
+  rect->setMinimumMargins(QMargins(0, kTopMargin + int(depth.y()), kRightMargin, 0));
+  plot->yAxis2->setOffset(int(depth.x()));
+  for (int s = 0; s < kSeriesCount; ++s) {
+    const QPointF row(kRowDepthX, -kRowDepthY);
+    if (chart3D)
+      series[s]->SetDepth(row * (s + 0.15), row * (s + 0.85), depth);
+    else
+      series[s]->SetDepth(QPointF(), QPointF(), QPointF());
+  }
+}
+
+void ChartComponent::Impl::ApplyColours() {
+  ApplyPens();
+  Replot();
+}
+
+void ChartComponent::Impl::SetData(std::shared_ptr<const TrendDataSet> set) {
+  data = std::make_shared<const ChartSeriesData>(std::move(set));
+  for (TrendPlottable* p : series) p->SetData(data);
+  ticker->SetData(data->set, data->count);
+  AutoScale(0);
+  AutoScale(1);
+  const QCPRange full = FullRange();
+  SetXRange(full.lower, full.upper);
+  Replot();
+}
+
+void ChartComponent::Impl::SetXRange(double lower, double upper) {
+  if (std::isnan(lower) || std::isnan(upper)) return;
+  const QCPRange full = FullRange();
+  if (lower > upper) std::swap(lower, upper);
+  const double width = std::clamp(upper - lower, std::min(kMinXWidth, full.size()), full.size());
+  lower = std::clamp(lower, full.lower, full.upper - width);
+  plot->xAxis->setRange(lower, lower + width);
+  Replot();
+}
+
+// The bar counts whole points (finer steps on short data): its range is the
+// full data range minus the visible width, its page the visible width.
+void ChartComponent::Impl::SyncScrollBar() {
+  const QCPRange full = FullRange(), shown = plot->xAxis->range();
+  const double unit = std::max(1.0, std::ceil(10000.0 / full.size()));
+  syncingScroll = true;
+  scroll->setRange(0, int(std::lround((full.size() - shown.size()) * unit)));
+  scroll->setPageStep(std::max(1, int(std::lround(shown.size() * unit))));
+  scroll->setSingleStep(std::max(1, scroll->pageStep() / 10));
+  scroll->setValue(int(std::lround((shown.lower - full.lower) * unit)));
+  syncingScroll = false;
+}
+
+ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
+  d->plot = new ChartPlot(this);
+  d->scroll = new QScrollBar(Qt::Horizontal, this);
+  d->scroll->hide();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(d->plot, 1);
+  layout->addWidget(d->scroll);
+
+  QCustomPlot* plot = d->plot;
+  plot->setAutoAddPlottableToLegend(false);
+  // Created back to front so that in 3D the front rows are drawn last.
+  for (int s = kSeriesCount - 1; s >= 0; --s) {
+    d->series[s] = new TrendPlottable(plot->xAxis, plot->yAxis, s);
+    d->series[s]->setName(QString::fromUtf8(kSeriesLegends[s]));
+  }
+  for (TrendPlottable* p : d->series) p->addToLegend();
+  plot->legend->setVisible(true);
+  plot->legend->setBrush(Qt::NoBrush);
+  plot->legend->setBorderPen(Qt::NoPen);
+  plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot->plotLayout()->addElement(1, 0, plot->legend);
+  plot->plotLayout()->setRowStretchFactor(1, 0.001);
+
+  d->ticker = QSharedPointer<XLabelTicker>::create(plot->xAxis);
+  plot->xAxis->setTicker(d->ticker);
+  plot->yAxis2->setVisible(true);
+  d->backdrop = new ChartBackdrop(plot);
+  d->border = new ChartBorder(plot);
+  d->zoom = new ChartZoom(
+      plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
+  connect(d->zoom, &ChartZoom::Clicked, this,
+          [this](int button, int x, int y) { emit ChartEvent(1, button, x, y, 0); });
+  connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
+    d->SyncScrollBar();
+    emit XRangeChanged(r.lower, r.upper);
+  });
+  connect(d->scroll, &QScrollBar::valueChanged, this, [this](int value) {
+    if (d->syncingScroll) return;
+    const QCPRange full = d->FullRange(), shown = d->plot->xAxis->range();
+    const double lower = full.lower + value / std::max(1.0, std::ceil(10000.0 / full.size()));
+    d->SetXRange(lower, lower + shown.size());
+  });
+
+  SetBackColor(FromQColor(QApplication::palette().color(QPalette::Button)));
+  d->ApplyPens();
+  d->Apply3D();
+  d->SetData(nullptr);
+}
+
+ChartComponent::~ChartComponent() = default;
+
+// ---- Data -----------------------------------------------------------------
+
+void ChartComponent::LoadChartData(const ChartDataArray& data) { d->SetData(data.DataSet()); }
+
+void ChartComponent::OpenData(int kind, int /*series*/, int points) {
+  if (kind == 3) {
+    d->colourBlock = true;
+    return;
+  }
+  if (kind != 1) return;
+  PendingValues pending;
+  const std::size_t n = std::size_t(std::max(0, points));
+  for (int s = 0; s < kSeriesCount; ++s) pending.set.Series(s).assign(n, 0.0);
+  pending.labels.assign(n, std::string());
+  d->pending = std::move(pending);
+}
+
+void ChartComponent::CloseData(int kind) {
+  if (kind == 3) {
+    d->colourBlock = false;
+    d->ApplyColours();
+    return;
+  }
+  if (kind != 1 || !d->pending) return;
+  auto set = std::make_shared<TrendDataSet>(std::move(d->pending->set));
+  for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
+  d->pending.reset();
+  d->SetData(std::move(set));
+}
+
+void ChartComponent::SetValue(int series, int point, double value) {
+  if (!d->pending || series < 0 || series >= kSeriesCount) return;
+  std::vector<double>& values = d->pending->set.Series(series);
+  if (point >= 0 && std::size_t(point) < values.size()) values[std::size_t(point)] = value;
+}
+
+void ChartComponent::SetPointLabel(int point, const std::string& text) {
+  if (d->pending && point >= 0 && std::size_t(point) < d->pending->labels.size())
+    d->pending->labels[std::size_t(point)] = text;
+}
+
+int ChartComponent::PointCount() const { return int(d->data->count); }
+
+double ChartComponent::Value(int series, int point) const {
+  if (series < 0 || series >= kSeriesCount || point < 0) return 0;
+  const std::vector<double>& values = d->data->set->Series(series);
+  return std::size_t(point) < values.size() ? values[std::size_t(point)] : 0;
+}
+
+std::string ChartComponent::PointLabel(int point) const {
+  const LabelArray& labels = d->data->set->Labels;
+  return point >= 0 && std::size_t(point) < labels.size() ? std::string(labels[std::size_t(point)]) : std::string();
+}
+
+// ---- Layout ---------------------------------------------------------------
+
+void ChartComponent::SetSeriesLegend(int series, const QString& text) {
+  if (series < 0 || series >= kSeriesCount) return;
+  d->series[series]->setName(text);
+  d->Replot();
+}
+
+QString ChartComponent::GetSeriesLegend(int series) const {
+  return series >= 0 && series < kSeriesCount ? d->series[series]->name() : QString();
+}
+
+void ChartComponent::SetSeriesAxis(int series, int axis) {
+  if (series < 0 || series >= kSeriesCount) return;
+  const int a = axis == 1 ? 1 : 0;
+  if (d->axis[series] == a) return;
+  const int old = d->axis[series];
+  d->axis[series] = a;
+  d->series[series]->setValueAxis(d->ValueAxis(a));
+  d->AutoScale(old);
+  d->AutoScale(a);
+  d->Replot();
+}
+
+int ChartComponent::GetSeriesAxis(int series) const {
+  return series >= 0 && series < kSeriesCount ? d->axis[series] : 0;
+}
+
+void ChartComponent::SetTitle(int position, const QString& text) {
+  if (position < 0 || position > 3) return;
+  d->titles[position] = text;
+  QCustomPlot* plot = d->plot;
+  switch (position) {
+    case 0: plot->yAxis->setLabel(text); break;
+    case 1: plot->yAxis2->setLabel(text); break;
+    case 3: plot->xAxis->setLabel(text); break;
+    default:
+      if (text.isEmpty() && d->title) {
+        plot->plotLayout()->remove(d->title);
+        plot->plotLayout()->simplify();
+        d->title = nullptr;
+      } else if (!text.isEmpty() && !d->title) {
+        plot->plotLayout()->insertRow(0);
+        plot->plotLayout()->setRowStretchFactor(0, 0.001);
+        QFont font = plot->font();
+        font.setPointSizeF(font.pointSizeF() * 1.4);
+        font.setBold(true);
+        d->title = new QCPTextElement(plot, text, font);
+        plot->plotLayout()->addElement(0, 0, d->title);
+      } else if (d->title) {
+        d->title->setText(text);
+      }
+  }
+  d->Replot();
+}
+
+QString ChartComponent::GetTitle(int position) const {
+  return position >= 0 && position <= 3 ? d->titles[position] : QString();
+}
+
+void ChartComponent::SetPanelSettings(int a, int b) {
+  d->panelA = a;
+  d->panelB = b;
+}
+
+// ---- Axes -----------------------------------------------------------------
+
+double ChartComponent::GetAxisMin(int axis) const { return d->axisMin[axis == 1 ? 1 : 0]; }
+double ChartComponent::GetAxisMax(int axis) const { return d->axisMax[axis == 1 ? 1 : 0]; }
+
+void ChartComponent::SetAxisMin(int axis, double v) {
+  const int a = axis == 1 ? 1 : 0;
+  d->axisMin[a] = v;
+  d->ApplyAxis(a);
+  d->Replot();
+}
+
+void ChartComponent::SetAxisMax(int axis, double v) {
+  const int a = axis == 1 ? 1 : 0;
+  d->axisMax[a] = v;
+  d->ApplyAxis(a);
+  d->Replot();
+}
+
+double ChartComponent::GetXMin() const { return d->plot->xAxis->range().lower; }
+double ChartComponent::GetXMax() const { return d->plot->xAxis->range().upper; }
+void ChartComponent::SetXRange(double lower, double upper) { d->SetXRange(lower, upper); }
+
+void ChartComponent::ResetZoom() {
+  const QCPRange full = d->FullRange();
+  d->SetXRange(full.lower, full.upper);
+}
+
+// ---- Series look ----------------------------------------------------------
+
+void ChartComponent::SetSeriesColor(int series, std::int32_t colour) {
+  if (series < 0 || series >= kSeriesCount) return;
+  d->colours[series] = colour;
+  if (!d->colourBlock) d->ApplyColours();
+}
+
+std::int32_t ChartComponent::GetSeriesColor(int series) const {
+  return series >= 0 && series < kSeriesCount ? d->colours[series] : 0;
+}
+
+void ChartComponent::SetSeriesVisible(int series, bool shown) {
+  if (series < 0 || series >= kSeriesCount) return;
+  d->visible[series] = shown;
+  d->series[series]->setVisible(shown);
+  if (QCPAbstractLegendItem* item = d->plot->legend->itemWithPlottable(d->series[series]))
+    item->setTextColor(shown ? Qt::black : Qt::gray);
+  d->Replot();
+}
+
+bool ChartComponent::GetSeriesVisible(int series) const {
+  return series >= 0 && series < kSeriesCount && d->visible[series];
+}
+
+void ChartComponent::SetLineWidth(std::int16_t width) {
+  d->lineWidth = width;
+  d->ApplyColours();
+}
+
+int ChartComponent::GetLineWidth() const { return d->lineWidth; }
+
+// ---- Display options ------------------------------------------------------
+
+void ChartComponent::SetChart3D(bool on) {
+  d->chart3D = on;
+  d->Apply3D();
+  d->Replot();
+}
+
+bool ChartComponent::GetChart3D() const { return d->chart3D; }
+
+void ChartComponent::SetZoom(bool on) {
+  d->zoom->SetEnabled(on);
+  if (!on) ResetZoom();
+}
+
+bool ChartComponent::GetZoom() const { return d->zoom->Enabled(); }
+
+void ChartComponent::SetScrollBar(bool on) {
+  d->scrollBar = on;
+  d->scroll->setVisible(on);
+  d->SyncScrollBar();
+}
+
+bool ChartComponent::GetScrollBar() const { return d->scrollBar; }
+
+void ChartComponent::SetBorder(bool on) {
+  d->borderOn = on;
+  d->border->setVisible(on);
+  d->Replot();
+}
+
+bool ChartComponent::GetBorder() const { return d->borderOn; }
+
+void ChartComponent::SetBorderColor(std::int32_t colour) {
+  d->borderColour = colour;
+  d->border->SetColor(ToQColor(colour));
+  d->Replot();
+}
+
+std::int32_t ChartComponent::GetBorderColor() const { return d->borderColour; }
+
+void ChartComponent::SetBackColor(std::int32_t colour) {
+  d->backColour = colour;
+  d->plot->setBackground(QBrush(ToQColor(colour)));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, ToQColor(colour));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  d->Replot();
+}
+
+std::int32_t ChartComponent::GetBackColor() const { return d->backColour; }
+
+void ChartComponent::SetPanelBackColor(std::int32_t colour) {
+  d->panelColour = colour;
+  d->Apply3D();
+  d->Replot();
+}
+
+std::int32_t ChartComponent::GetPanelBackColor() const { return d->panelColour; }
+
+void ChartComponent::Refresh() { d->Replot(); }
+
+void ChartComponent::SendCommand(int command, int argument) {
+  d->command = command;
+  d->argument = argument;
+}
+
+// ---- Printing and pictures ------------------------------------------------
+
+void ChartComponent::SetPrintMargin(PrintSide side, double inches) { d->margins[int(side)] = inches; }
+double ChartComponent::GetPrintMargin(PrintSide side) const { return d->margins[int(side)]; }
+void ChartComponent::SetPrintOrientation(int orientation) { d->orientation = orientation; }
+int ChartComponent::GetPrintOrientation() const { return d->orientation; }
+
+bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  printer.setPageOrientation(d->orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const std::array<double, 4>& m = d->margins;
+  const QMarginsF margins(m[int(PrintSide::Left)], m[int(PrintSide::Top)], m[int(PrintSide::Right)],
+                          m[int(PrintSide::Bottom)]);
+  if (!printer.setPageMargins(margins, QPageLayout::Inch))
+    return fail(tr("The printer does not accept these page margins (left %1, top %2, right %3, bottom %4 "
+                   "inches).")
+                    .arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom()));
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  if (page.width() < 1 || page.height() < 1) return fail(tr("The page margins leave no room to print on."));
+  QCPPainter painter;
+  if (!painter.begin(&printer)) return fail(tr("The printer could not be started."));
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  // The chart keeps its on-screen proportions and fills the page's width or height.
+  const QSize size = d->plot->width() >= 100 && d->plot->height() >= 100 ? d->plot->size() : kPrintSize;
+  const double scale = std::min(page.width() / double(size.width()), page.height() / double(size.height()));
+  painter.scale(scale, scale);
+  d->plot->toPainter(&painter, size.width(), size.height());
+  painter.end();
+  d->plot->RelayOut();
+  return true;
+}
+
+QImage ChartComponent::RenderToImage(int width, int height) {
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+  image.fill(ToQColor(d->backColour));
+  QCPPainter painter(&image);
+  d->plot->toPainter(&painter, image.width(), image.height());
+  painter.end();
+  d->plot->RelayOut();
+  return image;
+}
+
+QWidget* ChartComponent::PlotWidget() const { return d->plot; }
+
+}  // namespace qx770

@@ -1,0 +1,191 @@
+#include "components/TrendPlottable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qx770 {
+
+ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set(std::move(data)) {
+  if (!set) set = std::make_shared<const TrendDataSet>();
+  count = set->Labels.size();
+  for (int s = 0; s < kSeriesCount; ++s) {
+    const std::vector<double>& values = set->Series(s);
+    levels[s].Build(values.data(), values.size());
+    count = std::max(count, values.size());
+  }
+}
+
+TrendPlottable::TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series)
+    : QCPAbstractPlottable(keyAxis, valueAxis), series_(series) {}
+
+void TrendPlottable::SetData(std::shared_ptr<const ChartSeriesData> data) { data_ = std::move(data); }
+
+void TrendPlottable::SetDepth(QPointF front, QPointF back, QPointF clipGrowth) {
+  front_ = front;
+  back_ = back;
+  clipGrowth_ = clipGrowth;
+}
+
+std::size_t TrendPlottable::Points() const {
+  return data_ ? data_->set->Series(series_).size() : 0;
+}
+
+QCPRange TrendPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const {
+  const std::size_t n = Points();
+  foundRange = n > 0;
+  return n > 0 ? QCPRange(0, double(n - 1)) : QCPRange();
+}
+
+QCPRange TrendPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
+  const MinMax m = Points() > 0 ? data_->levels[series_].Whole() : MinMax{1, 0};
+  foundRange = m.min <= m.max;
+  return foundRange ? QCPRange(m.min, m.max) : QCPRange();
+}
+
+QRect TrendPlottable::clipRect() const {
+  return QCPAbstractPlottable::clipRect().adjusted(0, -int(std::ceil(clipGrowth_.y())),
+                                                  int(std::ceil(clipGrowth_.x())), 0);
+}
+
+QPolygonF TrendPlottable::LinePixels() const {
+  QPolygonF line;
+  const std::size_t n = Points();
+  const QCPAxis* kx = mKeyAxis.data();
+  const QCPAxis* vy = mValueAxis.data();
+  if (n == 0 || !kx || !vy) return line;
+  const double lo = std::max(0.0, std::floor(kx->range().lower));
+  const double hi = std::min(double(n - 1), std::ceil(kx->range().upper));
+  if (!(lo <= hi)) return line;
+  const std::size_t first = std::size_t(lo), last = std::size_t(hi);
+  const double* v = data_->set->Series(series_).data();
+  const double x0 = kx->coordToPixel(0.0), dx = kx->coordToPixel(1.0) - x0;
+  const double y0 = vy->coordToPixel(0.0), dy = vy->coordToPixel(1.0) - y0;
+  const auto Y = [&](double value) { return y0 + dy * value; };
+
+  if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
+    line.reserve(int(last - first + 1));
+    for (std::size_t i = first; i <= last; ++i)
+      if (!std::isnan(v[i])) line.append(QPointF(x0 + dx * double(i), Y(v[i])));
+    return line;
+  }
+  // Many points per pixel column: first, minimum, maximum and last of each.
+  const MinMaxLevels& levels = data_->levels[series_];
+  const long c0 = long(std::floor(x0 + dx * double(first)));
+  const long c1 = long(std::floor(x0 + dx * double(last)));
+  line.reserve(int(4 * (c1 - c0 + 1)));
+  std::size_t i0 = first;
+  for (long c = c0; c <= c1 && i0 <= last; ++c) {
+    const double edge = std::ceil((double(c) + 1.0 - x0) / dx) - 1.0;
+    const std::size_t i1 = edge <= double(i0) ? i0 : std::min(last, std::size_t(edge));
+    const MinMax m = levels.Range(i0, i1);
+    if (m.min <= m.max) {
+      const double x = double(c);
+      line.append(QPointF(x, Y(std::isnan(v[i0]) ? m.min : v[i0])));
+      line.append(QPointF(x, Y(m.min)));
+      line.append(QPointF(x, Y(m.max)));
+      line.append(QPointF(x, Y(std::isnan(v[i1]) ? m.max : v[i1])));
+    }
+    i0 = i1 + 1;
+  }
+  return line;
+}
+
+void TrendPlottable::draw(QCPPainter* painter) {
+  const QPolygonF line = LinePixels();
+  if (line.isEmpty()) return;
+  if (back_ != front_) {
+    DrawRibbon(painter, line);
+    return;
+  }
+  painter->setPen(pen());
+  painter->setBrush(Qt::NoBrush);
+  if (line.size() == 1)
+    painter->drawLine(line[0] - QPointF(2, 0), line[0] + QPointF(2, 0));
+  else
+    painter->drawPolyline(line);
+}
+
+namespace {
+
+// Vertical extent of a polyline in each pixel column [left, left + size).
+struct ColumnSpans {
+  long left = 0;
+  std::vector<float> top, bottom;
+
+  ColumnSpans(long first, long last)
+      : left(first), top(std::size_t(last - first + 1), std::numeric_limits<float>::infinity()),
+        bottom(std::size_t(last - first + 1), -std::numeric_limits<float>::infinity()) {}
+  long right() const { return left + long(top.size()) - 1; }
+  void Add(long c, double y) {
+    if (c < left || c > right()) return;
+    const std::size_t k = std::size_t(c - left);
+    top[k] = std::min(top[k], float(y));
+    bottom[k] = std::max(bottom[k], float(y));
+  }
+  void AddSegment(QPointF a, QPointF b) {
+    if (a.x() > b.x()) std::swap(a, b);
+    const long ca = std::max(left, long(std::floor(a.x())));
+    const long cb = std::min(right(), long(std::floor(b.x())));
+    const double w = b.x() - a.x();
+    for (long c = ca; c <= cb; ++c) {
+      const double xa = std::max(a.x(), double(c)), xb = std::min(b.x(), double(c) + 1.0);
+      const double ta = w > 0 ? (xa - a.x()) / w : 0.0, tb = w > 0 ? (xb - a.x()) / w : 1.0;
+      Add(c, a.y() + (b.y() - a.y()) * ta);
+      Add(c, a.y() + (b.y() - a.y()) * tb);
+    }
+  }
+};
+
+}  // namespace
+
+// The ribbon is the line swept from its front to its back offset: per pixel
+// column, the lowest top and highest bottom over the columns it sweeps across.
+void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) const {
+  const QRect clip = clipRect();
+  const QPointF sweep = back_ - front_;
+  const long steps = std::max(1L, long(std::lround(std::abs(sweep.x()))));
+  double minX = line[0].x(), maxX = line[0].x();
+  for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+  const long first = std::max(long(std::floor(minX)), long(clip.left() - front_.x()) - steps - 2);
+  const long last = std::min(long(std::floor(maxX)), long(clip.right() - front_.x()) + 2);
+  if (first > last) return;
+  ColumnSpans spans(first, last);
+  if (line.size() == 1) spans.Add(long(std::floor(line[0].x())), line[0].y());
+  for (int i = 1; i < line.size(); ++i) spans.AddSegment(line[i - 1], line[i]);
+
+  ColumnSpans swept(first, last + steps);
+  for (long k = 0; k <= steps; ++k) {
+    const double t = double(k) / double(steps);
+    const long shift = long(std::lround(sweep.x() * t));
+    const float dy = float(sweep.y() * t);
+    for (std::size_t c = 0; c < spans.top.size(); ++c) {
+      if (spans.top[c] > spans.bottom[c]) continue;
+      const std::size_t to = c + std::size_t(shift);
+      swept.top[to] = std::min(swept.top[to], spans.top[c] + dy);
+      swept.bottom[to] = std::max(swept.bottom[to], spans.bottom[c] + dy);
+    }
+  }
+  QPolygonF ribbon;
+  ribbon.reserve(int(2 * swept.top.size()));
+  for (std::size_t c = 0; c < swept.top.size(); ++c)
+    if (swept.top[c] <= swept.bottom[c]) ribbon.append(QPointF(double(first + long(c)), swept.top[c]));
+  for (std::size_t c = swept.top.size(); c-- > 0;)
+    if (swept.top[c] <= swept.bottom[c]) ribbon.append(QPointF(double(first + long(c)), swept.bottom[c] + 1.0));
+  const QColor colour = pen().color();
+  const QColor fill((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(fill);
+  painter->drawPolygon(ribbon.translated(front_));
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(pen());
+  painter->drawPolyline(line.translated(back_));
+  painter->drawPolyline(line.translated(front_));
+}
+
+void TrendPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  painter->setPen(pen());
+  painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
+}  // namespace qx770

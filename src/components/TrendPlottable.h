@@ -1,0 +1,58 @@
+#pragma once
+// TrendPlottable: one series of a TrendDataSet drawn straight from the shared
+// arrays (no per-point copy). Point i lies at key i. When a pixel column holds
+// many points the line is drawn through each column's first, minimum, maximum
+// and last value, read from precomputed min/max levels, so the cost follows
+// the plot's width, not the number of points. In 3D the line becomes a ribbon
+// between a front and a back offset.
+#include <qcustomplot.h>
+
+#include <array>
+#include <memory>
+
+#include "data/Decimation.h"
+#include "data/TrendDataSet.h"
+
+namespace qx770 {
+
+// What every series of one chart shares: the data set and the min/max levels
+// of its six arrays, built once per load.
+struct ChartSeriesData {
+  explicit ChartSeriesData(std::shared_ptr<const TrendDataSet> data);
+  std::shared_ptr<const TrendDataSet> set;
+  std::array<MinMaxLevels, kSeriesCount> levels;
+  std::size_t count = 0;  // points on the X axis
+};
+
+class TrendPlottable : public QCPAbstractPlottable {
+ public:
+  TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series);
+
+  void SetData(std::shared_ptr<const ChartSeriesData> data);
+  const std::shared_ptr<const ChartSeriesData>& Data() const { return data_; }
+  int Series() const { return series_; }
+  // Ribbon offsets in pixels (dx right, dy up); equal offsets draw a plain line.
+  void SetDepth(QPointF front, QPointF back, QPointF clipGrowth);
+  // The line in pixels for the current axis ranges, as draw() uses it.
+  QPolygonF LinePixels() const;
+
+  double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
+  QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+  QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                         const QCPRange& inKeyRange = QCPRange()) const override;
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+  QRect clipRect() const override;
+
+ private:
+  std::size_t Points() const;
+  void DrawRibbon(QCPPainter* painter, const QPolygonF& line) const;
+
+  int series_;
+  std::shared_ptr<const ChartSeriesData> data_;
+  QPointF front_, back_, clipGrowth_;
+};
+
+}  // namespace qx770

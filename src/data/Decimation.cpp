@@ -1,0 +1,81 @@
+#include "data/Decimation.h"
+
+#include <limits>
+
+namespace qx770 {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Comparisons with NaN are false, so NaN never replaces a bound.
+inline void Merge(MinMax& into, double v) {
+  into.min = v < into.min ? v : into.min;
+  into.max = v > into.max ? v : into.max;
+}
+
+inline void Merge(MinMax& into, const MinMax& m) {
+  into.min = m.min < into.min ? m.min : into.min;
+  into.max = m.max > into.max ? m.max : into.max;
+}
+
+std::size_t BlockSize(std::size_t level) {
+  std::size_t size = MinMaxLevels::kFanOut;
+  for (std::size_t k = 0; k < level; ++k) size *= MinMaxLevels::kFanOut;
+  return size;
+}
+
+}  // namespace
+
+void MinMaxLevels::Build(const double* values, std::size_t count) {
+  values_ = values;
+  count_ = count;
+  levels_.clear();
+  std::size_t blocks = count / kFanOut;
+  if (blocks == 0) return;
+  std::vector<MinMax> level(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) level[b] = Scan(b * kFanOut, b * kFanOut + kFanOut - 1);
+  levels_.push_back(std::move(level));
+  while ((blocks = levels_.back().size() / kFanOut) > 0) {
+    const std::vector<MinMax>& below = levels_.back();
+    std::vector<MinMax> next(blocks, MinMax{kInf, -kInf});
+    for (std::size_t b = 0; b < blocks; ++b)
+      for (std::size_t i = 0; i < kFanOut; ++i) Merge(next[b], below[b * kFanOut + i]);
+    levels_.push_back(std::move(next));
+  }
+}
+
+MinMax MinMaxLevels::Scan(std::size_t first, std::size_t last) const {
+  MinMax m{kInf, -kInf};
+  for (std::size_t i = first; i <= last; ++i) Merge(m, values_[i]);
+  return m;
+}
+
+MinMax MinMaxLevels::Range(std::size_t first, std::size_t last) const {
+  if (count_ == 0 || first > last) return MinMax{kInf, -kInf};
+  if (last >= count_) last = count_ - 1;
+  std::size_t level = levels_.size();
+  while (level > 0 && BlockSize(level - 1) > last - first + 1) --level;
+  return level == 0 ? Scan(first, last) : Query(level - 1, first, last);
+}
+
+MinMax MinMaxLevels::Whole() const { return Range(0, count_ == 0 ? 0 : count_ - 1); }
+
+// Full blocks of this level inside [first, last], the ragged ends from the
+// level below (or the samples themselves).
+MinMax MinMaxLevels::Query(std::size_t level, std::size_t first, std::size_t last) const {
+  const std::size_t size = BlockSize(level);
+  const std::size_t begin = (first + size - 1) / size;
+  const std::size_t end = (last + 1) / size;
+  const auto below = [&](std::size_t a, std::size_t b) {
+    return level == 0 ? Scan(a, b) : Query(level - 1, a, b);
+  };
+  if (begin >= end) return below(first, last);
+  MinMax m{kInf, -kInf};
+  const std::vector<MinMax>& blocks = levels_[level];
+  for (std::size_t b = begin; b < end; ++b) Merge(m, blocks[b]);
+  if (first < begin * size) Merge(m, below(first, begin * size - 1));
+  if (end * size <= last) Merge(m, below(end * size, last));
+  return m;
+}
+
+}  // namespace qx770

@@ -1,0 +1,38 @@
+#pragma once
+// Min/max levels of one value array, for drawing millions of samples fast.
+// Level k holds the minimum and maximum of every full block of 16^(k+1)
+// samples, so the extremes of any index stretch cost a few dozen reads however
+// long the stretch is. Built once per data load.
+#include <cstddef>
+#include <vector>
+
+namespace qx770 {
+
+struct MinMax {
+  double min;
+  double max;
+};
+
+class MinMaxLevels {
+ public:
+  static constexpr std::size_t kFanOut = 16;
+
+  // values must outlive the levels and stay unchanged while they are used.
+  void Build(const double* values, std::size_t count);
+  std::size_t Count() const { return count_; }
+  std::size_t LevelCount() const { return levels_.size(); }
+  // Extremes of values[first..last] (inclusive, first <= last < Count()).
+  // NaN samples are skipped; a stretch of NaN only gives {+inf, -inf}.
+  MinMax Range(std::size_t first, std::size_t last) const;
+  MinMax Whole() const;
+
+ private:
+  MinMax Query(std::size_t level, std::size_t first, std::size_t last) const;
+  MinMax Scan(std::size_t first, std::size_t last) const;
+
+  const double* values_ = nullptr;
+  std::size_t count_ = 0;
+  std::vector<std::vector<MinMax>> levels_;  // levels_[k]: blocks of 16^(k+1)
+};
+
+}  // namespace qx770
