@@ -9,6 +9,7 @@
 #include "components/Colour.h"
 #include "components/GridDelegate.h"
 #include "components/GridFile.h"
+#include "components/GridHeader.h"
 #include "components/GridModel.h"
 #include "data/AtomicFile.h"
 #include "data/Rounding.h"
@@ -34,6 +35,7 @@ struct GridComponent::Impl {
 GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
   d->model = new GridModel(this);
   d->view = new QTableView(this);
+  d->view->setHorizontalHeader(new GridHeader(d->model, d->view));
   d->view->setModel(d->model);
   d->view->setItemDelegate(new GridDelegate(d->view));
   d->view->setSelectionMode(QAbstractItemView::NoSelection);  // cell colours stay visible
