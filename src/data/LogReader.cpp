@@ -1,6 +1,8 @@
 #include "data/LogReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "data/ParseLeadingNumber.h"
+#include "data/NumberFastPath.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace qx770 {
 
@@ -38,41 +44,86 @@ const char* AfterLineEnd(const char* cr, const char* end) {
   return cr != end && *cr == '\n' ? cr + 1 : cr;
 }
 
-// Splits line at its TABs into fields 0..8; false when it has fewer than nine.
-bool SplitFields(const char* p, const char* end, std::string_view (&fields)[kFieldCount]) {
-  for (int f = 0; f < kFieldCount - 1; ++f) {
-    const char* tab = FindByte(p, end, '\t');
-    if (!tab) return false;
-    fields[f] = std::string_view(p, static_cast<std::size_t>(tab - p));
-    p = tab + 1;
+// Bit 8i+7 set for every byte i of the 8 at p that is a TAB or a CR.
+std::uint64_t DelimiterMask(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kTabs = 0x0909090909090909ull, kCrs = 0x0D0D0D0D0D0D0D0Dull;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+    return zeroBytes(word ^ kTabs) | zeroBytes(word ^ kCrs);
+  } else {
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (p[i] == '\t' || p[i] == '\r') mask |= std::uint64_t{0x80} << (8 * i);
+    }
+    return mask;
   }
-  const char* tab = FindByte(p, end, '\t');
-  fields[kFieldCount - 1] = std::string_view(p, static_cast<std::size_t>((tab ? tab : end) - p));
-  return true;
 }
 
-void AddLine(const char* begin, const char* end, TrendDataSet& into, std::size_t& skipped) {
-  std::string_view f[kFieldCount];
-  if (!SplitFields(begin, end, f)) {
-    ++skipped;
-    return;
-  }
-  into.Labels.push_back(f[1], f[2]);
-  into.TempSv.push_back(ParseLeadingNumber(f[3]));
-  into.TempPv.push_back(ParseLeadingNumber(f[4]));
-  into.TempMv.push_back(ParseLeadingNumber(f[5]));
-  into.HumiSv.push_back(ParseLeadingNumber(f[6]));
-  into.HumiPv.push_back(ParseLeadingNumber(f[7]));
-  into.HumiMv.push_back(ParseLeadingNumber(f[8]));
-}
+// Collects one line's fields while the parser walks its TABs and CRs.
+class LineBuilder {
+ public:
+  LineBuilder(const char* start, TrendDataSet& into, std::size_t& skipped)
+      : into_(into), skipped_(skipped) { Start(start); }
 
-// Appends every line of [p, end) to into; p must be at a line start.
+  void Tab(const char* tab) {
+    if (tabs_ < kFieldCount) starts_[++tabs_] = tab + 1;
+  }
+  // Ends the line at lineEnd; the next line starts at next.
+  void End(const char* lineEnd, const char* next) {
+    Store(lineEnd);
+    Start(next);
+  }
+  const char* LineStart() const { return starts_[0]; }
+
+ private:
+  void Start(const char* p) {
+    starts_[0] = p;
+    tabs_ = 0;
+  }
+  std::string_view Field(int f, const char* lineEnd) const {
+    const char* end = f < tabs_ ? starts_[f + 1] - 1 : lineEnd;
+    return std::string_view(starts_[f], static_cast<std::size_t>(end - starts_[f]));
+  }
+  void Store(const char* lineEnd) {
+    if (tabs_ < kFieldCount - 1) {
+      ++skipped_;
+      return;
+    }
+    into_.Labels.push_back(Field(1, lineEnd), Field(2, lineEnd));
+    into_.TempSv.push_back(detail::ParseLeadingNumberInline(Field(3, lineEnd)));
+    into_.TempPv.push_back(detail::ParseLeadingNumberInline(Field(4, lineEnd)));
+    into_.TempMv.push_back(detail::ParseLeadingNumberInline(Field(5, lineEnd)));
+    into_.HumiSv.push_back(detail::ParseLeadingNumberInline(Field(6, lineEnd)));
+    into_.HumiPv.push_back(detail::ParseLeadingNumberInline(Field(7, lineEnd)));
+    into_.HumiMv.push_back(detail::ParseLeadingNumberInline(Field(8, lineEnd)));
+  }
+
+  TrendDataSet& into_;
+  std::size_t& skipped_;
+  const char* starts_[kFieldCount + 1];  // field starts; [9] is just past the ninth TAB
+  int tabs_ = 0;                         // TABs seen, at most nine
+};
+
+// Appends every line of [p, end) to into; p must be at a line start. One pass
+// finds the TABs and CRs eight bytes at a time.
 void ParseLines(const char* p, const char* end, TrendDataSet& into, std::size_t& skipped) {
-  while (p != end) {
-    const char* cr = FindByte(p, end, '\r');
-    AddLine(p, cr ? cr : end, into, skipped);
-    p = cr ? AfterLineEnd(cr, end) : end;
+  LineBuilder line(p, into, skipped);
+  const auto onDelimiter = [&](const char* d) {
+    if (*d == '\t') line.Tab(d);
+    else line.End(d, AfterLineEnd(d, end));
+  };
+  for (; end - p >= 8; p += 8) {
+    for (std::uint64_t mask = DelimiterMask(p); mask != 0; mask &= mask - 1) {
+      onDelimiter(p + (std::countr_zero(mask) >> 3));
+    }
   }
+  for (; p != end; ++p) {
+    if (*p == '\t' || *p == '\r') onDelimiter(p);
+  }
+  if (line.LineStart() < end) line.End(end, end);
 }
 
 std::size_t CountLineEnds(const char* p, const char* end) {
@@ -84,8 +135,23 @@ std::size_t CountLineEnds(const char* p, const char* end) {
   return count;
 }
 
+// Asks for huge pages under a big array: a million samples then fill in a few
+// dozen page faults instead of tens of thousands. Only a hint.
+void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef __linux__
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 void Reserve(TrendDataSet& set, std::size_t lines) {
-  for (int s = 0; s < kSeriesCount; ++s) set.Series(s).reserve(lines);
+  for (int s = 0; s < kSeriesCount; ++s) {
+    std::vector<double>& series = set.Series(s);
+    series.reserve(lines);
+    AdviseHugePages(series.data(), series.capacity() * sizeof(double));
+  }
   set.Labels.reserve(lines, lines * kLabelBytesGuess);
 }
 
@@ -109,36 +175,52 @@ std::vector<const char*> SplitAtLineStarts(const char* begin, const char* end, u
   return bounds;
 }
 
-// Parses bytes on `threads` threads and appends the lines to into in order.
-// The calling thread takes the first piece straight into `into`.
-void ParseParallel(std::string_view bytes, TrendDataSet& into, std::size_t& skipped, unsigned threads) {
-  const char* begin = bytes.data();
-  const std::vector<const char*> bounds = SplitAtLineStarts(begin, begin + bytes.size(), std::max(1u, threads));
-  const std::size_t extra = bounds.size() - 2;
-  std::vector<TrendDataSet> parts(extra);
-  std::vector<std::size_t> partSkipped(extra, 0);
-  std::vector<std::exception_ptr> errors(extra);
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(extra);
-    for (std::size_t k = 0; k < extra; ++k) {
-      workers.emplace_back([&, k] {
-        try {
-          Reserve(parts[k], CountLineEnds(bounds[k + 1], bounds[k + 2]) + 1);
-          ParseLines(bounds[k + 1], bounds[k + 2], parts[k], partSkipped[k]);
-        } catch (...) {
-          errors[k] = std::current_exception();
-        }
-      });
+// Parses pieces of a log on several threads and appends their lines to `into`
+// in order. The calling thread takes the first share of a piece straight into
+// `into`; the other shares go to scratch sets that are kept for the next piece.
+class ParallelParser {
+ public:
+  explicit ParallelParser(TrendDataSet& into) : into_(into) {}
+
+  void Parse(std::string_view bytes, std::size_t& skipped, unsigned threads) {
+    const char* begin = bytes.data();
+    const std::vector<const char*> bounds = SplitAtLineStarts(begin, begin + bytes.size(), std::max(1u, threads));
+    const std::size_t extra = bounds.size() - 2;
+    if (scratch_.size() < extra) scratch_.resize(extra);
+    std::vector<std::size_t> partSkipped(extra, 0);
+    std::vector<std::exception_ptr> errors(extra);
+    {
+      std::vector<std::jthread> workers;
+      workers.reserve(extra);
+      for (std::size_t k = 0; k < extra; ++k) {
+        workers.emplace_back([&, k] {
+          try {
+            Clear(scratch_[k]);
+            Reserve(scratch_[k], CountLineEnds(bounds[k + 1], bounds[k + 2]) + 1);
+            ParseLines(bounds[k + 1], bounds[k + 2], scratch_[k], partSkipped[k]);
+          } catch (...) {
+            errors[k] = std::current_exception();
+          }
+        });
+      }
+      ParseLines(bounds[0], bounds[1], into_, skipped);
     }
-    ParseLines(bounds[0], bounds[1], into, skipped);
+    for (std::size_t k = 0; k < extra; ++k) {
+      if (errors[k]) std::rethrow_exception(errors[k]);
+      Append(into_, scratch_[k]);
+      skipped += partSkipped[k];
+    }
   }
-  for (std::size_t k = 0; k < extra; ++k) {
-    if (errors[k]) std::rethrow_exception(errors[k]);
-    Append(into, parts[k]);
-    skipped += partSkipped[k];
+
+ private:
+  static void Clear(TrendDataSet& set) {
+    for (int s = 0; s < kSeriesCount; ++s) set.Series(s).clear();
+    set.Labels.clear();
   }
-}
+
+  TrendDataSet& into_;
+  std::vector<TrendDataSet> scratch_;
+};
 
 unsigned DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -169,6 +251,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
   std::size_t capacity = kChunkBytes, have = 0, done = 0;
   std::unique_ptr<char[]> buf(new char[capacity]);
   bool first = true;
+  ParallelParser parser(into);
   for (bool eof = false; !eof;) {
     if (have == capacity) {  // one line fills the whole buffer
       std::unique_ptr<char[]> bigger(new char[capacity * 2]);
@@ -187,7 +270,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
       Reserve(into, eof ? lines : lines + lines * (std::max(total, done) / cut) + 16);
       first = false;
     }
-    ParseParallel({buf.get(), cut}, into, result.skipped, cut >= kParallelMinBytes ? DefaultThreads() : 1);
+    parser.Parse({buf.get(), cut}, result.skipped, cut >= kParallelMinBytes ? DefaultThreads() : 1);
     std::memmove(buf.get(), buf.get() + cut, have - cut);
     have -= cut;
     if (progress) progress(done, std::max(total, done));
@@ -222,7 +305,7 @@ LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned
   LogReadResult result;
   TrendDataSet data;
   Reserve(data, CountLineEnds(bytes.data(), bytes.data() + bytes.size()) + 1);
-  ParseParallel(bytes, data, result.skipped, threads == 0 ? DefaultThreads() : threads);
+  ParallelParser(data).Parse(bytes, result.skipped, threads == 0 ? DefaultThreads() : threads);
   result.ok = true;
   result.records = data.Count();
   out = std::move(data);

@@ -1,18 +1,19 @@
 #include "data/ParseLeadingNumber.h"
 
+#include "data/NumberFastPath.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
+namespace qx770::detail {
+
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
-
-// Walks text by the number rule, skipping blanks; every call of Next() gives
-// the next non-blank character (or '\0' past the end) without consuming it.
+// Walks text by the number rule; Peek() gives the next non-blank character
+// ('\0' past the end) without consuming it.
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
@@ -30,7 +31,7 @@ class Cursor {
 };
 
 int DigitValue(char c, int base) {
-  int v = -1;
+  int v = base;
   if (IsDigit(c)) v = c - '0';
   else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
   else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
@@ -38,31 +39,32 @@ int DigitValue(char c, int base) {
 }
 
 // "&H1F" / "&O17": the digits after the prefix as an integer.
-double ParseRadixInteger(Cursor& cur, int base) {
+double ReadRadixInteger(Cursor& cur, int base) {
   double value = 0;
   for (int d; (d = DigitValue(cur.Peek(), base)) >= 0; cur.Take()) value = value * base + d;
   return value;
 }
 
-// The cleaned text handed to from_chars: sign, mantissa digits, "e", exponent.
-struct CleanNumber {
+// A number as read: the cleaned text for from_chars, and when it has few
+// enough digits also its digits and power of ten for the exact quick product.
+struct Number {
   std::string text;
-  long long decimalExponent = 0;  // rough power of ten, to tell overflow from underflow
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  long long exponent = 0;      // power of ten applied to digits
+  long long magnitude = 0;     // roughly the power of ten of the value
   bool negative = false;
   bool nonZero = false;
 };
 
 // Reads an exponent ("E+12", "d-3") when one with digits follows; otherwise
 // leaves the cursor before the letter so the number before it stands.
-void ReadExponent(Cursor& cur, CleanNumber& num) {
+void ReadExponent(Cursor& cur, Number& num) {
   const std::size_t start = cur.Pos();
   if (!IsExponentLetter(cur.Peek())) return;
   cur.Take();
-  bool negative = false;
-  if (cur.Peek() == '+' || cur.Peek() == '-') {
-    negative = cur.Peek() == '-';
-    cur.Take();
-  }
+  const bool negative = cur.Peek() == '-';
+  if (cur.Peek() == '+' || negative) cur.Take();
   if (!IsDigit(cur.Peek())) {
     cur.Rewind(start);
     return;
@@ -71,90 +73,83 @@ void ReadExponent(Cursor& cur, CleanNumber& num) {
   for (; IsDigit(cur.Peek()); cur.Take()) {
     if (exponent < 100000000) exponent = exponent * 10 + (cur.Peek() - '0');
   }
-  num.text += negative ? "e-" : "e";
+  if (negative) exponent = -exponent;
+  num.text += 'e';
   num.text += std::to_string(exponent);
-  num.decimalExponent += negative ? -exponent : exponent;
+  num.exponent += exponent;
+  num.magnitude += exponent;
+}
+
+void AddDigit(Number& num, char c, bool afterPoint) {
+  num.text += c;
+  num.nonZero = num.nonZero || c != '0';
+  if (num.digitCount < kMantissaDigits) {
+    num.digits = num.digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (afterPoint) --num.exponent;
+  } else if (!afterPoint) {
+    ++num.exponent;  // a digit left out of `digits` still counts ten
+  }
+  ++num.digitCount;
+  if (num.nonZero && !afterPoint) ++num.magnitude;
+  if (!num.nonZero && afterPoint) --num.magnitude;
 }
 
 // Collects sign, digits with one point and the exponent; false when no digit.
-bool ReadDecimal(Cursor& cur, CleanNumber& num) {
+bool ReadDecimal(Cursor& cur, Number& num) {
   if (cur.Peek() == '+' || cur.Peek() == '-') {
     num.negative = cur.Peek() == '-';
     if (num.negative) num.text += '-';
     cur.Take();
   }
   bool anyDigit = false, point = false;
-  bool& nonZeroSeen = num.nonZero;
   for (char c; (c = cur.Peek()) != '\0'; cur.Take()) {
     if (IsDigit(c)) {
       anyDigit = true;
-      nonZeroSeen = nonZeroSeen || c != '0';
-      if (nonZeroSeen && !point) ++num.decimalExponent;
-      if (!nonZeroSeen && point) --num.decimalExponent;
+      AddDigit(num, c, point);
     } else if (c == '.' && !point) {
       point = true;
+      num.text += c;
     } else {
       break;
     }
-    num.text += c;
   }
   if (!anyDigit) return false;
   ReadExponent(cur, num);
   return true;
 }
 
-double ParseFullRule(std::string_view text) {
-  Cursor cur(text);
-  if (cur.Peek() == '&') {
-    const std::size_t amp = cur.Pos();
-    cur.Take();
-    const char kind = cur.Peek();
-    if (kind == 'h' || kind == 'H' || kind == 'o' || kind == 'O') {
-      cur.Take();
-      return ParseRadixInteger(cur, kind == 'h' || kind == 'H' ? 16 : 8);
-    }
-    cur.Rewind(amp);
-  }
-  CleanNumber num;
-  num.text.reserve(32);
-  if (!ReadDecimal(cur, num)) return 0.0;
+double Convert(const Number& num) {
   if (!num.nonZero) return 0.0;
   double value = 0.0;
+  if (num.digitCount <= kMantissaDigits && ExactProduct(num.digits, num.exponent, value)) {
+    return num.negative ? -value : value;
+  }
   const char* begin = num.text.data();
-  const char* end = begin + num.text.size();
-  const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(begin, begin + num.text.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
-    value = num.decimalExponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    value = num.magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     if (num.negative) value = -value;
   }
   return value;
 }
 
-// A plain decimal field ("23.45", "-4.5") that the full rule would read the
-// same way: parsed in place without building a cleaned copy.
-bool TryPlainDecimal(std::string_view text, double& value) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  if (p != end && *p == '-') ++p;
-  const char* digits = p;
-  bool point = false;
-  for (; p != end; ++p) {
-    if (*p == '.' && !point) point = true;
-    else if (!IsDigit(*p)) break;
-  }
-  const std::ptrdiff_t count = p - digits - (point ? 1 : 0);
-  if (count <= 0) return false;
-  if (p != end) {
-    const char c = *p;
-    if (IsBlank(c) || IsDigit(c) || c == '.' || IsExponentLetter(c)) return false;
-  }
-  return std::from_chars(text.data(), p, value, std::chars_format::fixed).ec == std::errc();
-}
-
 }  // namespace
 
-double ParseLeadingNumber(std::string_view text) {
-  double value = 0.0;
-  if (!TryPlainDecimal(text, value)) value = ParseFullRule(text);
-  return value + 0.0;  // "-0" reads as plain 0
+double ParseFullRule(std::string_view text) {
+  Cursor cur(text);
+  if (cur.Peek() == '&') {
+    cur.Take();
+    const char kind = cur.Peek();
+    if (kind == 'h' || kind == 'H' || kind == 'o' || kind == 'O') {
+      cur.Take();
+      return ReadRadixInteger(cur, kind == 'h' || kind == 'H' ? 16 : 8);
+    }
+    return 0.0;
+  }
+  Number num;
+  return ReadDecimal(cur, num) ? Convert(num) : 0.0;
 }
+
+}  // namespace qx770::detail
+
+double ParseLeadingNumber(std::string_view text) { return qx770::detail::ParseLeadingNumberInline(text); }

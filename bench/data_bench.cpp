@@ -1,0 +1,114 @@
+// Log reading: a whole 1,000,000-line file read and parsed, the parse alone on
+// one and two threads, and the number rule on typical fields.
+//
+// The log is made once by qx770_loggen (built beside this program) in the
+// temporary folder. ReadLogFile reports the peak resident memory of the process
+// during the read ("peak_rss_MB") next to the resident memory before it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/AtomicFile.h"
+#include "data/LogReader.h"
+#include "data/ParseLeadingNumber.h"
+
+namespace {
+
+constexpr long kLogLines = 1000000;
+
+std::filesystem::path ExecutableDir() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+// The benchmark log, made on first use; empty when it cannot be made.
+const std::string& LogPath() {
+  static const std::string path = [] {
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("qx770_bench_" + std::to_string(kLogLines) + ".DAT");
+    if (std::filesystem::exists(log)) return log.string();
+    const std::string command = (ExecutableDir() / "qx770_loggen").string() + " '" + log.string() + "' " +
+                                std::to_string(kLogLines) + " --seed 1";
+    return std::system(command.c_str()) == 0 ? log.string() : std::string();
+  }();
+  return path;
+}
+
+const std::string& LogBytes() {
+  static const std::string bytes = [] {
+    std::string out;
+    if (!LogPath().empty()) qx770::ReadWholeFile(LogPath(), out, std::size_t{1} << 32);
+    return out;
+  }();
+  return bytes;
+}
+
+// Reads a "VmHWM:" / "VmRSS:" figure of /proc/self/status in megabytes.
+double StatusMegabytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string word; status >> word;) {
+    if (word == key) {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Starts a new peak-memory watermark for this process (Linux).
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_ReadLogFile(benchmark::State& state) {
+  if (LogPath().empty()) return state.SkipWithError("qx770_loggen could not make the log");
+  double before = 0, peak = 0;
+  std::size_t records = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before = StatusMegabytes("VmRSS:");
+    ResetPeakRss();
+    state.ResumeTiming();
+    qx770::TrendDataSet set;
+    const qx770::LogReadResult r = qx770::ReadLogFile(LogPath(), set);
+    records = r.records;
+    state.PauseTiming();
+    peak = StatusMegabytes("VmHWM:");
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["rss_before_MB"] = before;
+  state.counters["peak_rss_MB"] = peak;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(LogPath())));
+}
+BENCHMARK(BM_ReadLogFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParseLogBuffer(benchmark::State& state) {
+  const std::string& bytes = LogBytes();
+  if (bytes.empty()) return state.SkipWithError("qx770_loggen could not make the log");
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    qx770::TrendDataSet set;
+    benchmark::DoNotOptimize(qx770::ParseLogBuffer(bytes, set, threads).records);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ParseLogBuffer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParseLeadingNumber(benchmark::State& state) {
+  static const std::string_view fields[] = {"25.0", "-40.0", "24.8", "100.0", "0.0", "58.9",
+                                            "37.5", "-4.5", "1.5E3", " 12.5", "85.0C", ""};
+  for (auto _ : state) {
+    for (std::string_view f : fields) benchmark::DoNotOptimize(ParseLeadingNumber(f));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(std::size(fields)));
+}
+BENCHMARK(BM_ParseLeadingNumber);
+
+}  // namespace
+
+BENCHMARK_MAIN();
