@@ -1,0 +1,291 @@
+// The workbook export, read back with an independent reader (openpyxl).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <string>
+
+#include "components/Dialogs.h"
+#include "components/GradientLabel.h"
+#include "output/ExcelExport.h"
+
+using namespace qx770;
+
+namespace {
+
+// Dumps every sheet name and, for the first sheet, each row as a list of
+// [kind, value] pairs (n number, d date, t time, s text) or null.
+const char* const kDumpScript = R"PY(
+import sys, json, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+def cell(c):
+    v = c.value
+    if v is None: return None
+    if isinstance(v, datetime.datetime): return ["d", v.strftime("%Y-%m-%d"), c.number_format]
+    if isinstance(v, datetime.time): return ["t", v.strftime("%H:%M:%S"), c.number_format]
+    if isinstance(v, (int, float)): return ["n", float(v)]
+    return ["s", v]
+rows = [[cell(c) for c in r] for r in ws.iter_rows()]
+while rows and all(c is None for c in rows[-1]): rows.pop()
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows}))
+)PY";
+
+struct Sheet {
+  QStringList names;
+  QJsonArray rows;
+  QJsonValue At(int row, int col) const {  // 1-based, like the sheet
+    const QJsonArray r = rows.at(row - 1).toArray();
+    return col - 1 < r.size() ? r.at(col - 1) : QJsonValue();
+  }
+  int Width(int row) const {  // columns up to the last filled one
+    const QJsonArray r = rows.at(row - 1).toArray();
+    int w = 0;
+    for (int c = 0; c < r.size(); ++c)
+      if (!r.at(c).isNull()) w = c + 1;
+    return w;
+  }
+};
+
+Sheet ReadWorkbook(const QString& xlsx) {
+  QProcess py;
+  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), xlsx});
+  py.waitForFinished(120000);
+  const QByteArray out = py.readAllStandardOutput();
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(out).object();
+  Sheet s;
+  for (const auto& n : o.value("sheets").toArray()) s.names << n.toString();
+  s.rows = o.value("rows").toArray();
+  return s;
+}
+
+QJsonValue Num(double v) { return QJsonArray{"n", v}; }
+QJsonValue Text(const QString& v) { return QJsonArray{"s", v}; }
+QJsonValue Date(const QString& v) { return QJsonArray{"d", v, "yyyy-mm-dd"}; }
+QJsonValue Time(const QString& v) { return QJsonArray{"t", v, "hh:mm:ss"}; }
+
+class ExcelExportTest : public ::testing::Test {
+ protected:
+  QString WriteLog(const QByteArray& bytes, const QString& name = "log.DAT") {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  ExportResult Export(const QString& path) {
+    return ExportToExcel(path, {}, [this](const QString& xlsx) {
+      opened << xlsx;
+      return opens;
+    });
+  }
+  void TearDown() override {
+    for (const QString& xlsx : opened) QDir(QFileInfo(xlsx).path()).removeRecursively();
+  }
+  void ExpectHeader(const Sheet& s) {
+    ASSERT_EQ(s.names, QStringList{"Graph Data"});
+    const char* header[] = {"No.", "Date", "Time", "T.SV", "T.PV", "T.MV", "H.SV", "H.PV", "H.MV"};
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(s.At(1, c + 1), Text(header[c])) << c;
+    EXPECT_EQ(s.Width(1), 9);
+  }
+
+  QTemporaryDir dir;
+  QStringList opened;
+  bool opens = true;
+};
+
+}  // namespace
+
+TEST(ExcelColumnNameTest, NamesColumnsInA1Notation) {
+  const struct {
+    int n;
+    const char* name;
+  } cases[] = {{1, "A"}, {9, "I"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "[A"}};
+  for (const auto& c : cases) EXPECT_EQ(ExcelColumnName(c.n), QString(c.name)) << c.n;
+}
+
+TEST_F(ExcelExportTest, ThreeLinesFillRowsTwoToFourUnderTheHeader) {
+  const QString log = WriteLog(
+      "1\t2006-09-04\t13:13:28\t25.3\t25.1\t40\t60\t59.5\t30.2\r\n"
+      "2\t2006-09-04\t13:13:29\t25.3\t25.2\t41\t60\t59.6\t30.1\r\n"
+      "3\t2006-09-04\t13:13:30\t25.3\t25.2\t42\t60\t59.7\t30");
+  const ExportResult r = Export(log);
+  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  EXPECT_TRUE(r.message.isEmpty());
+  ASSERT_EQ(opened, QStringList{r.xlsxPath});
+  EXPECT_TRUE(QFileInfo(r.xlsxPath).isFile());
+  EXPECT_FALSE(r.xlsxPath.startsWith(dir.path())) << "the workbook goes to a fresh temporary folder";
+
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ExpectHeader(s);
+  ASSERT_EQ(s.rows.size(), 4);
+  EXPECT_EQ(s.At(2, 1), Num(1));
+  EXPECT_EQ(s.At(2, 2), Date("2006-09-04"));
+  EXPECT_EQ(s.At(2, 3), Time("13:13:28"));
+  EXPECT_EQ(s.At(2, 4), Num(25.3));
+  EXPECT_EQ(s.At(3, 3), Time("13:13:29"));
+  EXPECT_EQ(s.At(4, 1), Num(3));
+  EXPECT_EQ(s.At(4, 9), Num(30));
+}
+
+TEST_F(ExcelExportTest, EveryFieldGetsItsColumnAndAnEmptyLineAnEmptyRow) {
+  const QString log = WriteLog(
+      "1\t2006-09-04\t13:13:28\t1\t2\t3\t4\t5\t6\textra\r\n"
+      "\r\n"
+      "3\t2006-09-04\t13:13:30\t7\t8\r\n");
+  const ExportResult r = Export(log);
+  ASSERT_TRUE(r.opened);
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ExpectHeader(s);
+  ASSERT_EQ(s.rows.size(), 4);
+  EXPECT_EQ(s.Width(2), 10);
+  EXPECT_EQ(s.At(2, 10), Text("extra"));
+  EXPECT_EQ(s.Width(3), 0);
+  EXPECT_EQ(s.Width(4), 5);
+  EXPECT_EQ(s.At(4, 5), Num(8));
+}
+
+TEST_F(ExcelExportTest, CellsGetWhatASpreadsheetMakesOfTypedText) {
+  const struct {
+    const char* field;
+    QJsonValue cell;
+  } cases[] = {
+      {"25.3", Num(25.3)},          {" -4.5 ", Num(-4.5)},     {"+7", Num(7)},
+      {".5", Num(0.5)},             {"1.", Num(1)},            {"1e3", Num(1000)},
+      {"-2.5E-1", Num(-0.25)},      {"1,5", Text("1,5")},      {"12ab", Text("12ab")},
+      {"-", Text("-")},             {"1e", Text("1e")},        {"1.2.3", Text("1.2.3")},
+      {"&H10", Text("&H10")},       {"2000-02-29", Date("2000-02-29")},
+      {"1900-01-01", Date("1900-01-01")},                      {"2006-13-01", Text("2006-13-01")},
+      {"2006-02-30", Text("2006-02-30")},                      {"00:00:00", Time("00:00:00")},
+      {"23:59:59", Time("23:59:59")},                          {"24:00:00", Text("24:00:00")},
+      {"caf\xc3\xa9", Text(QString::fromUtf8("caf\xc3\xa9"))}, {"\xb0" "C", Text(QString::fromUtf8("\xc2\xb0" "C"))},
+      {"", QJsonValue()},
+  };
+  QByteArray line;
+  for (const auto& c : cases) line += QByteArray(c.field) + '\t';
+  line.chop(1);
+  const ExportResult r = Export(WriteLog(line));
+  ASSERT_TRUE(r.opened);
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    EXPECT_EQ(s.At(2, i + 1), cases[i].cell) << "field '" << cases[i].field << "'";
+}
+
+TEST_F(ExcelExportTest, LineRuleHoldsAcrossReadChunks) {
+  // The first line end (CR LF) straddles the 1 MiB read boundary; a lone CR
+  // ends a line, a lone LF stays inside its field.
+  const int firstLineLength = (1 << 20) - 1;
+  QByteArray bytes;
+  for (int f = 0; bytes.size() < firstLineLength - 40000; ++f) bytes += QByteArray(30000, 'a' + f) + '\t';
+  const int fields = bytes.count('\t') + 1;
+  const QString lastField(firstLineLength - bytes.size(), 'z');
+  bytes += lastField.toLatin1();
+  bytes += "\r\n2\r3\ta\nb\r\n";
+  const ExportResult r = Export(WriteLog(bytes));
+  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  EXPECT_EQ(r.linesWritten, 3);
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ASSERT_EQ(s.rows.size(), 4);
+  EXPECT_EQ(s.Width(2), fields);
+  EXPECT_EQ(s.At(2, fields), Text(lastField));
+  EXPECT_EQ(s.At(3, 1), Num(2));
+  EXPECT_EQ(s.At(4, 1), Num(3));
+  EXPECT_EQ(s.At(4, 2), Text("a\nb"));
+}
+
+TEST_F(ExcelExportTest, MissingLogGivesTheHeaderAloneAndNamesTheFile) {
+  const QString missing = dir.filePath("gone.DAT");
+  const ExportResult r = Export(missing);
+  EXPECT_TRUE(r.message.contains(QDir::toNativeSeparators(missing))) << r.message.toStdString();
+  ASSERT_TRUE(r.opened);
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ExpectHeader(s);
+  EXPECT_EQ(s.rows.size(), 1);
+
+  // No file chosen: the path names the folder itself.
+  const ExportResult folder = Export(dir.path() + "/");
+  EXPECT_FALSE(folder.message.isEmpty());
+}
+
+TEST_F(ExcelExportTest, EmptyPathDoesNothing) {
+  const ExportResult r = Export(QString());
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(r.message.isEmpty());
+  EXPECT_TRUE(r.xlsxPath.isEmpty());
+}
+
+TEST_F(ExcelExportTest, FieldPastColumnZZEndsTheExportThere) {
+  QByteArray wide = "1";
+  for (int i = 2; i <= 703; ++i) wide += '\t' + QByteArray::number(i);
+  const ExportResult r = Export(WriteLog("0\r\n" + wide + "\r\nafter\r\n"));
+  ASSERT_TRUE(r.opened);
+  EXPECT_TRUE(r.message.contains("702")) << r.message.toStdString();
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ASSERT_EQ(s.rows.size(), 3);
+  EXPECT_EQ(s.Width(3), 702);
+  EXPECT_EQ(s.At(3, 702), Num(702));
+}
+
+TEST_F(ExcelExportTest, LinesPastTheLastSheetRowAreCountedAndReported) {
+  const qint64 lines = kSheetRowLimit - 1 + 5;
+  QByteArray bytes;
+  bytes.reserve(lines * 3);
+  for (qint64 i = 0; i < lines; ++i) bytes += "7\r\n";
+  const ExportResult r = Export(WriteLog(bytes));
+  ASSERT_TRUE(r.opened);
+  EXPECT_EQ(r.linesWritten, kSheetRowLimit - 1);
+  EXPECT_EQ(r.linesNotFitted, 5);
+  EXPECT_TRUE(r.message.contains("5 lines did not fit")) << r.message.toStdString();
+}
+
+TEST_F(ExcelExportTest, OpenerFailureSaysSoAndLeavesNoWorkbook) {
+  opens = false;
+  const ExportResult r = Export(WriteLog("1\t2\r\n"));
+  EXPECT_FALSE(r.opened);
+  EXPECT_TRUE(r.message.contains("No spreadsheet program")) << r.message.toStdString();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(opened[0]).path()));
+}
+
+TEST_F(ExcelExportTest, UnwritableTemporaryFolderIsReported) {
+  // A plain file where the temporary folder should be: nothing can be made in it.
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", WriteLog("", "not-a-folder").toLocal8Bit());
+  const ExportResult r = Export(WriteLog("1\r\n"));
+  qputenv("TMPDIR", saved);
+  if (saved.isEmpty()) qunsetenv("TMPDIR");
+  EXPECT_FALSE(r.opened);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_FALSE(r.message.isEmpty());
+}
+
+TEST_F(ExcelExportTest, ButtonHidesTheBannerAndShowsTheMessage) {
+  QStringList messages;
+  SetMessageHooks({{}, [&](const QString& text, const QString&) { messages << text; }});
+  SetWorkbookOpener([this](const QString& xlsx) {
+    opened << xlsx;
+    return true;
+  });
+  QWidget window;
+  GradientLabel banner(&window);
+  window.show();
+  RunExcelExport(&window, &banner, WriteLog("1\t2006-09-04\r\n"));
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_FALSE(banner.isVisible());
+  EXPECT_EQ(opened.size(), 1);
+
+  RunExcelExport(&window, &banner, dir.filePath("missing.DAT"));
+  EXPECT_FALSE(banner.isVisible());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("missing.DAT"));
+  SetWorkbookOpener({});
+  SetMessageHooks({});
+}
