@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,6 +158,9 @@ void frmQX770_GraphView::BuildGraphSetup() {
   for (int c = 1; c <= 6; ++c) {
     sprdColor_Graph->SetCol(c);
     sprdColor_Graph->SetText(QString::number(c));
+    // Designed content: the chart's own initial colours, so the row never
+    // shows colours the chart does not have.
+    sprdColor_Graph->SetBackColor(ChartFX1->GetSeriesColor(c - 1));
   }
   Place(sprdColor_Graph, 240, 720, 2985, 300);
   sprdColor_Graph->setCursor(Qt::PointingHandCursor);
@@ -273,7 +279,7 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
   setEnabled(true);
   if (loaded || !mdlQX770_Common::TrendData().Empty())
     btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
-  File1->View()->setFocus();
+  File1->setFocus();
 }
 
 bool frmQX770_GraphView::ReadWithProgress(const QString& path, LoadOutcome& outcome) {

@@ -13,6 +13,7 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   layout->addWidget(list_);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
+  setFocusProxy(list_);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) emit FileChosen(list_->item(row)->text());
   });

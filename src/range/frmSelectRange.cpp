@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
