@@ -22,6 +22,7 @@ struct GridComponent::Impl {
   int row = 1;
   int col = 1;
   std::map<int, int> columnWidths;  // 1-based column -> pixels
+  QMetaObject::Connection focusWatch;
 
   void ApplyColumnWidths() {
     for (const auto& [c, px] : columnWidths) {
@@ -58,13 +59,13 @@ GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_uni
   connect(d->model, &GridModel::CheckToggled, this,
           [this](int row, int col, bool ticked) { emit CheckCellClick(col, row, ticked ? 1 : 0); });
   // The editor's own focus-out commits a typed value before this runs.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  d->focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
-    if (inside(old) && now && !inside(now)) emit LostFocus();
+    if (now && !inside(now) && inside(old)) emit LostFocus();
   });
 }
 
-GridComponent::~GridComponent() = default;
+GridComponent::~GridComponent() { disconnect(d->focusWatch); }
 
 void GridComponent::SetColCount(int cols) {
   d->model->SetCols(std::min(cols, kGridFileMaxCols));
