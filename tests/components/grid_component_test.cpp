@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -71,6 +72,24 @@ TEST_F(GridWindow, DoublesShowAsPlainDecimalText) {
     grid->SetText(c.value);
     EXPECT_EQ(grid->Text(), QString::fromLatin1(c.text)) << c.value;
   }
+}
+
+TEST_F(GridWindow, NumbersIgnoreTheLocale) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  grid->SetColCount(2);
+  grid->SetRowCount(1);
+  grid->SetColumnKind(2, CellKind::Number2);
+  grid->SetRow(1);
+  grid->SetCol(1);
+  grid->SetText(1234.5);
+  const QString plain = grid->Text();
+  grid->SetCol(2);
+  grid->SetText(QStringLiteral("10,5"));  // "," ends the number
+  const QString number2 = grid->Text();
+  QLocale::setDefault(saved);
+  EXPECT_EQ(plain, "1234.5");
+  EXPECT_EQ(number2, "10.00");
 }
 
 TEST_F(GridWindow, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
