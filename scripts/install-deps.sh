@@ -8,13 +8,13 @@ PACKAGES=(
   qt6-base-dev libgl-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
   fonts-nanum
   poppler-utils python3-openpyxl
   fp-utils
   locales
   clang libclang-rt-14-dev
-  kst time
+  kst time bc
 )
 
 missing=()

@@ -19,6 +19,7 @@
 
 #include "app/ChartSetup.h"
 #include "app/GraphSetupControls.h"
+#include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
 #include "app/Settings.h"
 #include "app/frmSelect_Folder.h"
@@ -63,11 +64,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* sty
 
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
 }  // namespace
-
-struct LoadOutcome {
-  LogReadResult result;
-  std::shared_ptr<TrendDataSet> data;
-};
 
 frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
     : QMainWindow(parent), exeDir_(std::move(exeDir)) {
@@ -282,13 +278,17 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
   File1->setFocus();
 }
 
-bool frmQX770_GraphView::ReadWithProgress(const QString& path, LoadOutcome& outcome) {
+LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
+  // The read runs beside the event loop so the window can show progress; the
+  // window is disabled meanwhile, so nothing else touches the data.
   std::atomic<std::size_t> done{0}, total{1};
   std::atomic<bool> finished{false};
-  outcome.data = std::make_shared<TrendDataSet>();
+  LogLoad load;
   std::thread reader([&] {
-    outcome.result = ReadLogFile(QFile::encodeName(path).toStdString(), *outcome.data,
-                                 [&](std::size_t d, std::size_t t) { done = d; total = t ? t : 1; });
+    load = ReadLog(path, [&](std::size_t d, std::size_t t) {
+      done = d;
+      total = t ? t : 1;
+    });
     finished = true;
   });
   QEventLoop loop;
@@ -304,36 +304,30 @@ bool frmQX770_GraphView::ReadWithProgress(const QString& path, LoadOutcome& outc
   if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
   reader.join();
   progress_->hide();
-  return outcome.result.ok;
+  return load;
 }
 
 bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   loading_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  LoadOutcome outcome;
-  const bool ok = ReadWithProgress(path, outcome);
-  if (ok && outcome.result.records > 0) {
-    mdlQX770_Common::ReplaceTrendData(outcome.data);
-    ChartDataArray array;
-    array.AddDataSet(mdlQX770_Common::TrendDataShared());
-    ChartFX1->LoadChartData(array);
-    SetupSeries(*ChartFX1);
-  }
+  const LogLoad load = ReadWithProgress(path);
+  ShowLoadedLog(load, *ChartFX1);
   QApplication::restoreOverrideCursor();
   loading_ = false;
-  if (!ok) {
+  const LogReadResult& result = load.result;
+  if (!result.ok) {
     ShowMessage(this, QStringLiteral("Cannot read the file %1:\n%2")
-                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(outcome.result.error)));
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(result.error)));
     return false;
   }
-  if (outcome.result.records == 0)
-    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.")
-                                 .arg(QFileInfo(path).fileName()));
-  else if (outcome.result.skipped > 0)
-    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(outcome.result.skipped));
+  if (result.records == 0)
+    statusBar()->showMessage(
+        QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(QFileInfo(path).fileName()));
+  else if (result.skipped > 0)
+    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(result.skipped));
   else
     statusBar()->clearMessage();
-  return outcome.result.records > 0;
+  return result.records > 0;
 }
 
 void frmQX770_GraphView::SetDataFolder(const QString& folder) {

@@ -18,6 +18,7 @@ class FileListComponent;
 class GradientLabel;
 class GraphSetupControls;
 class GridComponent;
+struct LogLoad;
 
 class frmQX770_GraphView : public QMainWindow {
   Q_OBJECT
@@ -81,7 +82,7 @@ class frmQX770_GraphView : public QMainWindow {
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
   QString UseItemPath() const;
-  bool ReadWithProgress(const QString& path, struct LoadOutcome& outcome);
+  LogLoad ReadWithProgress(const QString& path);
 
   QString exeDir_;
   QProgressBar* progress_ = nullptr;

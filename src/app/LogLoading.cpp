@@ -1,0 +1,27 @@
+#include "app/LogLoading.h"
+
+#include <QFile>
+
+#include "app/ChartSetup.h"
+#include "components/ChartComponent.h"
+#include "data/mdlQX770_Common.h"
+
+namespace qx770 {
+
+LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
+  LogLoad load;
+  load.data = std::make_shared<TrendDataSet>();
+  load.result = ReadLogFile(QFile::encodeName(path).toStdString(), *load.data, progress);
+  return load;
+}
+
+void ShowLoadedLog(const LogLoad& load, ChartComponent& chart) {
+  if (!load.result.ok || load.result.records == 0) return;
+  mdlQX770_Common::ReplaceTrendData(load.data);
+  ChartDataArray array;
+  array.AddDataSet(mdlQX770_Common::TrendDataShared());
+  chart.LoadChartData(array);
+  SetupSeries(chart);
+}
+
+}  // namespace qx770
