@@ -1,0 +1,143 @@
+// "Graph Save": the capture rectangle's arithmetic, and the capture window
+// writing the chart's picture as a BMP under exactly the name given.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+
+#include "components/ChartComponent.h"
+#include "components/Dialogs.h"
+#include "output/ScreenCapture.h"
+
+using namespace qx770;
+
+TEST(CaptureRectangleTest, FrameMetricsGiveTheChartsScreenRectangle) {
+  // Outer minus inner: 120 twips across, 420 down; chart 120, 2760, 15015 x 8175.
+  CaptureInputs base;
+  base.targetLeft = 1500;
+  base.targetTop = 1500;
+  base.clientWidth = 15360;
+  base.outerWidth = 15480;
+  base.clientHeight = 9000;
+  base.outerHeight = 9420;
+  base.chartLeft = 120;
+  base.chartTop = 2760;
+  base.chartWidth = 15015;
+  base.chartHeight = 8175;
+  base.twipsPerPixel = 15;
+  const struct {
+    int caption;
+    double targetLeft;
+    QRect expected;
+  } cases[] = {
+      {19, 1500, QRect(112, 308, 1001, 545)},    // the top inset adds 150 twips
+      {26, 1500, QRect(112, 311, 1001, 545)},    // and 195 for any other caption
+      {19, 1507.5, QRect(112, 308, 1001, 545)},  // 112.5 rounds to the even 112
+      {19, 1522.5, QRect(114, 308, 1001, 545)},  // 113.5 rounds to the even 114
+  };
+  for (const auto& c : cases) {
+    CaptureInputs in = base;
+    in.captionHeight = c.caption;
+    in.targetLeft = c.targetLeft;
+    EXPECT_EQ(CaptureRectangle(in), c.expected) << c.caption << " " << c.targetLeft;
+  }
+}
+
+namespace {
+
+// A graph window: a chart with a few curves inside a top-level window.
+class GraphSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(30, 40, 30, 30);
+    chart = new ChartComponent(&window);
+    layout->addWidget(chart);
+    chart->OpenData(1, 6, 60);
+    for (int s = 0; s < 6; ++s)
+      for (int p = 0; p < 60; ++p) chart->SetValue(s, p, 20 + 10 * s + 8 * std::sin(p / (3.0 + s)));
+    chart->CloseData(1);
+    window.setGeometry(60, 60, 700, 450);
+    window.show();
+    window.raise();
+    ASSERT_TRUE(QTest_WaitExposed());
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override { SetSaveFileNameHook({}); }
+
+  bool QTest_WaitExposed() {
+    for (int i = 0; i < 100 && !window.windowHandle()->isExposed(); ++i) Pump(20);
+    Pump(200);
+    return window.windowHandle()->isExposed();
+  }
+  static void Pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  void SaveAs(std::optional<QString> name) {
+    SetSaveFileNameHook([this, name](const QString& filter) {
+      filters << filter;
+      return name;
+    });
+    RunGraphSave(&window, chart, QStringLiteral("Screen Capture"));
+  }
+
+  QTemporaryDir dir;
+  QWidget window;
+  ChartComponent* chart = nullptr;
+  QStringList filters;
+};
+
+}  // namespace
+
+TEST_F(GraphSaveTest, WritesTheChartAsBmpUnderTheNameExactlyAsTyped) {
+  const QString name = dir.filePath("graph");  // no extension
+  SaveAs(name);
+  EXPECT_EQ(filters, QStringList{"BMP FILES(*.BMP)|*.BMP"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"graph"});
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.read(2), "BM");
+  const QImage saved(name, "BMP");
+  ASSERT_EQ(saved.size(), chart->size());
+  const QImage pasted = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32))
+      << "pasting gives the picture that was written";
+}
+
+TEST_F(GraphSaveTest, CancelWritesNothingAndKeepsThePictureOnTheClipboard) {
+  SaveAs(std::nullopt);
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), chart->size());
+  SaveAs(dir.filePath("no/such/folder/graph.bmp"));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(GraphSaveTest, PictureHoldsTheChartsScreenPixelsEvenWhenCovered) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X display";
+  // Another window lies over the chart; the target is lifted for the copy.
+  QWidget cover;
+  cover.setStyleSheet("background: red");
+  cover.setGeometry(window.geometry().adjusted(100, 100, -100, -100));
+  cover.show();
+  cover.raise();
+  Pump(300);
+  const QString name = dir.filePath("covered.BMP");
+  SaveAs(name);
+  const QImage saved(name, "BMP");
+  const QImage drawn = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(saved.size(), drawn.size());
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), drawn);
+  // The picture came from the screen itself, not from the chart's own drawing.
+  EXPECT_EQ(CaptureScreen(ChartScreenRect(*chart)).convertToFormat(QImage::Format_RGB32), drawn);
+}
