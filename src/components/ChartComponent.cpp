@@ -23,8 +23,8 @@ namespace {
 // magenta, dark cyan, brown.
 constexpr std::array<std::int32_t, kSeriesCount> kDefaultColours = {0x0000FF, 0xFF0000, 0x008000,
                                                                      0xFF00FF, 0x808000, 0x004080};
-constexpr double kRowDepthX = 8;  // 3D: pixels per series row, to the right
-constexpr double kRowDepthY = 5;  // and upwards
+constexpr double kRowDepthX = 12;  // 3D: pixels per series row, to the right
+constexpr double kRowDepthY = 7;   // and upwards
 constexpr int kTopMargin = 10;
 constexpr int kRightMargin = 10;
 constexpr int kMaxPenWidth = 50;
@@ -126,7 +126,7 @@ void ChartComponent::Impl::Apply3D() {
   for (int s = 0; s < kSeriesCount; ++s) {
     const QPointF row(kRowDepthX, -kRowDepthY);
     if (chart3D)
-      series[s]->SetDepth(row * (s + 0.15), row * (s + 0.85), depth);
+      series[s]->SetDepth(row * (s + 0.1), row * (s + 0.9), depth);
     else
       series[s]->SetDepth(QPointF(), QPointF(), QPointF());
   }

@@ -59,24 +59,25 @@ QPolygonF TrendPlottable::LinePixels() const {
   if (!(lo <= hi)) return line;
   const std::size_t first = std::size_t(lo), last = std::size_t(hi);
   const double* v = data_->set->Series(series_).data();
-  const double x0 = kx->coordToPixel(0.0), dx = kx->coordToPixel(1.0) - x0;
+  // Pixels counted from the first visible point keep their precision far out.
+  const double x0 = kx->coordToPixel(double(first)), dx = kx->coordToPixel(double(first) + 1.0) - x0;
   const double y0 = vy->coordToPixel(0.0), dy = vy->coordToPixel(1.0) - y0;
   const auto Y = [&](double value) { return y0 + dy * value; };
 
   if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
     line.reserve(int(last - first + 1));
     for (std::size_t i = first; i <= last; ++i)
-      if (!std::isnan(v[i])) line.append(QPointF(x0 + dx * double(i), Y(v[i])));
+      if (!std::isnan(v[i])) line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
     return line;
   }
   // Many points per pixel column: first, minimum, maximum and last of each.
   const MinMaxLevels& levels = data_->levels[series_];
-  const long c0 = long(std::floor(x0 + dx * double(first)));
-  const long c1 = long(std::floor(x0 + dx * double(last)));
+  const long c0 = long(std::floor(x0));
+  const long c1 = long(std::floor(x0 + dx * double(last - first)));
   line.reserve(int(4 * (c1 - c0 + 1)));
   std::size_t i0 = first;
   for (long c = c0; c <= c1 && i0 <= last; ++c) {
-    const double edge = std::ceil((double(c) + 1.0 - x0) / dx) - 1.0;
+    const double edge = double(first) + std::ceil((double(c) + 1.0 - x0) / dx) - 1.0;
     const std::size_t i1 = edge <= double(i0) ? i0 : std::min(last, std::size_t(edge));
     const MinMax m = levels.Range(i0, i1);
     if (m.min <= m.max) {

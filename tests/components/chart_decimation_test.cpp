@@ -1,0 +1,101 @@
+// Min/max levels and the decimated line that the chart draws from them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "components/chart_support.h"
+#include "data/Decimation.h"
+
+namespace qx770 {
+namespace {
+
+MinMax BruteForce(const std::vector<double>& v, std::size_t first, std::size_t last) {
+  MinMax m{INFINITY, -INFINITY};
+  for (std::size_t i = first; i <= last; ++i)
+    if (!std::isnan(v[i])) m.min = std::min(m.min, v[i]), m.max = std::max(m.max, v[i]);
+  return m;
+}
+
+TEST(ChartDecimation, RangeMatchesScanOnEveryBlockBoundaryCase) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  for (std::size_t n : {1u, 15u, 16u, 17u, 255u, 256u, 4097u, 70001u}) {
+    std::vector<double> v(n);
+    for (double& x : v) x = value(random);
+    if (n > 20) v[n / 3] = std::numeric_limits<double>::quiet_NaN();
+    MinMaxLevels levels;
+    levels.Build(v.data(), v.size());
+    std::uniform_int_distribution<std::size_t> index(0, n - 1);
+    for (int k = 0; k < 300; ++k) {
+      std::size_t a = index(random), b = index(random);
+      if (a > b) std::swap(a, b);
+      const MinMax got = levels.Range(a, b), want = BruteForce(v, a, b);
+      ASSERT_EQ(got.min, want.min) << "n " << n << " [" << a << ", " << b << "]";
+      ASSERT_EQ(got.max, want.max) << "n " << n << " [" << a << ", " << b << "]";
+    }
+    const MinMax whole = levels.Whole(), want = BruteForce(v, 0, n - 1);
+    EXPECT_EQ(whole.min, want.min);
+    EXPECT_EQ(whole.max, want.max);
+  }
+}
+
+TEST(ChartDecimation, EmptyAndAllNanGiveNoRange) {
+  MinMaxLevels levels;
+  levels.Build(nullptr, 0);
+  EXPECT_FALSE(levels.Whole().min <= levels.Whole().max);
+  const std::vector<double> nan(40, std::numeric_limits<double>::quiet_NaN());
+  levels.Build(nan.data(), nan.size());
+  EXPECT_FALSE(levels.Range(3, 35).min <= levels.Range(3, 35).max);
+}
+
+using test::Plot;
+
+class ChartLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart.resize(1001, 545);
+    chart.show();
+  }
+  QPolygonF Line() {
+    Plot(chart)->replot();
+    return test::SeriesOf(chart, 0)->LinePixels();
+  }
+  ChartComponent chart;
+};
+
+// A single spike among a million flat samples must survive decimation, and
+// the line must stay bounded by the plot's width.
+TEST_F(ChartLine, MillionPointsKeepSpikesAndStayWithinFourPointsPerColumn) {
+  auto set = std::make_shared<TrendDataSet>();
+  set->Series(0).assign(1'000'000, 0.0);
+  set->Series(0)[654'321] = 50.0;
+  set->Series(0)[123'457] = -50.0;
+  for (int s = 1; s < kSeriesCount; ++s) set->Series(s).assign(1'000'000, 0.0);
+  test::Load(chart, set);
+  const QPolygonF line = Line();
+  const int width = Plot(chart)->axisRect()->width();
+  EXPECT_LE(line.size(), 4 * (width + 2));
+  double top = INFINITY, bottom = -INFINITY;
+  for (const QPointF& p : line) top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+  EXPECT_NEAR(top, Plot(chart)->yAxis->coordToPixel(50.0), 1e-6);
+  EXPECT_NEAR(bottom, Plot(chart)->yAxis->coordToPixel(-50.0), 1e-6);
+  const double spikeX = Plot(chart)->xAxis->coordToPixel(654'321);
+  bool found = false;
+  for (const QPointF& p : line) found |= p.y() == top && std::abs(p.x() - spikeX) <= 1.0;
+  EXPECT_TRUE(found) << "the spike is drawn in its own pixel column";
+}
+
+TEST_F(ChartLine, FewPointsAndZoomedViewDrawEveryPoint) {
+  test::Load(chart, test::MakeTrend(10));
+  EXPECT_EQ(Line().size(), 10);
+  test::Load(chart, test::MakeTrend(1'000'000));
+  chart.SetXRange(500'000, 500'100);
+  const QPolygonF line = Line();
+  EXPECT_EQ(line.size(), 101);
+  EXPECT_NEAR(line.first().x(), Plot(chart)->xAxis->coordToPixel(500'000), 1e-6);
+}
+
+}  // namespace
+}  // namespace qx770
