@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GraphSetupControls.h"
+#include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "data/mdlQX770_Common.h"
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "components/ClickableLabel.h"
 #include "app/frmQX770_GraphView.h"
 #include "app/frmSelect_Folder.h"
 #include "components/ChartComponent.h"

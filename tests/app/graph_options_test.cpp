@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "components/ClickableLabel.h"
 #include "app/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
