@@ -5,13 +5,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -272,6 +271,36 @@ ExportResult ExportToExcel(const QString& path, const ExportProgress& progress,
   return result;
 }
 
+namespace {
+
+// The banner's percentage: reading the log fills the first half; the
+// workbook's compression at the end, which reports nothing, fills the second
+// half by time, taking as long as the reading as its estimate.
+class BannerProgress {
+ public:
+  int Percent(int readPercent) {
+    if (readPercent < 100) return readPercent / 2;
+    if (!closing_.isValid()) {
+      reading_ = started_.elapsed();
+      closing_.start();
+    }
+    const double part = double(closing_.elapsed()) / std::max<qint64>(reading_, 1);
+    return 50 + static_cast<int>(49 * std::min(part, 1.0));
+  }
+
+ private:
+  QElapsedTimer started_ = Started();
+  QElapsedTimer closing_;
+  qint64 reading_ = 0;
+  static QElapsedTimer Started() {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }
+};
+
+}  // namespace
+
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path) {
   if (path.isEmpty()) return;
   banner->SetProgress(0);
@@ -279,17 +308,18 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
   banner->raise();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The workbook is written on a helper thread so that the window keeps
-  // repainting and the banner's progress moves, also while the workbook is
-  // compressed at its end; user input waits until the export is over.
-  std::atomic<int> percent{0};
+  // repainting and the banner moves, also while the workbook is compressed at
+  // its end; user input waits until the export is over.
+  std::atomic<int> readPercent{0};
   std::atomic<bool> done{false};
   ExportResult result;
   std::thread worker([&] {
-    result = WriteWorkbook(path, [&](int p) { percent = p; });
+    result = WriteWorkbook(path, [&](int p) { readPercent = p; });
     done = true;
   });
+  BannerProgress progress;
   while (!done) {
-    banner->SetProgress(percent);
+    banner->SetProgress(progress.Percent(readPercent));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

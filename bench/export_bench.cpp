@@ -1,0 +1,90 @@
+// Workbook export of a 1,000,000-line log, the opener a no-op: the whole
+// write (read, cells, compression at the end) per iteration. Reported next to
+// the time: the growth of the process's peak resident memory during the
+// export ("rss_growth_MB") and the longest stretch without a progress report
+// from the reading, the final compression included ("max_progress_gap_s";
+// while the workbook is compressed the window's banner moves by time).
+//
+// The log is made once by qx770_loggen (built beside this program) in the
+// temporary folder, the same file the log-reading benchmark uses.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "output/ExcelExport.h"
+
+namespace {
+
+constexpr long kExportLines = 1000000;
+
+std::filesystem::path BenchExecutableDir() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+const std::string& ExportLogPath() {
+  static const std::string path = [] {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("qx770_bench_" + std::to_string(kExportLines) + ".DAT");
+    if (std::filesystem::exists(log)) return log.string();
+    const std::string command = (BenchExecutableDir() / "qx770_loggen").string() + " '" + log.string() +
+                                "' " + std::to_string(kExportLines) + " --seed 1";
+    return std::system(command.c_str()) == 0 ? log.string() : std::string();
+  }();
+  return path;
+}
+
+// Resident set figures from /proc/self/status, in kB.
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  return 0;
+}
+
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_ExportMillionLines(benchmark::State& state) {
+  const QString log = QString::fromStdString(ExportLogPath());
+  if (log.isEmpty()) {
+    state.SkipWithError("qx770_loggen could not make the benchmark log");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double maxGap = 0;
+  long growthKb = 0;
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    ResetPeakRss();
+    const long before = StatusKb("VmRSS");
+    Clock::time_point last = Clock::now();
+    const auto progress = [&](int) {
+      const Clock::time_point now = Clock::now();
+      maxGap = std::max(maxGap, std::chrono::duration<double>(now - last).count());
+      last = now;
+    };
+    const qx770::ExportResult r = qx770::ExportToExcel(log, progress, [](const QString&) { return true; });
+    maxGap = std::max(maxGap, std::chrono::duration<double>(Clock::now() - last).count());
+    growthKb = std::max(growthKb, StatusKb("VmHWM") - before);
+    lines = r.linesWritten;
+    state.PauseTiming();
+    if (!r.opened) state.SkipWithError(r.message.toStdString().c_str());
+    QDir(QFileInfo(r.xlsxPath).path()).removeRecursively();
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["rss_growth_MB"] = growthKb / 1024.0;
+  state.counters["max_progress_gap_s"] = maxGap;
+}
+BENCHMARK(BM_ExportMillionLines)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
