@@ -61,7 +61,8 @@ std::optional<QString> Unescape(std::string_view field) {
       default: return std::nullopt;
     }
   }
-  QStringDecoder decoder(QStringDecoder::Utf8);
+  // A leading byte order mark is part of the text, so it survives a save.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
   if (decoder.hasError()) return std::nullopt;
   if (text.isNull()) text = QLatin1String("");

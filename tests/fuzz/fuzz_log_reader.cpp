@@ -1,0 +1,83 @@
+// Fuzz target: the .DAT reader. ParseLogBuffer (the fast one-pass parser, on
+// one and on several threads) must agree with a plain reading of the same
+// bytes: ForEachLogLine cuts the lines, each line is split at its TABs, lines
+// with nine fields or more give a label and six ParseLeadingNumber values,
+// shorter lines are skipped.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/LogReader.h"
+#include "data/ParseLeadingNumber.h"
+
+namespace {
+
+using qx770::TrendDataSet;
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+struct Expected {
+  TrendDataSet data;
+  std::size_t skipped = 0;
+};
+
+Expected ReadPlainly(std::string_view bytes) {
+  Expected e;
+  qx770::ForEachLogLine(bytes, [&e](std::string_view line) {
+    if (line.find('\r') != std::string_view::npos) std::abort();  // a CR always ends a line
+    const std::vector<std::string_view> f = SplitTabs(line);
+    if (f.size() < 9) {
+      ++e.skipped;
+      return;
+    }
+    e.data.Labels.push_back(f[1], f[2]);
+    for (int s = 0; s < qx770::kSeriesCount; ++s) e.data.Series(s).push_back(ParseLeadingNumber(f[3 + s]));
+  });
+  return e;
+}
+
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "log reader: %s\n", what);
+  std::abort();
+}
+
+void Compare(const Expected& e, const qx770::LogReadResult& r, const TrendDataSet& got) {
+  Check(r.ok, "not ok");
+  Check(r.records == e.data.Count() && got.Count() == e.data.Count(), "record count");
+  Check(r.skipped == e.skipped, "skipped count");
+  for (std::size_t i = 0; i < got.Count(); ++i) {
+    Check(got.Labels[i] == e.data.Labels[i], "label");
+    for (int s = 0; s < qx770::kSeriesCount; ++s) {
+      Check(got.Series(s).size() == got.Count(), "array length");
+      Check(Same(got.Series(s)[i], e.data.Series(s)[i]), "value");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const Expected expected = ReadPlainly(bytes);
+  for (unsigned threads : {1u, 2u}) {
+    TrendDataSet got;
+    const qx770::LogReadResult result = qx770::ParseLogBuffer(bytes, got, threads);
+    Compare(expected, result, got);
+  }
+  return 0;
+}
