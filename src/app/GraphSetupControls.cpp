@@ -64,6 +64,7 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QS
 
   sprdMargin = new GridComponent(owner);
   SetupMarginGrid(*sprdMargin);
+  sprdMargin->SetFitToSize(true);
   connect(sprdMargin, &GridComponent::LostFocus, this, &GraphSetupControls::sprdMargin_LostFocus);
 
   btnPrint = new QPushButton(QStringLiteral("&Print"), owner);

@@ -150,6 +150,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
   sprdColor_Graph->SetColCount(6);
   sprdColor_Graph->SetRowCount(1);
   sprdColor_Graph->SetHeaderVisible(false);
+  sprdColor_Graph->SetFitToSize(true);
   sprdColor_Graph->SetRow(1);
   for (int c = 1; c <= 6; ++c) {
     sprdColor_Graph->SetCol(c);
@@ -188,7 +189,9 @@ void frmQX770_GraphView::BuildGraphSetup() {
   for (const char* legend : kSeriesLegends) headers.push_back(QString::fromLatin1(legend));
   sprdUseItem->SetHeaderRows({headers});
   for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
-  Place(sprdUseItem, 120, 1440, 5880, 555);
+  sprdUseItem->SetFitToSize(true);
+  sprdUseItem->setFont(QFont(font().family(), 8));
+  Place(sprdUseItem, 120, 1440, 5880, 600);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphView::sprdUseItem_CheckCellClick);
 
   auto* thick = new QGroupBox(QStringLiteral("Thick"), Frame1);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
@@ -22,6 +23,7 @@ struct GridComponent::Impl {
   int row = 1;
   int col = 1;
   std::map<int, int> columnWidths;  // 1-based column -> pixels
+  bool fit = false;
   QMetaObject::Connection focusWatch;
 
   void ApplyColumnWidths() {
@@ -93,6 +95,25 @@ void GridComponent::SetRowHeight(int pixels) {
 
 void GridComponent::SetVirtualRows(int rows, VirtualRowSource source) {
   d->model->SetVirtualRows(rows, std::move(source));
+}
+
+void GridComponent::SetFitToSize(bool fit) {
+  d->fit = fit;
+  const Qt::ScrollBarPolicy bars = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  d->view->setHorizontalScrollBarPolicy(bars);
+  d->view->setVerticalScrollBarPolicy(bars);
+  d->view->horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+  if (fit) d->view->verticalHeader()->setMinimumSectionSize(8);
+  resizeEvent(nullptr);
+}
+
+void GridComponent::resizeEvent(QResizeEvent* e) {
+  if (e) QWidget::resizeEvent(e);
+  if (!d->fit || d->model->rowCount() == 0) return;
+  QHeaderView* header = d->view->horizontalHeader();
+  const int headerHeight = header->isVisible() ? header->sizeHint().height() : 0;
+  const int free = height() - 2 * d->view->frameWidth() - headerHeight;
+  d->view->verticalHeader()->setDefaultSectionSize(std::max(8, free / d->model->rowCount()));
 }
 
 void GridComponent::SetRow(int row) { d->row = row; }

@@ -35,6 +35,9 @@ class GridComponent : public QWidget {
   void SetColumnWidth(int col, int pixels);
   void SetRowHeight(int pixels);
   void SetVirtualRows(int rows, VirtualRowSource source);
+  // Small fixed grids: columns share the width and rows the height left
+  // under the header, with no scroll bars.
+  void SetFitToSize(bool fit);
 
   // Current cell.
   void SetRow(int row);
@@ -54,6 +57,9 @@ class GridComponent : public QWidget {
   bool SaveGridFile(const QString& path, bool dataOnly);
 
   QTableView* View() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 
  signals:
   void CellClick(int col, int row);

@@ -104,6 +104,8 @@ void frmQX770_GraphSub::BuildGraphSetup() {
   sprdUseItem->SetHeaderRows({{QStringLiteral(" T. SV"), QStringLiteral(" T. PV"), QStringLiteral(" T. MV"),
                                QStringLiteral(" H. SV"), QStringLiteral(" H. PV"), QStringLiteral(" H. MV")}});
   for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
+  sprdUseItem->SetFitToSize(true);
+  sprdUseItem->setFont(QFont(font().family(), 8));
   Place(sprdUseItem, 240, 720, 2985, 720);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphSub::sprdUseItem_CheckCellClick);
 
