@@ -14,8 +14,11 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
   setFocusProxy(list_);
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) emit FileChosen(list_->item(row)->text());
+  // A name is chosen when it becomes selected (click, arrow key, Select). The
+  // list making its first row current on getting the focus selects nothing.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    if (!chosen.isEmpty()) emit FileChosen(chosen.front()->text());
   });
 }
 

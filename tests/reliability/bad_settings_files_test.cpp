@@ -1,0 +1,208 @@
+// Each settings file empty, binary, enormous or unwritable. The program
+// starts with its fallback for that setting and without touching any file;
+// changing the setting afterwards replaces a bad file by a good one (or, when
+// it cannot be written, keeps the old file) and leaves the other files alone.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/ChartSetup.h"
+#include "app/GraphSetupControls.h"
+#include "app/frmSelect_Folder.h"
+#include "components/ChartComponent.h"
+#include "components/FileListComponent.h"
+#include "components/GridComponent.h"
+#include "reliability/ReliabilityFixture.h"
+
+namespace qx770::test {
+namespace {
+
+enum class Bad { Empty, Binary, Enormous };
+
+const char* BadName(Bad b) {
+  switch (b) {
+    case Bad::Empty: return "Empty";
+    case Bad::Binary: return "Binary";
+    case Bad::Enormous: return "Enormous";
+  }
+  return "";
+}
+
+const std::string& EnormousBytes() {  // 50 MB of text lines
+  static const std::string bytes = [] {
+    std::string line = "1,255" + std::string(120, ' ') + "\r\n";
+    std::string out;
+    out.reserve(50u << 20);
+    while (out.size() < (50u << 20)) out += line;
+    return out;
+  }();
+  return bytes;
+}
+
+// What a test needs to know of one settings file.
+struct SettingsCase {
+  const char* file;
+  // The user changes the setting, which writes the file.
+  std::function<void(frmQX770_GraphView&)> change;
+  // True when a window shows the setting made by change.
+  std::function<bool(frmQX770_GraphView&)> showsChange;
+};
+
+void PickRed(frmQX770_GraphView& w) {
+  SetPickColorHook([](std::int32_t) { return std::optional<std::int32_t>(255); });
+  emit w.sprdColor_Graph->CellClick(2, 1);
+  SetPickColorHook({});
+}
+
+void SetTopMargin(frmQX770_GraphView& w) {
+  w.setup->sprdMargin->SetRow(1);
+  w.setup->sprdMargin->SetCol(1);
+  w.setup->sprdMargin->SetText(QStringLiteral("12.5"));
+  w.setup->sprdMargin_LostFocus();
+}
+
+bool TopMarginIs125(frmQX770_GraphView& w) {
+  w.setup->sprdMargin->SetRow(1);
+  w.setup->sprdMargin->SetCol(1);
+  return w.setup->sprdMargin->Text() == QStringLiteral("12.50");
+}
+
+QString OtherFolder(const frmQX770_GraphView& w) { return w.ExeDir() + QStringLiteral("/logs"); }
+
+const SettingsCase kFiles[] = {
+    {"Folder.CFG",
+     [](frmQX770_GraphView& w) {
+       frmSelect_Folder dialog(&w, w.ExeDir());
+       dialog.Dir1_Change(OtherFolder(w));
+       dialog.btnOK->click();
+     },
+     [](frmQX770_GraphView& w) { return w.lblFolder->text() == QDir::toNativeSeparators(OtherFolder(w)); }},
+    {"ChartColor.CFG", PickRed, [](frmQX770_GraphView& w) { return w.ChartFX1->GetSeriesColor(1) == 255; }},
+    {"UseItem.CFG", [](frmQX770_GraphView& w) { w.SetSeriesShown(4, false); },
+     [](frmQX770_GraphView& w) { return !w.ChartFX1->GetSeriesVisible(4); }},
+    {"PrintMargin.CFG", SetTopMargin, TopMarginIs125},
+};
+
+struct Param {
+  SettingsCase settings;
+  Bad bad;
+};
+
+class SettingsFixture : public ReliabilityFixture {
+ protected:
+  void SetUp() override {
+    ReliabilityFixture::SetUp();
+    ASSERT_TRUE(QDir().mkpath(exeDir.filePath(QStringLiteral("logs"))));
+    WriteFile(data.filePath(QStringLiteral("a.DAT")), LogText(5));
+  }
+  // Good versions of all four files, written by the program itself, with
+  // settings other than those the cases change.
+  void WriteGoodFiles() {
+    PointFolderConfigAt(data.path());
+    auto w = Open();
+    SetPickColorHook([](std::int32_t) { return std::optional<std::int32_t>(65280); });
+    emit w->sprdColor_Graph->CellClick(5, 1);
+    SetPickColorHook({});
+    w->SetSeriesShown(1, false);
+    w->setup->sprdMargin->SetRow(1);
+    w->setup->sprdMargin->SetCol(2);
+    w->setup->sprdMargin->SetText(QStringLiteral("3"));
+    w->setup->sprdMargin_LostFocus();
+    for (const char* name : kSettingsFiles) ASSERT_TRUE(QFile::exists(ExePath(name))) << name;
+  }
+  void ExpectSeriesColoursAgree(frmQX770_GraphView& w) {
+    w.sprdColor_Graph->SetRow(1);
+    for (int c = 1; c <= 6; ++c) {
+      w.sprdColor_Graph->SetCol(c);
+      EXPECT_EQ(w.ChartFX1->GetSeriesColor(c - 1), JoinColor(SplitColor(w.sprdColor_Graph->BackColor())));
+    }
+  }
+};
+
+class BadSettingsFileTest : public SettingsFixture, public ::testing::WithParamInterface<Param> {};
+
+TEST_P(BadSettingsFileTest, StartsWithFallbackAndSavesOverIt) {
+  const SettingsCase& s = GetParam().settings;
+  const Bad bad = GetParam().bad;
+  WriteGoodFiles();
+  if (HasFatalFailure()) return;
+  const QString path = ExePath(s.file);
+  WriteFile(path, bad == Bad::Empty ? std::string() : bad == Bad::Binary ? RandomBytes(4096, 11) : EnormousBytes());
+  const Snapshot before = TakeSnapshot();
+
+  auto w = Open();
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+  ExpectIntact(before);  // start-up writes nothing
+  EXPECT_TRUE(QDir(w->File1->Path()).exists()) << "the list shows an existing folder";
+  ExpectSeriesColoursAgree(*w);
+  if (std::string(s.file) == "UseItem.CFG") {
+    for (int series = 0; series < 6; ++series) EXPECT_TRUE(w->ChartFX1->GetSeriesVisible(series));
+  }
+
+  s.change(*w);
+  QTest::qWait(100);
+  w.reset();
+  ExpectIntact(before, s.file);
+  auto again = Open();
+  EXPECT_TRUE(s.showsChange(*again)) << "the setting saved over the bad file is read at the next start";
+}
+
+std::vector<Param> AllCases() {
+  std::vector<Param> out;
+  for (const SettingsCase& s : kFiles)
+    for (Bad b : {Bad::Empty, Bad::Binary, Bad::Enormous}) out.push_back({s, b});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(AllCases()), [](const auto& info) {
+  std::string name = info.param.settings.file;
+  name = name.substr(0, name.find('.'));
+  return name + "_" + BadName(info.param.bad);
+});
+
+// Settings that cannot be written: changing each one keeps the running
+// window's change, shows nothing and leaves the old files as they were.
+// Root writes into a read-only folder anyway, so there the settings folder is
+// a path below a plain file, where nothing can be created.
+TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
+  const bool root = geteuid() == 0;
+  QString dir = exeDir.path();
+  if (root) {
+    WriteFile(exeDir.filePath(QStringLiteral("plain")), "not a folder");
+    dir = exeDir.filePath(QStringLiteral("plain/app"));
+  } else {
+    WriteGoodFiles();
+    if (HasFatalFailure()) return;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
+  const Snapshot before = TakeSnapshot();
+  {
+    auto w = Open(dir);
+    for (const SettingsCase& s : kFiles) {
+      if (std::string(s.file) == "Folder.CFG") continue;  // its dialog opens elsewhere: below
+      s.change(*w);
+      EXPECT_TRUE(s.showsChange(*w)) << s.file << ": the change stays on screen";
+    }
+    frmSelect_Folder dialog(w.get(), dir);
+    dialog.Dir1_Change(exeDir.filePath(QStringLiteral("logs")));
+    dialog.btnOK->click();
+    QTest::qWait(100);
+    EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
+  }
+  QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ExpectIntact(before);
+  EXPECT_EQ(ReadFile(exeDir.filePath(QStringLiteral("plain"))), root ? "not a folder" : "<missing>");
+  const QStringList left = QDir(exeDir.path()).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& name : left) EXPECT_FALSE(name.contains(QStringLiteral(".tmp"))) << name.toStdString();
+}
+
+}  // namespace
+}  // namespace qx770::test

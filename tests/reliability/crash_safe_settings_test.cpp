@@ -1,0 +1,122 @@
+// Settings survive a crash: a child process writes one settings file over
+// and over through the program's own writer, alternating two contents, and
+// is killed with SIGKILL at a random moment. Afterwards the file always holds
+// exactly one of the two contents, never a mix, a part or nothing. Each of
+// the four settings files goes through 50 kills.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "app/GraphSetupControls.h"
+#include "app/SeriesColorSettings.h"
+#include "app/Settings.h"
+#include "components/GridComponent.h"
+#include "reliability/ReliabilityFixture.h"
+
+namespace qx770::test {
+namespace {
+
+constexpr int kKillsPerFile = 50;
+
+struct Writer {
+  const char* file;
+  // Puts the window in state 0 or 1 and writes the file through the program's writer.
+  std::function<void(frmQX770_GraphView&, int state)> write;
+};
+
+void WriteMargins(frmQX770_GraphView& w, int state) {
+  GridComponent& grid = *w.setup->sprdMargin;
+  grid.SetRow(1);
+  for (int c = 1; c <= 4; ++c) {
+    grid.SetCol(c);
+    grid.SetText(QString::number(state ? 10 * c + 0.25 : c));
+  }
+  w.setup->sprdMargin_LostFocus();
+}
+
+void WriteColours(frmQX770_GraphView& w, int state) {
+  w.sprdColor_Graph->SetRow(1);
+  for (int c = 1; c <= 6; ++c) {
+    w.sprdColor_Graph->SetCol(c);
+    w.sprdColor_Graph->SetBackColor(state ? 0x0000FF * c : 0x010203 * c);
+  }
+  SaveChartColors(SettingsFilePath(w.ExeDir(), "ChartColor.CFG"), *w.sprdColor_Graph);
+}
+
+const Writer kWriters[] = {
+    {"Folder.CFG",
+     [](frmQX770_GraphView& w, int state) {
+       WriteFolderConfig(w.ExeDir(), state ? QStringLiteral("/data/second/folder/with/a/longer/name")
+                                           : QStringLiteral("/data/first"));
+     }},
+    {"ChartColor.CFG", WriteColours},
+    {"UseItem.CFG",
+     [](frmQX770_GraphView& w, int state) {
+       GridComponent& grid = *w.UseItemGrid();
+       grid.SetRow(1);
+       for (int c = 1; c <= 6; ++c) {
+         grid.SetCol(c);
+         grid.SetText(state == 1 || c % 2 == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+       }
+       grid.SaveGridFile(SettingsFilePath(w.ExeDir(), "UseItem.CFG"), false);
+     }},
+    {"PrintMargin.CFG", WriteMargins},
+};
+
+class CrashSafeSettingsTest : public ReliabilityFixture, public ::testing::WithParamInterface<Writer> {};
+
+// Writes forever (bounded, in case the parent is gone); never returns.
+[[noreturn]] void WriteUntilKilled(frmQX770_GraphView& w, const Writer& writer) {
+  for (int i = 0; i < 200000; ++i) writer.write(w, i % 2 == 0 ? 1 : 0);
+  _exit(0);
+}
+
+TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
+  const Writer& writer = GetParam();
+  const QString path = ExePath(writer.file);
+  auto w = Open();
+  writer.write(*w, 1);
+  const std::string second = ReadFile(path);
+  writer.write(*w, 0);
+  const std::string first = ReadFile(path);
+  ASSERT_NE(first, second);
+  ASSERT_FALSE(first.empty());
+
+  std::mt19937 gen(1234);
+  std::uniform_int_distribution<int> delayUs(0, 4000);
+  int sawFirst = 0, sawSecond = 0;
+  for (int kill = 0; kill < kKillsPerFile; ++kill) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) WriteUntilKilled(*w, writer);
+    usleep(static_cast<useconds_t>(delayUs(gen)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
+    const std::string now = ReadFile(path);
+    ASSERT_TRUE(now == first || now == second)
+        << writer.file << " after kill " << kill << " holds " << now.size() << " bytes: neither old nor new";
+    (now == first ? sawFirst : sawSecond)++;
+  }
+  const int leftovers = int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".tmp-*"}, QDir::Files).size());
+  std::printf("%s: %d kills, old content %d times, new content %d times, %d temporary files left\n", writer.file,
+              kKillsPerFile, sawFirst, sawSecond, leftovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFiles, CrashSafeSettingsTest, ::testing::ValuesIn(kWriters), [](const auto& info) {
+  std::string name = info.param.file;
+  return name.substr(0, name.find('.'));
+});
+
+}  // namespace
+}  // namespace qx770::test
