@@ -73,6 +73,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
   if (!raw) return FailErrno(error);
   FilePtr file(raw);
   std::string bytes;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size <= maxBytes) bytes.reserve(static_cast<std::size_t>(size));
   char chunk[65536];
   for (;;) {
     const std::size_t n = std::fread(chunk, 1, sizeof chunk, raw);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/Rounding.h"
 
@@ -64,6 +67,28 @@ TEST(ParseLeadingNumber, ReadsByTheNumberRule) {
   };
   for (const NumberCase& c : cases) {
     EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+// The in-place path for plain fields, the path for text with blanks and the
+// library's correctly rounded conversion must agree to the last bit.
+TEST(ParseLeadingNumber, EveryPathRoundsLikeAFullDecimalConversion) {
+  std::vector<std::string> texts = {"0.1", "0.3", "2.675", "9007199254740993", "9007199254740992.5",
+                                    "1234567890123456789", "12345678901234567890", "0.000000000000000000001",
+                                    "1.7976931348623157e308", "4.9e-324", "2.2250738585072011e-308", "1e22", "1e23"};
+  std::uint64_t state = 42;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    std::string digits = std::to_string(state >> (state % 40));
+    const std::size_t point = (state >> 7) % (digits.size() + 1);
+    texts.push_back(digits.substr(0, point) + "." + digits.substr(point));
+  }
+  for (const std::string& text : texts) {
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(ParseLeadingNumber(text), expected) << text;
+    EXPECT_EQ(ParseLeadingNumber(" " + text), expected) << text;
+    EXPECT_EQ(ParseLeadingNumber("-" + text), -expected) << text;
   }
 }
 
