@@ -34,7 +34,7 @@ mkdir -p "$HOME"
 
 cleanup() {
   local rc=$?
-  [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
+  if [ -n "$APP_PID" ]; then kill -9 "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null; fi || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -f "$WORK/app.log" ] && cp "$WORK/app.log" "$ART/app.log"
   rm -rf "$WORK"
@@ -146,7 +146,9 @@ RANGE=$(wait_window "Range Graph View" 15) || fail "the range window did not ope
 sleep 1
 shot 04-range-window
 RANGE_CHART=(3300 2900 11000 7200)
+RANGE_LABELS=(240 360 3255 615)  # lblDT_S and lblDT_E inside Frame6
 grab_region "$RANGE" "$WORK/range_whole.png" "${RANGE_CHART[@]}"
+grab_region "$RANGE" "$WORK/labels_whole.png" "${RANGE_LABELS[@]}"
 
 step "click the start time stamp: \"Select Range\" opens"
 # lblDT_S: 120, 240 inside Frame6 (120, 120).
@@ -170,6 +172,8 @@ if ! wait_window_gone "Select Range" 10; then
   wait_window "QX770_GView" 1 >/dev/null && fail "\"&OK\" was refused: the picked rows were not a valid range"
   fail "the range dialog did not close after \"&OK\""
 fi
+grab_region "$RANGE" "$WORK/labels_now.png" "${RANGE_LABELS[@]}"
+(( $(changed_pixels "$WORK/labels_whole.png" "$WORK/labels_now.png") > 20 )) || fail "the time stamps did not change"
 wait_region_changes "$RANGE" "$WORK/range_whole.png" 20 "${RANGE_CHART[@]}" || fail "the range chart did not re-plot"
 shot 07-range-replotted
 
