@@ -125,16 +125,19 @@ std::string MixedLog(int lines) {
 }
 
 TEST(ParseLogBuffer, ThreadCountDoesNotChangeTheResult) {
+  std::vector<std::string> inputs = {"", "\r\n", "x\r\n", "\r\n\r\n", "\n", "\r", Line(1) + "\r\n", Line(1) + "\r"};
   for (int pad = 0; pad < 24; ++pad) {  // moves every split point across CR, LF and CR LF
-    const std::string bytes = std::string(pad, 'p') + "\r\n" + MixedLog(40 + pad);
+    inputs.push_back(std::string(pad, 'p') + "\r\n" + MixedLog(40 + pad));
+  }
+  for (const std::string& bytes : inputs) {
     TrendDataSet serial;
     const LogReadResult one = qx770::ParseLogBuffer(bytes, serial, 1);
     for (unsigned threads : {2u, 3u, 7u}) {
       TrendDataSet parallel;
       const LogReadResult many = qx770::ParseLogBuffer(bytes, parallel, threads);
       EXPECT_EQ(many.records, one.records);
-      EXPECT_EQ(many.skipped, one.skipped) << pad << "/" << threads;
-      EXPECT_EQ(Dump(parallel), Dump(serial)) << pad << "/" << threads;
+      EXPECT_EQ(many.skipped, one.skipped) << bytes.size() << "/" << threads;
+      EXPECT_EQ(Dump(parallel), Dump(serial)) << bytes.size() << "/" << threads;
     }
   }
 }
@@ -186,21 +189,24 @@ TEST_F(ReadLogFileTest, MissingFileOrFolderFailsWithTheSystemReasonAndKeepsTheDa
 // The reader takes the file in pieces of 8 MiB; a line end may straddle two.
 constexpr std::size_t kPiece = std::size_t{8} << 20;
 
-// A log whose first line is padded so that `lineEnd` starts at byte `at`.
-std::string LogWithLineEndAt(std::size_t at, const std::string& lineEnd) {
+// A log whose first line is padded so that `lineEnd` starts at byte `at`,
+// followed by `rest`.
+std::string LogWithLineEndAt(std::size_t at, const std::string& lineEnd, const std::string& rest) {
   std::string bytes = Line(1) + "\t";
   bytes += std::string(at - bytes.size(), 'x') + lineEnd;
-  return bytes + MixedLog(50);
+  return bytes + rest;
 }
 
 TEST_F(ReadLogFileTest, ReadsTheSameAsTheBufferParserAcrossPieceBoundaries) {
+  const std::string more = MixedLog(50);
   const struct {
     std::size_t at;
-    std::string lineEnd;
-  } cases[] = {{kPiece - 1, "\r\n"}, {kPiece - 1, "\r"}, {kPiece - 2, "\r\n"}, {kPiece - 1, "\r\r\n"},
-               {kPiece, "\r\n"}, {3 * kPiece, "\r\n"}};  // the last: one line longer than a piece
+    std::string lineEnd, rest;
+  } cases[] = {{kPiece - 1, "\r\n", more}, {kPiece - 1, "\r\n", ""}, {kPiece - 1, "\r", more},
+               {kPiece - 2, "\r\n", more},  {kPiece - 1, "\r\r\n", more}, {kPiece, "\r\n", more},
+               {3 * kPiece, "\r\n", more}};  // the last: one line longer than a piece
   for (const auto& c : cases) {
-    const std::string bytes = LogWithLineEndAt(c.at, c.lineEnd);
+    const std::string bytes = LogWithLineEndAt(c.at, c.lineEnd, c.rest);
     TrendDataSet fromFile, fromBuffer;
     const LogReadResult r = qx770::ReadLogFile(WriteFile("BIG.DAT", bytes), fromFile);
     const LogReadResult b = qx770::ParseLogBuffer(bytes, fromBuffer, 1);
