@@ -48,8 +48,9 @@ QRect TrendPlottable::clipRect() const {
                                                   int(std::ceil(clipGrowth_.x())), 0);
 }
 
-QPolygonF TrendPlottable::LinePixels() const {
+QPolygonF TrendPlottable::LinePixels(bool* dense) const {
   QPolygonF line;
+  if (dense) *dense = false;
   const std::size_t n = Points();
   const QCPAxis* kx = mKeyAxis.data();
   const QCPAxis* vy = mValueAxis.data();
@@ -70,31 +71,48 @@ QPolygonF TrendPlottable::LinePixels() const {
       if (!std::isnan(v[i])) line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
     return line;
   }
-  // Many points per pixel column: first, minimum, maximum and last of each.
+  // Many points per pixel column: each column's minimum and maximum, the one
+  // nearer the line so far first, so every column's span is drawn once.
+  // Column ends move to the block grid of a level with at least 4 blocks per
+  // column (an end moves by at most an eighth of a column), so the sweep
+  // streams through that level alone.
+  if (dense) *dense = true;
   const MinMaxLevels& levels = data_->levels[series_];
+  const int level = levels.LevelWithin(std::size_t(1.0 / dx), 4);
+  const std::size_t block = MinMaxLevels::BlockSize(level);
   const long c0 = long(std::floor(x0));
   const long c1 = long(std::floor(x0 + dx * double(last - first)));
-  line.reserve(int(4 * (c1 - c0 + 1)));
+  line.reserve(int(2 * (c1 - c0 + 1)));
+  double previous = Y(v[first]);
   std::size_t i0 = first;
   for (long c = c0; c <= c1 && i0 <= last; ++c) {
-    const double edge = double(first) + std::ceil((double(c) + 1.0 - x0) / dx) - 1.0;
-    const std::size_t i1 = edge <= double(i0) ? i0 : std::min(last, std::size_t(edge));
-    const MinMax m = levels.Range(i0, i1);
-    if (m.min <= m.max) {
-      const double x = double(c);
-      line.append(QPointF(x, Y(std::isnan(v[i0]) ? m.min : v[i0])));
-      line.append(QPointF(x, Y(m.min)));
-      line.append(QPointF(x, Y(m.max)));
-      line.append(QPointF(x, Y(std::isnan(v[i1]) ? m.max : v[i1])));
+    const double edge = double(first) + std::ceil((double(c) + 1.0 - x0) / dx);
+    std::size_t end = c == c1 ? last + 1 : std::size_t(std::max(edge, double(i0 + 1)));
+    if (end <= last) end = std::max(i0 + 1, (end + block / 2) / block * block);
+    end = std::min(end, last + 1);
+    const MinMax m = i0 % block == 0 && end % block == 0 ? levels.Blocks(level, i0 / block, end / block)
+                                                         : levels.Range(i0, end - 1);
+    i0 = end;
+    if (!(m.min <= m.max)) continue;
+    const double low = Y(m.min), high = Y(m.max);
+    if (std::abs(high - low) < 1.0) {  // one pixel row: one point
+      line.append(QPointF(double(c), (low + high) / 2));
+      previous = line.last().y();
+      continue;
     }
-    i0 = i1 + 1;
+    const bool lowFirst = std::isnan(previous) || std::abs(previous - low) <= std::abs(previous - high);
+    line.append(QPointF(double(c), lowFirst ? low : high));
+    line.append(QPointF(double(c), lowFirst ? high : low));
+    previous = line.last().y();
   }
   return line;
 }
 
 void TrendPlottable::draw(QCPPainter* painter) {
-  const QPolygonF line = LinePixels();
+  bool dense = false;
+  const QPolygonF line = LinePixels(&dense);
   if (line.isEmpty()) return;
+  if (dense) painter->setAntialiasing(false);  // vertical spans gain nothing from it
   if (back_ != front_) {
     DrawRibbon(painter, line);
     return;
@@ -175,12 +193,10 @@ void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) cons
     if (swept.top[c] <= swept.bottom[c]) ribbon.append(QPointF(double(first + long(c)), swept.bottom[c] + 1.0));
   const QColor colour = pen().color();
   const QColor fill((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
-  painter->setPen(Qt::NoPen);
+  painter->setPen(pen());
   painter->setBrush(fill);
   painter->drawPolygon(ribbon.translated(front_));
   painter->setBrush(Qt::NoBrush);
-  painter->setPen(pen());
-  painter->drawPolyline(line.translated(back_));
   painter->drawPolyline(line.translated(front_));
 }
 

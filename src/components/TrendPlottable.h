@@ -33,8 +33,9 @@ class TrendPlottable : public QCPAbstractPlottable {
   int Series() const { return series_; }
   // Ribbon offsets in pixels (dx right, dy up); equal offsets draw a plain line.
   void SetDepth(QPointF front, QPointF back, QPointF clipGrowth);
-  // The line in pixels for the current axis ranges, as draw() uses it.
-  QPolygonF LinePixels() const;
+  // The line in pixels for the current axis ranges, as draw() uses it;
+  // dense tells that it was reduced to each pixel column's extremes.
+  QPolygonF LinePixels(bool* dense = nullptr) const;
 
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

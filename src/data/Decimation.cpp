@@ -18,13 +18,27 @@ inline void Merge(MinMax& into, const MinMax& m) {
   into.max = m.max > into.max ? m.max : into.max;
 }
 
-std::size_t BlockSize(std::size_t level) {
-  std::size_t size = MinMaxLevels::kFanOut;
-  for (std::size_t k = 0; k < level; ++k) size *= MinMaxLevels::kFanOut;
+}  // namespace
+
+std::size_t MinMaxLevels::BlockSize(int level) {
+  std::size_t size = 1;
+  for (int k = 0; k <= level; ++k) size *= kFanOut;
   return size;
 }
 
-}  // namespace
+int MinMaxLevels::LevelWithin(std::size_t points, std::size_t divisor) const {
+  int level = -1;
+  while (level + 1 < int(levels_.size()) && BlockSize(level + 1) * divisor <= points) ++level;
+  return level;
+}
+
+MinMax MinMaxLevels::Blocks(int level, std::size_t firstBlock, std::size_t endBlock) const {
+  if (level < 0) return endBlock > firstBlock ? Range(firstBlock, endBlock - 1) : MinMax{kInf, -kInf};
+  const std::vector<MinMax>& blocks = levels_[std::size_t(level)];
+  MinMax m{kInf, -kInf};
+  for (std::size_t b = firstBlock; b < std::min(endBlock, blocks.size()); ++b) Merge(m, blocks[b]);
+  return m;
+}
 
 void MinMaxLevels::Build(const double* values, std::size_t count) {
   values_ = values;
@@ -54,7 +68,7 @@ MinMax MinMaxLevels::Range(std::size_t first, std::size_t last) const {
   if (count_ == 0 || first > last) return MinMax{kInf, -kInf};
   if (last >= count_) last = count_ - 1;
   std::size_t level = levels_.size();
-  while (level > 0 && BlockSize(level - 1) > last - first + 1) --level;
+  while (level > 0 && BlockSize(int(level) - 1) > last - first + 1) --level;
   return level == 0 ? Scan(first, last) : Query(level - 1, first, last);
 }
 
@@ -63,7 +77,7 @@ MinMax MinMaxLevels::Whole() const { return Range(0, count_ == 0 ? 0 : count_ - 
 // Full blocks of this level inside [first, last], the ragged ends from the
 // level below (or the samples themselves).
 MinMax MinMaxLevels::Query(std::size_t level, std::size_t first, std::size_t last) const {
-  const std::size_t size = BlockSize(level);
+  const std::size_t size = BlockSize(int(level));
   const std::size_t begin = (first + size - 1) / size;
   const std::size_t end = (last + 1) / size;
   const auto below = [&](std::size_t a, std::size_t b) {

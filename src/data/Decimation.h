@@ -26,6 +26,15 @@ class MinMaxLevels {
   MinMax Range(std::size_t first, std::size_t last) const;
   MinMax Whole() const;
 
+  // Sweeping a long array stretch by stretch (one per pixel column) is
+  // fastest over one level's blocks alone, with the stretch ends moved to the
+  // block grid. Level -1 means the samples themselves.
+  static std::size_t BlockSize(int level);
+  // The coarsest level with at most points / divisor samples per block.
+  int LevelWithin(std::size_t points, std::size_t divisor) const;
+  // Extremes of blocks [firstBlock, endBlock) of a level (endBlock clamped).
+  MinMax Blocks(int level, std::size_t firstBlock, std::size_t endBlock) const;
+
  private:
   MinMax Query(std::size_t level, std::size_t first, std::size_t last) const;
   MinMax Scan(std::size_t first, std::size_t last) const;

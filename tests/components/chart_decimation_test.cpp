@@ -67,7 +67,7 @@ class ChartLine : public ::testing::Test {
 
 // A single spike among a million flat samples must survive decimation, and
 // the line must stay bounded by the plot's width.
-TEST_F(ChartLine, MillionPointsKeepSpikesAndStayWithinFourPointsPerColumn) {
+TEST_F(ChartLine, MillionPointsKeepSpikesAndStayWithinTwoPointsPerColumn) {
   auto set = std::make_shared<TrendDataSet>();
   set->Series(0).assign(1'000'000, 0.0);
   set->Series(0)[654'321] = 50.0;
@@ -76,7 +76,7 @@ TEST_F(ChartLine, MillionPointsKeepSpikesAndStayWithinFourPointsPerColumn) {
   test::Load(chart, set);
   const QPolygonF line = Line();
   const int width = Plot(chart)->axisRect()->width();
-  EXPECT_LE(line.size(), 4 * (width + 2));
+  EXPECT_LE(line.size(), 2 * (width + 2));
   double top = INFINITY, bottom = -INFINITY;
   for (const QPointF& p : line) top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
   EXPECT_NEAR(top, Plot(chart)->yAxis->coordToPixel(50.0), 1e-6);

@@ -1,0 +1,124 @@
+// Chart hand-over and replot times on a million-record data set built in
+// memory, drawn at the main chart's size of 1001 x 545 pixels. The values
+// look like a soak test logged every second: daily sine cycles with a little
+// sample-to-sample ripple, and a manipulated value ramping over the run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <qcustomplot.h>
+
+#include "components/ChartComponent.h"
+
+namespace {
+
+using qx770::ChartComponent;
+using qx770::ChartDataArray;
+using qx770::TrendDataSet;
+
+constexpr std::size_t kRecords = 1'000'000;
+constexpr int kWidth = 1001, kHeight = 545;
+
+// The benchmark program's main() is shared; the chart needs an application.
+void EnsureApplication() {
+  static std::unique_ptr<QApplication> app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qx770_bench";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+}
+
+std::shared_ptr<const TrendDataSet> MillionRecords() {
+  static const std::shared_ptr<const TrendDataSet> set = [] {
+    auto data = std::make_shared<TrendDataSet>();
+    for (int s = 0; s < qx770::kSeriesCount; ++s) {
+      std::vector<double>& v = data->Series(s);
+      v.resize(kRecords);
+      for (std::size_t i = 0; i < kRecords; ++i)
+        v[i] = s % 3 == 2 ? 100.0 * double(i) / kRecords + 0.5 * std::sin(double(i) * 1.7)
+                          : 20.0 * s + 10.0 * std::sin(double(i) * 2e-4 * (s + 1)) + 0.2 * std::sin(double(i) * 1.3);
+    }
+    data->Labels.reserve(kRecords, kRecords * 19);
+    char text[32];
+    for (std::size_t i = 0; i < kRecords; ++i) {
+      const std::size_t t = 8 * 3600 + i;
+      std::snprintf(text, sizeof text, "2026-03-%02zu %02zu:%02zu:%02zu", 2 + t / 86400 % 28, t / 3600 % 24,
+                    t / 60 % 60, t % 60);
+      data->Labels.push_back(text);
+    }
+    return data;
+  }();
+  return set;
+}
+
+ChartDataArray MillionArray() {
+  ChartDataArray array;
+  array.AddDataSet(MillionRecords());
+  return array;
+}
+
+// A chart laid out as the windows lay it out, shown offscreen at 1001 x 545.
+std::unique_ptr<ChartComponent> MakeChart(bool threeD) {
+  EnsureApplication();
+  auto chart = std::make_unique<ChartComponent>();
+  for (int s = 0; s < qx770::kSeriesCount; ++s) chart->SetSeriesLegend(s, qx770::kSeriesLegends[s]);
+  for (int s = 3; s < qx770::kSeriesCount; ++s) chart->SetSeriesAxis(s, 1);
+  chart->SetTitle(0, QStringLiteral("TEMP.(°C)"));
+  chart->SetTitle(1, QStringLiteral("HUMI."));
+  chart->SetTitle(3, QStringLiteral("TIME"));
+  chart->SetChart3D(threeD);
+  chart->SetZoom(true);
+  chart->resize(kWidth, kHeight);
+  chart->show();
+  chart->LoadChartData(MillionArray());
+  QApplication::processEvents();
+  return chart;
+}
+
+QCustomPlot* PlotOf(ChartComponent& chart) { return static_cast<QCustomPlot*>(chart.PlotWidget()); }
+
+void BM_ChartLoad1M(benchmark::State& state) {
+  auto chart = MakeChart(false);
+  const ChartDataArray array = MillionArray();
+  for (auto _ : state) chart->LoadChartData(array);
+}
+BENCHMARK(BM_ChartLoad1M)->Unit(benchmark::kMillisecond);
+
+void BM_ChartReplotFull(benchmark::State& state) {
+  auto chart = MakeChart(state.range(0) != 0);
+  for (auto _ : state) PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ChartReplotFull)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChartRenderToImage(benchmark::State& state) {
+  auto chart = MakeChart(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(chart->RenderToImage(kWidth, kHeight));
+}
+BENCHMARK(BM_ChartRenderToImage)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A tenth of the data in view.
+void BM_ChartReplotZoomed(benchmark::State& state) {
+  auto chart = MakeChart(state.range(0) != 0);
+  chart->SetXRange(450'000, 550'000);
+  for (auto _ : state) PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ChartReplotZoomed)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The zoomed view dragged along: every replot shows a new stretch.
+void BM_ChartReplotPanned(benchmark::State& state) {
+  auto chart = MakeChart(state.range(0) != 0);
+  double lower = 0;
+  for (auto _ : state) {
+    lower = lower + 7'919 > 900'000 ? 0 : lower + 7'919;
+    chart->SetXRange(lower, lower + 100'000);
+    PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+  }
+}
+BENCHMARK(BM_ChartReplotPanned)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,261 @@
+// What the user sees and does: 3D, zoom, scroll bar, X labels, printing and
+// the twips conversion.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <cstdio>
+
+#include "components/Twips.h"
+#include "components/XLabelTicker.h"
+#include "components/chart_support.h"
+
+namespace qx770 {
+namespace {
+
+using test::Load;
+using test::MakeTrend;
+using test::Plot;
+
+class ChartView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart.resize(1001, 545);
+    chart.show();
+  }
+  QScrollBar* ScrollBar() { return chart.findChild<QScrollBar*>(); }
+  ChartComponent chart;
+};
+
+TEST_F(ChartView, ThreeDChangesThePictureForAnyNumberOfPoints) {
+  for (std::size_t n : {0u, 1u, 2u, 5000u}) {
+    Load(chart, MakeTrend(n));
+    chart.SetChart3D(false);
+    const QImage flat = chart.RenderToImage(600, 400);
+    chart.SetChart3D(true);
+    EXPECT_TRUE(chart.GetChart3D());
+    const QImage deep = chart.RenderToImage(600, 400);
+    EXPECT_NE(flat, deep) << n << " points";
+    chart.SetXRange(n * 0.4, n * 0.6);
+    EXPECT_FALSE(chart.RenderToImage(600, 400).isNull());
+  }
+}
+
+// The ribbons are filled with a light shade of the series colour.
+TEST_F(ChartView, ThreeDRibbonsAreFilledWithALighterShade) {
+  Load(chart, MakeTrend(300));
+  chart.SetSeriesColor(0, 0x00FF00);
+  for (int s = 1; s < kSeriesCount; ++s) chart.SetSeriesVisible(s, false);
+  Plot(chart)->legend->setVisible(false);
+  const auto lightGreen = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(170, 255, 170);
+    return count;
+  };
+  const int flat = lightGreen(chart.RenderToImage(600, 400));  // antialiasing only
+  chart.SetChart3D(true);
+  EXPECT_GT(lightGreen(chart.RenderToImage(600, 400)), flat + 500);
+}
+
+TEST_F(ChartView, XRangeIsClampedToTheDataAndResetZoomShowsAll) {
+  Load(chart, MakeTrend(1000));
+  chart.SetXRange(100, 200);
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), 100);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), 200);
+  chart.SetXRange(950, 1200);  // past the end: same width, moved back inside
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), 749);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), 999);
+  chart.SetXRange(-50, 5000);
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), 0);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), 999);
+  chart.SetXRange(300, 400);
+  chart.ResetZoom();
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), 0);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), 999);
+}
+
+TEST_F(ChartView, MouseZoomsAndPansOnlyWhenZoomIsOn) {
+  Load(chart, MakeTrend(1000));
+  Plot(chart)->replot();
+  QWidget* plot = chart.PlotWidget();
+  const QRect area = Plot(chart)->axisRect()->rect();
+  const int y = area.center().y();
+  const auto drag = [&](Qt::MouseButton button, int from, int to) {
+    QTest::mousePress(plot, button, Qt::NoModifier, QPoint(from, y));
+    QTest::mouseMove(plot, QPoint(to, y));
+    QTest::mouseRelease(plot, button, Qt::NoModifier, QPoint(to, y));
+  };
+  const int a = area.left() + area.width() / 4, b = area.left() + area.width() / 2;
+  drag(Qt::LeftButton, a, b);
+  EXPECT_DOUBLE_EQ(chart.GetXMax() - chart.GetXMin(), 999) << "zoom is off at start";
+
+  chart.SetZoom(true);
+  const double yMin = chart.GetAxisMin(0), yMax = chart.GetAxisMax(0);
+  const double keyA = Plot(chart)->xAxis->pixelToCoord(a), keyB = Plot(chart)->xAxis->pixelToCoord(b);
+  drag(Qt::LeftButton, a, b);
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), keyA);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), keyB);
+  EXPECT_EQ(chart.GetAxisMin(0), yMin);
+  EXPECT_EQ(chart.GetAxisMax(0), yMax);
+
+  const double before = chart.GetXMin();
+  Plot(chart)->replot();
+  drag(Qt::RightButton, b, a);  // drag leftwards: the view moves right
+  EXPECT_GT(chart.GetXMin(), before + 50);
+
+  QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(b, y));
+  EXPECT_DOUBLE_EQ(chart.GetXMax() - chart.GetXMin(), 999);
+
+  chart.SetXRange(200, 400);
+  chart.SetZoom(false);
+  EXPECT_FALSE(chart.GetZoom());
+  EXPECT_DOUBLE_EQ(chart.GetXMax() - chart.GetXMin(), 999) << "switching zoom off shows all";
+}
+
+TEST_F(ChartView, WheelZoomsAroundThePointer) {
+  Load(chart, MakeTrend(1000));
+  chart.SetZoom(true);
+  Plot(chart)->replot();
+  const QPointF at = Plot(chart)->axisRect()->rect().center();
+  const double key = Plot(chart)->xAxis->pixelToCoord(at.x());
+  QWheelEvent wheel(at, Plot(chart)->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart.PlotWidget(), &wheel);
+  EXPECT_NEAR(chart.GetXMax() - chart.GetXMin(), 999 * 0.85 * 0.85, 1e-6);
+  EXPECT_NEAR(Plot(chart)->xAxis->pixelToCoord(at.x()), key, 1e-6);
+}
+
+TEST_F(ChartView, ScrollBarShowsHidesAndPansTheZoomedRange) {
+  Load(chart, MakeTrend(100'000));
+  chart.SetScrollBar(!chart.GetScrollBar());
+  EXPECT_TRUE(chart.GetScrollBar());
+  EXPECT_TRUE(ScrollBar()->isVisible());
+  chart.SetScrollBar(!chart.GetScrollBar());
+  EXPECT_FALSE(chart.GetScrollBar());
+  EXPECT_FALSE(ScrollBar()->isVisible());
+
+  chart.SetScrollBar(true);
+  double lower = -1, upper = -1;
+  QObject::connect(&chart, &ChartComponent::XRangeChanged, [&](double l, double u) { lower = l, upper = u; });
+  chart.SetXRange(10'000, 20'000);
+  EXPECT_EQ(ScrollBar()->maximum(), 99'999 - 10'000);
+  EXPECT_EQ(ScrollBar()->pageStep(), 10'000);
+  EXPECT_EQ(ScrollBar()->value(), 10'000);
+  ScrollBar()->setValue(50'000);
+  EXPECT_DOUBLE_EQ(chart.GetXMin(), 50'000);
+  EXPECT_DOUBLE_EQ(chart.GetXMax(), 60'000);
+  EXPECT_DOUBLE_EQ(lower, 50'000);
+  EXPECT_DOUBLE_EQ(upper, 60'000);
+  chart.ResetZoom();
+  EXPECT_EQ(ScrollBar()->maximum(), 0);
+}
+
+// Neighbouring X labels must never overlap, whatever the number of points
+// and the zoom.
+TEST_F(ChartView, XLabelsNeverOverlap) {
+  for (std::size_t n : {10u, 1000u, 1'000'000u}) {
+    Load(chart, MakeTrend(n));
+    for (double share : {1.0, 0.1, 0.001}) {
+      chart.SetXRange(0, (double(n) - 1) * share);
+      Plot(chart)->replot();
+      QCPAxis* x = Plot(chart)->xAxis;
+      const QVector<double> ticks = x->tickVector();
+      const QVector<QString> labels = x->tickVectorLabels();
+      ASSERT_EQ(ticks.size(), labels.size());
+      EXPECT_GE(ticks.size(), std::min<std::size_t>(n, 2)) << n << " points, share " << share;
+      const QFontMetrics metrics(x->tickLabelFont());
+      for (int i = 1; i < ticks.size(); ++i) {
+        const int widest = std::max(metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[i - 1]).width(),
+                                    metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[i]).width());
+        EXPECT_GE(x->coordToPixel(ticks[i]) - x->coordToPixel(ticks[i - 1]), widest)
+            << n << " points, share " << share << ", tick " << ticks[i];
+        EXPECT_EQ(ticks[i], std::floor(ticks[i])) << "ticks sit on points";
+      }
+      if (!ticks.isEmpty()) EXPECT_EQ(labels[0], QString::fromStdString(chart.PointLabel(int(ticks[0]))).replace(' ', '\n'));
+    }
+  }
+}
+
+std::string RunTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(30000);
+  return process.readAllStandardOutput().toStdString();
+}
+
+TEST_F(ChartView, PrintsLandscapeInsideTheMargins) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("chart.pdf");
+  Load(chart, MakeTrend(500));
+  chart.SetPrintMargin(PrintSide::Top, 1.0);
+  chart.SetPrintMargin(PrintSide::Bottom, 1.0);
+  chart.SetPrintMargin(PrintSide::Left, 1.5);
+  chart.SetPrintMargin(PrintSide::Right, 1.5);
+  chart.SetPrintOrientation(2);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  QString error;
+  ASSERT_TRUE(chart.PrintChart(printer, &error)) << error.toStdString();
+
+  const std::string info = RunTool("pdfinfo", {pdf});
+  double width = 0, height = 0;
+  const std::size_t size = info.find("Page size:");
+  ASSERT_NE(size, std::string::npos) << info;
+  std::sscanf(info.c_str() + size, "Page size: %lf x %lf", &width, &height);
+  EXPECT_NEAR(width, 842, 1) << "A4 landscape: " << info;
+  EXPECT_NEAR(height, 595, 1) << info;
+  EXPECT_NE(info.find("Page rot:        0"), std::string::npos) << info;
+
+  // At 30 dpi an inch is 30 pixels: the strips inside the margins stay white,
+  // the middle of the page does not.
+  RunTool("pdftoppm", {"-r", "30", "-png", "-singlefile", pdf, dir.filePath("page")});
+  const QImage page(dir.filePath("page.png"));
+  ASSERT_EQ(page.width(), 351);
+  const auto white = [&](QRect r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if ((page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+    return true;
+  };
+  EXPECT_TRUE(white(QRect(0, 0, 43, page.height())));
+  EXPECT_TRUE(white(QRect(page.width() - 43, 0, 43, page.height())));
+  EXPECT_TRUE(white(QRect(0, 0, page.width(), 28)));
+  EXPECT_TRUE(white(QRect(0, page.height() - 28, page.width(), 28)));
+  EXPECT_FALSE(white(QRect(100, 100, 150, 40)));
+}
+
+TEST_F(ChartView, PrintRefusesMarginsThatLeaveNoPage) {
+  struct Case {
+    double top, bottom, left, right;
+  };
+  for (const Case& c : {Case{-1, 0, 0, 0}, Case{5, 5, 0, 0}, Case{0, 0, 20, 0}}) {
+    QTemporaryDir dir;
+    chart.SetPrintMargin(PrintSide::Top, c.top);
+    chart.SetPrintMargin(PrintSide::Bottom, c.bottom);
+    chart.SetPrintMargin(PrintSide::Left, c.left);
+    chart.SetPrintMargin(PrintSide::Right, c.right);
+    chart.SetPrintOrientation(2);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("chart.pdf"));
+    QString error;
+    EXPECT_FALSE(chart.PrintChart(printer, &error)) << c.top << " " << c.bottom << " " << c.left;
+    EXPECT_FALSE(error.isEmpty());
+  }
+}
+
+TEST(Twips, MainChartPlaceAtNinetySixDotsPerInch) {
+  if (TwipsPerPixel() != 15.0) GTEST_SKIP() << "screen is not 96 dpi";
+  EXPECT_EQ(TwipsRect(120, 2760, 15015, 8175), QRect(8, 184, 1001, 545));
+  EXPECT_EQ(TwipsToPixels(22), 1);  // 1.47
+  EXPECT_EQ(TwipsToPixels(-23), -2);  // -1.53
+}
+
+}  // namespace
+}  // namespace qx770
