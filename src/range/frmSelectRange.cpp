@@ -69,7 +69,7 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
                             QStringLiteral("Humi."), QString(), QString()},
                            {QString(), QStringLiteral("SV"), QStringLiteral("PV"), QStringLiteral("MV"),
                             QStringLiteral("SV"), QStringLiteral("PV"), QStringLiteral("MV")}});
-  sprdList->SetColumnWidth(1, static_cast<int>(16.12 * QFontMetrics(font()).averageCharWidth() + 0.5));
+  SizeListColumns();
   connect(sprdList, &GridComponent::CellClick, this, &frmSelectRange::sprdList_CellClick);
 
   btnOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -84,6 +84,18 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
   connect(btnOK, &QPushButton::clicked, this, &frmSelectRange::btnOK_Click);
   connect(btnCancel, &QPushButton::clicked, this, &frmSelectRange::btnCancel_Click);
   Form_Load();
+}
+
+void frmSelectRange::SizeListColumns() {
+  // The time-stamp column is 16.12 character widths, and never narrower than a
+  // whole time stamp in this font; the six value columns share the rest.
+  const QFontMetrics metrics(sprdList->font());
+  const int stamp = std::max(static_cast<int>(16.12 * metrics.horizontalAdvance(QLatin1Char('0')) + 0.5),
+                             metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
+  sprdList->SetColumnWidth(1, stamp);
+  const int rest = sprdList->width() - stamp - 24;  // frame and vertical scroll bar
+  for (int col = 2; col <= 7; ++col) sprdList->SetColumnWidth(col, std::max(40, rest / 6));
+  sprdList->SetRowHeight(metrics.height() + 6);
 }
 
 void frmSelectRange::Form_Load() {

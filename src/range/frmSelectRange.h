@@ -31,6 +31,7 @@ class frmSelectRange : public QDialog {
   void btnCancel_Click();
 
  private:
+  void SizeListColumns();
   frmQX770_GraphSub* sub_;
 };
 
