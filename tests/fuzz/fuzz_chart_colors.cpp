@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 
 #include "app/ChartSetup.h"
@@ -19,16 +18,18 @@
 
 namespace {
 
+// Made once and never destroyed: the toolkit's own globals may be gone by
+// the time static objects are torn down at exit.
 struct Widgets {
-  std::unique_ptr<QApplication> app;
-  std::unique_ptr<qx770::GridComponent> grid;
-  std::unique_ptr<qx770::ChartComponent> chart;
+  QApplication* app = nullptr;
+  qx770::GridComponent* grid = nullptr;
+  qx770::ChartComponent* chart = nullptr;
   QString path;
 };
 
 Widgets& W() {
-  static Widgets w;
-  return w;
+  static Widgets* w = new Widgets;
+  return *w;
 }
 
 void Check(bool ok, const char* what) {
@@ -54,11 +55,11 @@ void Reset(qx770::GridComponent& grid, qx770::ChartComponent& chart) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   Widgets& w = W();
-  w.app = std::make_unique<QApplication>(*argc, *argv);
-  w.grid = std::make_unique<qx770::GridComponent>();
+  w.app = new QApplication(*argc, *argv);
+  w.grid = new qx770::GridComponent;
   w.grid->SetColCount(6);
   w.grid->SetRowCount(1);
-  w.chart = std::make_unique<qx770::ChartComponent>();
+  w.chart = new qx770::ChartComponent;
   w.path = QDir::tempPath() + QStringLiteral("/qx770_fuzz_ChartColor_%1.CFG").arg(QCoreApplication::applicationPid());
   return 0;
 }

@@ -29,9 +29,11 @@ CXXFLAGS=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fPIC "${SAN[@]}" -I"$ROOT/s
 read -r -a QT_CFLAGS <<<"$(pkg-config --cflags Qt6Widgets Qt6PrintSupport)"
 read -r -a QT_LIBS <<<"$(pkg-config --libs Qt6Widgets Qt6PrintSupport)"
 
-compile() {  # source, object, extra flags...
+compile() {  # source, object, extra flags... (skipped when the object is newer than every source)
   local src=$1 obj=$2; shift 2
   mkdir -p "$(dirname "$obj")"
+  if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$0" ] &&
+     [ -z "$(find "$ROOT/src" -name '*.h' -newer "$obj" -print -quit)" ]; then return 0; fi
   "$CXX" "${CXXFLAGS[@]}" -fsanitize=fuzzer-no-link "$@" -c "$src" -o "$obj"
 }
 
@@ -80,19 +82,24 @@ link fuzz_chart_colors "${color_objs[@]}" "$COMPONENTS" "$OUT/libdata_fuzz.a" \
 run_target() {  # target
   local t=$1 bin="$OUT/$1" log="$OUT/logs/$1.log"
   local -a opts=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
-  [ "$t" = fuzz_chart_colors ] && opts+=(-detect_leaks=0 -max_len=512)  # the toolkit keeps caches for good
+  local asan="${ASAN_OPTIONS:-}"
+  if [ "$t" = fuzz_chart_colors ]; then  # the toolkit and fontconfig keep caches for good
+    opts+=(-detect_leaks=0 -max_len=512)
+    asan="detect_leaks=0${asan:+:$asan}"
+  fi
+  rm -rf "$OUT/artifacts/$t"
   mkdir -p "$OUT/logs" "$OUT/artifacts/$t" "$OUT/corpus/$t"
   shopt -s nullglob
   local regressions=("$ROOT/tests/fuzz/regressions/$t"/*)
   shopt -u nullglob
   if ((${#regressions[@]})); then
     echo "-- $t: replaying ${#regressions[@]} regression input(s)"
-    if ! "$bin" "${opts[@]}" "${regressions[@]}" >"$log" 2>&1; then
+    if ! ASAN_OPTIONS="$asan" "$bin" "${opts[@]}" "${regressions[@]}" >"$log" 2>&1; then
       tail -n 30 "$log"; echo "run_fuzz: $t fails on a committed regression input"; return 1
     fi
   fi
   echo "-- $t: fuzzing for ${PER}s"
-  if ! "$bin" "${opts[@]}" -max_total_time="$PER" -artifact_prefix="$OUT/artifacts/$t/" \
+  if ! ASAN_OPTIONS="$asan" "$bin" "${opts[@]}" -max_total_time="$PER" -artifact_prefix="$OUT/artifacts/$t/" \
         "$OUT/corpus/$t" "$ROOT/tests/fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "run_fuzz: $t found a failing input in $OUT/artifacts/$t/;"
