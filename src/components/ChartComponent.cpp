@@ -183,6 +183,8 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
 
   QCustomPlot* plot = d->plot;
   plot->setAutoAddPlottableToLegend(false);
+  // Nothing is drawn on the overlay: one paint buffer for everything.
+  plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
   // Created back to front so that in 3D the front rows are drawn last.
   for (int s = kSeriesCount - 1; s >= 0; --s) {
     d->series[s] = new TrendPlottable(plot->xAxis, plot->yAxis, s);

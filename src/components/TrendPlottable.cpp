@@ -108,9 +108,50 @@ QPolygonF TrendPlottable::LinePixels(bool* dense) const {
   return line;
 }
 
+namespace {
+
+// Drops points that lie within tolerance (vertically) of the straight line
+// through their neighbours that are kept, so the painter strokes a few long
+// segments instead of one per pixel column. Vertical steps are kept as they are.
+QPolygonF Simplify(const QPolygonF& line, double tolerance) {
+  if (line.size() < 3) return line;
+  QPolygonF out;
+  out.reserve(line.size());
+  out.append(line[0]);
+  QPointF anchor = line[0], last = line[0];
+  double lo = -INFINITY, hi = INFINITY;
+  for (int i = 1; i < line.size(); ++i) {
+    const QPointF p = line[i];
+    const double dx = p.x() - anchor.x();
+    const double slope = dx > 0 ? (p.y() - anchor.y()) / dx : 0;
+    if (dx > 0 && p.x() > last.x() && slope >= lo && slope <= hi) {
+      lo = std::max(lo, (p.y() - tolerance - anchor.y()) / dx);
+      hi = std::min(hi, (p.y() + tolerance - anchor.y()) / dx);
+      last = p;
+      continue;
+    }
+    if (last != anchor) out.append(last);
+    anchor = last;
+    lo = -INFINITY, hi = INFINITY;
+    const double step = p.x() - anchor.x();
+    if (step > 0) {
+      lo = (p.y() - tolerance - anchor.y()) / step;
+      hi = (p.y() + tolerance - anchor.y()) / step;
+    } else {
+      out.append(p);
+      anchor = p;
+    }
+    last = p;
+  }
+  if (last != anchor) out.append(last);
+  return out;
+}
+
+}  // namespace
+
 void TrendPlottable::draw(QCPPainter* painter) {
   bool dense = false;
-  const QPolygonF line = LinePixels(&dense);
+  const QPolygonF line = Simplify(LinePixels(&dense), 0.3);
   if (line.isEmpty()) return;
   if (dense) painter->setAntialiasing(false);  // vertical spans gain nothing from it
   if (back_ != front_) {
