@@ -13,6 +13,7 @@
 #include "components/Colour.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
+#include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
 #include "output/PrintMargins.h"
@@ -67,9 +68,7 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QS
   sprdMargin->SetFitToSize(true);
   connect(sprdMargin, &GridComponent::LostFocus, this, &GraphSetupControls::sprdMargin_LostFocus);
 
-  btnPrint = new QPushButton(QStringLiteral("&Print"), owner);
-  btnPrint->setCursor(Qt::PointingHandCursor);
-  btnPrint->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 255);"));
+  btnPrint = MakeButton(owner, QStringLiteral("&Print"), kLightMagenta);
   connect(btnPrint, &QPushButton::clicked, this, &GraphSetupControls::btnPrint_Click);
 
   connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);

@@ -30,6 +30,7 @@
 #include "components/GradientLabel.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
+#include "components/WindowParts.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
@@ -41,27 +42,6 @@
 namespace qx770 {
 
 namespace {
-const char* const kLightBlue = "background-color: rgb(192, 192, 255);";
-const char* const kLightRed = "background-color: rgb(255, 192, 192);";
-
-QFont CaptionFont(int points = 9) {
-  QFont font(QStringLiteral("굴림"));
-  font.setPointSize(points);
-  font.setBold(true);
-  return font;
-}
-
-void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(TwipsRect(left, top, width, height, w));
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* style) {
-  auto* button = new QPushButton(caption, parent);
-  button->setStyleSheet(QString::fromLatin1(style));
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
-
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "components/DirListComponent.h"
 #include "components/Dialogs.h"
 #include "components/Twips.h"
+#include "components/WindowParts.h"
 
 namespace qx770 {
 
@@ -58,15 +59,11 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   lblFolder->setWordWrap(true);
   lblFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   place(lblFolder, 3480, 600, 2775, 975);
-  btnOK = new QPushButton(QStringLiteral("&OK"), this);
+  btnOK = MakeButton(this, QStringLiteral("&OK"), kLightBlue);
   place(btnOK, 3480, 3720, 2895, 375);
-  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  btnCancel = MakeButton(this, QStringLiteral("&Cancel"), kLightBlue);
   place(btnCancel, 3480, 4320, 2895, 375);
-  for (QPushButton* b : {btnOK, btnCancel}) {
-    b->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 255);"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-  }
+  for (QPushButton* b : {btnOK, btnCancel}) b->setFont(CaptionFont());
 
   connect(Dir1, &DirListComponent::Change, this, &frmSelect_Folder::Dir1_Change);
   connect(btnOK, &QPushButton::clicked, this, &frmSelect_Folder::btnOK_Click);

@@ -15,6 +15,7 @@
 #include "components/ClickableLabel.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
+#include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
 #include "data/mdlQX770_Common.h"
@@ -24,11 +25,7 @@
 namespace qx770 {
 
 namespace {
-void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(TwipsRect(left, top, width, height, w));
-}
 QString FromBytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-const char* const kLightBlue = "background-color: rgb(192, 192, 255);";
 const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 }  // namespace
 
@@ -68,15 +65,10 @@ void frmQX770_GraphSub::BuildControls() {
   lblIDX_S->hide();
   lblIDX_E->hide();
 
-  Command1 = new QPushButton(QStringLiteral("Graph Save"), this);
+  Command1 = MakeButton(this, QStringLiteral("Graph Save"), kLightBlue);
   Place(Command1, 120, 1320, 3495, 375);
-  btnExit = new QPushButton(QStringLiteral("&Close"), this);
+  btnExit = MakeButton(this, QStringLiteral("&Close"), kLightBlue);
   Place(btnExit, 120, 1800, 3495, 375);
-  for (QPushButton* b : {Command1, btnExit}) {
-    b->setStyleSheet(QString::fromLatin1(kLightBlue));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-  }
   connect(Command1, &QPushButton::clicked, this, &frmQX770_GraphSub::Command1_Click);
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
 

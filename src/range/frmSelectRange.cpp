@@ -9,6 +9,7 @@
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
+#include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
@@ -18,10 +19,6 @@ namespace qx770 {
 QString FormatListValue(double v) { return QString::number(v, 'g', 15); }
 
 namespace {
-void Place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(TwipsRect(left, top, width, height, w));
-}
-
 // Row r shows record r - 1: its label, then the six values in series order.
 QString RecordCell(int row, int col) {
   const TrendDataSet& data = mdlQX770_Common::TrendData();
@@ -72,15 +69,10 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
   SizeListColumns();
   connect(sprdList, &GridComponent::CellClick, this, &frmSelectRange::sprdList_CellClick);
 
-  btnOK = new QPushButton(QStringLiteral("&OK"), this);
-  btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  btnOK = MakeButton(this, QStringLiteral("&OK"), kLightBlue);
+  btnCancel = MakeButton(this, QStringLiteral("&Cancel"), kLightBlue);
   Place(btnOK, 120, 7080, 2775, 375);
   Place(btnCancel, 5880, 7080, 2775, 375);
-  for (QPushButton* b : {btnOK, btnCancel}) {
-    b->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 255);"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-  }
   connect(btnOK, &QPushButton::clicked, this, &frmSelectRange::btnOK_Click);
   connect(btnCancel, &QPushButton::clicked, this, &frmSelectRange::btnCancel_Click);
   Form_Load();

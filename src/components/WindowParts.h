@@ -1,0 +1,40 @@
+#pragma once
+// Small pieces the windows are built from: designed places in twips, the
+// caption font, and the coloured push buttons.
+#include <QFont>
+#include <QPushButton>
+#include <QString>
+
+#include "components/Twips.h"
+
+namespace qx770 {
+
+// The designed caption font, "굴림" bold; Qt falls back to a font that has the
+// glyphs where it is not installed.
+inline QFont CaptionFont(int points = 9) {
+  QFont font(QStringLiteral("굴림"));
+  font.setPointSize(points);
+  font.setBold(true);
+  return font;
+}
+
+// Places w at a designed rectangle given in twips.
+inline void Place(QWidget* w, int left, int top, int width, int height) {
+  w->setGeometry(TwipsRect(left, top, width, height, w));
+}
+
+inline constexpr const char* kLightBlue = "background-color: rgb(192, 192, 255);";
+inline constexpr const char* kLightRed = "background-color: rgb(255, 192, 192);";
+inline constexpr const char* kLightMagenta = "background-color: rgb(255, 192, 255);";
+
+// A push button with a designed background, the hand pointer, and no
+// default-button behaviour (Enter never presses it by surprise).
+inline QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* style) {
+  auto* button = new QPushButton(caption, parent);
+  button->setStyleSheet(QString::fromLatin1(style));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace qx770
