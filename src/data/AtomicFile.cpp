@@ -9,12 +9,9 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <process.h>
-#define QX770_GETPID _getpid
 #define QX770_FSYNC(fd) _commit(fd)
 #else
 #include <unistd.h>
-#define QX770_GETPID getpid
 #define QX770_FSYNC(fd) fsync(fd)
 #endif
 
@@ -50,10 +47,13 @@ bool WriteAndSync(const std::string& path, std::string_view bytes, std::string* 
 }  // namespace
 
 bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string temp = path + ".tmp-" + std::to_string(QX770_GETPID());
-  // A name that is already taken (a folder, say) is not ours to remove.
+  // One temporary name per target: a write cut short by a crash leaves at most
+  // this one file, which the next write reuses. Anything else under the name
+  // (a folder, say) is not ours to touch.
+  const std::string temp = path + ".tmp";
   std::error_code ec;
-  if (std::filesystem::exists(temp, ec)) return Fail(error, std::strerror(EEXIST));
+  if (std::filesystem::exists(temp, ec) && !std::filesystem::is_regular_file(temp, ec))
+    return Fail(error, std::strerror(EEXIST));
   if (!WriteAndSync(temp, bytes, error)) {
     std::filesystem::remove(temp, ec);
     return false;

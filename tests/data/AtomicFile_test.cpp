@@ -34,7 +34,7 @@ TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeFile) {
 
 TEST_F(AtomicFileTest, KeepsTheOldFileWhenTheTemporaryFileCannotBeWritten) {
   const std::string path = WriteFile("UseItem.CFG", "old");
-  std::filesystem::create_directory(path + ".tmp-" + std::to_string(::getpid()));  // the name is taken
+  std::filesystem::create_directory(path + ".tmp");  // the name is taken
   std::string error;
   EXPECT_FALSE(qx770::AtomicWriteFile(path, "new", &error));
   EXPECT_FALSE(error.empty());

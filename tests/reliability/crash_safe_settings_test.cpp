@@ -108,7 +108,8 @@ TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
         << writer.file << " after kill " << kill << " holds " << now.size() << " bytes: neither old nor new";
     (now == first ? sawFirst : sawSecond)++;
   }
-  const int leftovers = int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".tmp-*"}, QDir::Files).size());
+  const int leftovers = int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".tmp*"}, QDir::Files).size());
+  EXPECT_LE(leftovers, 1) << "killed writes must not pile up temporary files";
   std::printf("%s: %d kills, old content %d times, new content %d times, %d temporary files left\n", writer.file,
               kKillsPerFile, sawFirst, sawSecond, leftovers);
 }
