@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <clocale>
+#include <locale.h>
 
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
@@ -207,8 +209,39 @@ void AddLine(QString& message, const QString& line) {
   message += line;
 }
 
+// The workbook library formats numbers with the C library, which follows the
+// locale the program runs in: under a comma-decimal locale it would write
+// "25,3" into the sheet's XML and the workbook would not open. This thread
+// formats numbers the C way while the guard lives.
+class CNumericLocaleGuard {
+ public:
+#ifdef _WIN32
+  CNumericLocaleGuard() : previous_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
+    setlocale(LC_NUMERIC, "C");
+  }
+  ~CNumericLocaleGuard() { _configthreadlocale(previous_); }
+
+ private:
+  int previous_;
+#else
+  CNumericLocaleGuard() : c_(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))) {
+    if (c_) previous_ = uselocale(c_);
+  }
+  ~CNumericLocaleGuard() {
+    if (!c_) return;
+    uselocale(previous_);
+    freelocale(c_);
+  }
+
+ private:
+  locale_t c_;
+  locale_t previous_ = LC_GLOBAL_LOCALE;
+#endif
+};
+
 // Writes the workbook without opening it; safe to run off the GUI thread.
 ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
+  const CNumericLocaleGuard cNumbers;
   ExportResult result;
   QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/QX770_GView-XXXXXX"));
   if (!dir.isValid()) {
