@@ -96,6 +96,18 @@ QString GraphSetupControls::PrintMarginPath() const { return SettingsFilePath(ex
 
 void GraphSetupControls::LoadMargins() { sprdMargin->LoadGridFile(PrintMarginPath()); }
 
+void GraphSetupControls::PlaceRangeBoxes(QWidget* window, int top, int bottom) {
+  const struct {
+    QLineEdit* box;
+    int left, top;
+  } places[] = {{txtYMax, 120, top}, {txtYMin, 120, bottom}, {txtY2Max, 14280, top}, {txtY2Min, 14280, bottom}};
+  for (const auto& p : places) {
+    p.box->setParent(window);
+    Place(p.box, p.left, p.top, 855, 375);
+    p.box->hide();
+  }
+}
+
 void GraphSetupControls::chb3D_Click() { chart_->SetChart3D(chb3D->isChecked()); }
 
 void GraphSetupControls::chbScroll_Click() { chart_->SetScrollBar(!chart_->GetScrollBar()); }

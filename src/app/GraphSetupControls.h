@@ -45,6 +45,9 @@ class GraphSetupControls : public QObject {
   void SetSwatchColor(std::int32_t colour);
   QString PrintMarginPath() const;
   void LoadMargins();  // PrintMargin.CFG into the margin grid; result ignored
+  // Puts the four (hidden) Y-range boxes over the chart's corners: their tops
+  // at top and bottom twips of the window, on its left and right edges.
+  void PlaceRangeBoxes(QWidget* window, int top, int bottom);
 
   // Handlers, one per control event.
   void chb3D_Click();

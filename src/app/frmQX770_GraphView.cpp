@@ -118,14 +118,10 @@ void frmQX770_GraphView::BuildControls() {
 
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, exeDir_);
-  auto* graph = new QGroupBox(QStringLiteral("Graph"), Frame1);
-  Place(graph, 120, 240, 3495, 1095);
-  setup->chb3D->setParent(graph);
-  setup->chbScroll->setParent(graph);
-  setup->chbZoom->setParent(graph);
-  Place(setup->chb3D, 240, 360, 615, 255);
-  Place(setup->chbScroll, 960, 360, 1335, 255);
-  Place(setup->chbZoom, 2400, 360, 975, 255);
+  QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
+                               {{setup->chb3D, 240, 360, 615, 255},
+                                {setup->chbScroll, 960, 360, 1335, 255},
+                                {setup->chbZoom, 2400, 360, 975, 255}});
   sprdColor_Graph = new GridComponent(graph);
   sprdColor_Graph->SetColCount(6);
   sprdColor_Graph->SetRowCount(1);
@@ -143,24 +139,11 @@ void frmQX770_GraphView::BuildGraphSetup() {
   sprdColor_Graph->setCursor(Qt::PointingHandCursor);
   connect(sprdColor_Graph, &GridComponent::CellClick, this, &frmQX770_GraphView::sprdColor_Graph_CellClick);
 
-  auto* border = new QGroupBox(QStringLiteral("Border"), Frame1);
-  Place(border, 3720, 240, 975, 975);
-  setup->chbBorder->setParent(border);
-  setup->lblColor_Border->setParent(border);
-  Place(setup->chbBorder, 120, 240, 735, 255);
-  Place(setup->lblColor_Border, 120, 600, 735, 255);
-
-  auto* yRange = new QGroupBox(QStringLiteral("Y Range"), Frame1);
-  Place(yRange, 4800, 240, 1095, 975);
-  setup->chbYaxis->setParent(yRange);
-  Place(setup->chbYaxis, 120, 240, 855, 255);
-
-  auto* print = new QGroupBox(QStringLiteral("Print && Margin (mm)"), Frame1);
-  Place(print, 6000, 240, 5295, 975);
-  setup->sprdMargin->setParent(print);
-  setup->btnPrint->setParent(print);
-  Place(setup->sprdMargin, 120, 240, 3915, 615);
-  Place(setup->btnPrint, 4080, 240, 1095, 615);
+  MakeGroup(Frame1, QStringLiteral("Border"), 3720, 240, 975, 975,
+            {{setup->chbBorder, 120, 240, 735, 255}, {setup->lblColor_Border, 120, 600, 735, 255}});
+  MakeGroup(Frame1, QStringLiteral("Y Range"), 4800, 240, 1095, 975, {{setup->chbYaxis, 120, 240, 855, 255}});
+  MakeGroup(Frame1, QStringLiteral("Print && Margin (mm)"), 6000, 240, 5295, 975,
+            {{setup->sprdMargin, 120, 240, 3915, 615}, {setup->btnPrint, 4080, 240, 1095, 615}});
 
   sprdUseItem = new GridComponent(Frame1);
   sprdUseItem->SetColCount(6);
@@ -174,24 +157,9 @@ void frmQX770_GraphView::BuildGraphSetup() {
   Place(sprdUseItem, 120, 1440, 5880, 600);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphView::sprdUseItem_CheckCellClick);
 
-  auto* thick = new QGroupBox(QStringLiteral("Thick"), Frame1);
-  Place(thick, 6120, 1320, 1335, 615);
-  setup->cmbThick->setParent(thick);
-  Place(setup->cmbThick, 240, 240, 855, 300);
-
-  auto* title = new QGroupBox(QStringLiteral("Title"), Frame1);
-  Place(title, 7560, 1320, 3735, 615);
-  setup->txtG_Title->setParent(title);
-  Place(setup->txtG_Title, 120, 240, 3495, 255);
-
-  QWidget* client = centralWidget();
-  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min})
-    box->setParent(client);
-  Place(setup->txtYMax, 120, 2760, 855, 375);
-  Place(setup->txtYMin, 120, 10560, 855, 375);
-  Place(setup->txtY2Max, 14280, 2760, 855, 375);
-  Place(setup->txtY2Min, 14280, 10560, 855, 375);
-  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->hide();
+  MakeGroup(Frame1, QStringLiteral("Thick"), 6120, 1320, 1335, 615, {{setup->cmbThick, 240, 240, 855, 300}});
+  MakeGroup(Frame1, QStringLiteral("Title"), 7560, 1320, 3735, 615, {{setup->txtG_Title, 120, 240, 3495, 255}});
+  setup->PlaceRangeBoxes(centralWidget(), 2760, 10560);
 }
 
 void frmQX770_GraphView::Form_Load() {

@@ -2,6 +2,8 @@
 // Small pieces the windows are built from: designed places in twips, the
 // caption font, and the coloured push buttons.
 #include <QFont>
+#include <QGroupBox>
+#include <initializer_list>
 #include <QPushButton>
 #include <QString>
 
@@ -21,6 +23,24 @@ inline QFont CaptionFont(int points = 9) {
 // Places w at a designed rectangle given in twips.
 inline void Place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(TwipsRect(left, top, width, height, w));
+}
+
+// A widget and its designed place inside a group, in twips.
+struct Placed {
+  QWidget* widget;
+  int left, top, width, height;
+};
+
+// A captioned group at a designed place, holding the given widgets.
+inline QGroupBox* MakeGroup(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+                            std::initializer_list<Placed> children) {
+  auto* group = new QGroupBox(caption, parent);
+  Place(group, left, top, width, height);
+  for (const Placed& child : children) {
+    child.widget->setParent(group);
+    Place(child.widget, child.left, child.top, child.width, child.height);
+  }
+  return group;
 }
 
 inline constexpr const char* kLightBlue = "background-color: rgb(192, 192, 255);";

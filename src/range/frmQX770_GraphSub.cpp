@@ -81,15 +81,10 @@ void frmQX770_GraphSub::BuildControls() {
 
 void frmQX770_GraphSub::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, main_->ExeDir());
-  setup->btnPrint->setAutoDefault(false);
-  auto* frame3 = new QGroupBox(QStringLiteral("Graph"), Frame1);
-  Place(frame3, 120, 240, 3495, 1695);
-  for (QWidget* w : {static_cast<QWidget*>(setup->chb3D), static_cast<QWidget*>(setup->chbScroll),
-                     static_cast<QWidget*>(setup->chbZoom)})
-    w->setParent(frame3);
-  Place(setup->chb3D, 240, 360, 615, 255);
-  Place(setup->chbScroll, 960, 360, 1335, 255);
-  Place(setup->chbZoom, 2400, 360, 975, 255);
+  QGroupBox* frame3 = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1695,
+                                {{setup->chb3D, 240, 360, 615, 255},
+                                 {setup->chbScroll, 960, 360, 1335, 255},
+                                 {setup->chbZoom, 2400, 360, 975, 255}});
   sprdUseItem = new GridComponent(frame3);
   sprdUseItem->SetColCount(6);
   sprdUseItem->SetRowCount(1);
@@ -101,41 +96,14 @@ void frmQX770_GraphSub::BuildGraphSetup() {
   Place(sprdUseItem, 240, 720, 2985, 720);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphSub::sprdUseItem_CheckCellClick);
 
-  auto* frame4 = new QGroupBox(QStringLiteral("Border"), Frame1);
-  Place(frame4, 3720, 240, 975, 975);
-  setup->chbBorder->setParent(frame4);
-  setup->lblColor_Border->setParent(frame4);
-  Place(setup->chbBorder, 120, 240, 735, 255);
-  Place(setup->lblColor_Border, 120, 600, 735, 255);
-
-  auto* frame8 = new QGroupBox(QStringLiteral("Y Axis"), Frame1);
-  Place(frame8, 3720, 1320, 975, 615);
-  setup->chbYaxis->setParent(frame8);
-  Place(setup->chbYaxis, 120, 240, 735, 255);
-
-  auto* frame2 = new QGroupBox(QStringLiteral("Print && Margin (mm)"), Frame1);
-  Place(frame2, 4800, 240, 6495, 975);
-  setup->sprdMargin->setParent(frame2);
-  setup->btnPrint->setParent(frame2);
-  Place(setup->sprdMargin, 120, 240, 3915, 615);
-  Place(setup->btnPrint, 4080, 240, 2295, 615);
-
-  auto* frame5 = new QGroupBox(QStringLiteral("Thick"), Frame1);
-  Place(frame5, 4800, 1320, 1335, 615);
-  setup->cmbThick->setParent(frame5);
-  Place(setup->cmbThick, 240, 240, 855, 300);
-
-  auto* frame7 = new QGroupBox(QStringLiteral("Title"), Frame1);
-  Place(frame7, 6240, 1320, 5055, 615);
-  setup->txtG_Title->setParent(frame7);
-  Place(setup->txtG_Title, 120, 240, 4815, 255);
-
-  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->setParent(this);
-  Place(setup->txtYMax, 120, 2280, 855, 375);
-  Place(setup->txtYMin, 120, 10080, 855, 375);
-  Place(setup->txtY2Max, 14280, 2280, 855, 375);
-  Place(setup->txtY2Min, 14280, 10080, 855, 375);
-  for (QLineEdit* box : {setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min}) box->hide();
+  MakeGroup(Frame1, QStringLiteral("Border"), 3720, 240, 975, 975,
+            {{setup->chbBorder, 120, 240, 735, 255}, {setup->lblColor_Border, 120, 600, 735, 255}});
+  MakeGroup(Frame1, QStringLiteral("Y Axis"), 3720, 1320, 975, 615, {{setup->chbYaxis, 120, 240, 735, 255}});
+  MakeGroup(Frame1, QStringLiteral("Print && Margin (mm)"), 4800, 240, 6495, 975,
+            {{setup->sprdMargin, 120, 240, 3915, 615}, {setup->btnPrint, 4080, 240, 2295, 615}});
+  MakeGroup(Frame1, QStringLiteral("Thick"), 4800, 1320, 1335, 615, {{setup->cmbThick, 240, 240, 855, 300}});
+  MakeGroup(Frame1, QStringLiteral("Title"), 6240, 1320, 5055, 615, {{setup->txtG_Title, 120, 240, 4815, 255}});
+  setup->PlaceRangeBoxes(this, 2280, 10080);
 }
 
 void frmQX770_GraphSub::Form_Load() {
