@@ -62,7 +62,10 @@ std::optional<QString> Unescape(std::string_view field) {
     }
   }
   // A leading byte order mark is part of the text, so it survives a save.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  // Stateless: a UTF-8 sequence cut off at the field's end is an error, not
+  // bytes the decoder keeps back (and the text would silently lose).
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
   QString text = decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
   if (decoder.hasError()) return std::nullopt;
   if (text.isNull()) text = QLatin1String("");

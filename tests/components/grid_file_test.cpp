@@ -164,6 +164,7 @@ TEST_F(GridFileTest, BadFilesFailAndLeaveTheGridUnchanged) {
       {"plus sign", with("\t255", "\t+255")},
       {"bad escape", with("Top", "T\\op")},
       {"invalid UTF-8", with("Top", "T\xff\xfe")},
+      {"UTF-8 cut off at the text's end", with("Top", "Top\xc2")},
       {"too few fields", with("\t255", "")},
       {"unknown line", with("end\r\n", "frobnicate\r\nend\r\n")},
       {"size twice", with("headerrows", "size\t1\t4\r\nheaderrows")},

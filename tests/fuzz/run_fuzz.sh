@@ -6,7 +6,10 @@
 #
 # QX770_LIB_BUILD   the g++ build whose libqx770_components.a the ChartColor.CFG
 #                   target links against (default build; it is built when missing)
-# QX770_FUZZ_SECONDS time for all targets together (default 60)
+# QX770_FUZZ_SECONDS when set, fuzz with random seeds for this long (all targets
+#                   together): exploration. Unset (the test suite's case), each
+#                   target runs a fixed number of inputs from a fixed seed, so a
+#                   run gives the same verdict on every machine.
 #
 # Each target first replays its committed crash inputs in
 # tests/fuzz/regressions/<target>/, then fuzzes from tests/fuzz/corpus/<target>/
@@ -18,9 +21,13 @@ cd "$(dirname "$0")/../.."
 ROOT=$PWD
 OUT="$(mkdir -p "${1:-build-fuzz}" && cd "${1:-build-fuzz}" && pwd)"
 LIB_BUILD="${QX770_LIB_BUILD:-build}"
-TOTAL="${QX770_FUZZ_SECONDS:-60}"
+TOTAL="${QX770_FUZZ_SECONDS:-}"
 TARGETS=(fuzz_parse_number fuzz_log_reader fuzz_grid_file fuzz_chart_colors)
-PER=$(( TOTAL / ${#TARGETS[@]} )); (( PER >= 1 )) || PER=1
+# Inputs per target in the fixed-seed run (about 15 s each on the CI machine).
+declare -A RUNS=([fuzz_parse_number]=300000 [fuzz_log_reader]=20000
+                 [fuzz_grid_file]=200000 [fuzz_chart_colors]=20000)
+PER=1
+[ -z "$TOTAL" ] || { PER=$(( TOTAL / ${#TARGETS[@]} )); (( PER >= 1 )) || PER=1; }
 
 CXX=$(command -v clang++-14 || command -v clang++ || true)
 [ -n "$CXX" ] || { echo "run_fuzz: clang++ is not installed (see scripts/install-deps.sh)"; exit 1; }
@@ -98,9 +105,17 @@ run_target() {  # target
       tail -n 30 "$log"; echo "run_fuzz: $t fails on a committed regression input"; return 1
     fi
   fi
-  echo "-- $t: fuzzing for ${PER}s"
-  if ! ASAN_OPTIONS="$asan" "$bin" "${opts[@]}" -max_total_time="$PER" -artifact_prefix="$OUT/artifacts/$t/" \
-        "$OUT/corpus/$t" "$ROOT/tests/fuzz/corpus/$t" >"$log" 2>&1; then
+  local corpus="$OUT/corpus/$t"
+  if [ -n "$TOTAL" ]; then
+    echo "-- $t: fuzzing for ${PER}s"
+    opts+=(-max_total_time="$PER")
+  else
+    echo "-- $t: ${RUNS[$t]} inputs from seed 1"
+    opts+=(-seed=1 -runs="${RUNS[$t]}")
+    corpus="$OUT/corpus-fixed/$t"; rm -rf "$corpus"; mkdir -p "$corpus"
+  fi
+  if ! ASAN_OPTIONS="$asan" "$bin" "${opts[@]}" -artifact_prefix="$OUT/artifacts/$t/" \
+        "$corpus" "$ROOT/tests/fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "run_fuzz: $t found a failing input in $OUT/artifacts/$t/;"
     echo "          commit it under tests/fuzz/regressions/$t/ with the fix"
