@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev libqcustomplot-dev libqcustomplot2.1-qt6
-  libxlsxwriter-dev
+  libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
   fonts-nanum

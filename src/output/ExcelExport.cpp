@@ -1,7 +1,5 @@
 #include "output/ExcelExport.h"
 
-#include <xlsxwriter.h>
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -14,13 +12,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <clocale>
-#include <locale.h>
 
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
 #include "data/LogReader.h"
 #include "output/WorkbookCells.h"
+#include "output/XlsxWorkbook.h"
 
 namespace qx770 {
 
@@ -33,6 +30,9 @@ namespace {
 
 const char* const kHeader[] = {"No.", "Date", "Time", "T.SV", "T.PV", "T.MV", "H.SV", "H.PV", "H.MV"};
 constexpr qint64 kChunkBytes = 1 << 20;
+// Above this log size the sheet's XML might pass 4 GB (a field turns into at
+// most some 40 bytes of XML per byte), so its zip entry gets 64-bit sizes.
+constexpr qint64 kLargeLogBytes = qint64(64) << 20;
 
 WorkbookOpener& OpenerHook() {
   static WorkbookOpener hook;
@@ -45,81 +45,58 @@ bool OpenWithDesktop(const QString& xlsxPath) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// One worksheet written row by row in libxlsxwriter's constant-memory mode.
+// The "Graph Data" sheet, written row by row as the log is read.
 class SheetWriter {
  public:
-  SheetWriter(const QString& xlsxPath, const QString& tmpDir)
-      : path_(QFile::encodeName(xlsxPath).toStdString()),
-        tmp_(QFile::encodeName(tmpDir).toStdString()) {
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmp_.data();
-    options.use_zip64 = LXW_TRUE;
-    book_ = workbook_new_opt(path_.c_str(), &options);
-    if (!book_) return;
-    sheet_ = workbook_add_worksheet(book_, "Graph Data");
-    date_ = workbook_add_format(book_);
-    format_set_num_format(date_, "yyyy-mm-dd");
-    time_ = workbook_add_format(book_);
-    format_set_num_format(time_, "hh:mm:ss");
-  }
-  ~SheetWriter() {
-    if (book_) Close();
+  SheetWriter(const QString& xlsxPath, bool large)
+      : book_(QFile::encodeName(xlsxPath).toStdString(), "Graph Data", large) {}
+
+  bool ok() const { return book_.ok(); }
+  QString error() const { return QString::fromStdString(book_.error()); }
+
+  void WriteHeader() {
+    for (std::uint16_t c = 0; c < std::size(kHeader); ++c) book_.Text(0, c, kHeader[c]);
   }
 
-  bool ok() const { return sheet_ != nullptr; }
+  // Why a line ended the export; the fields before the offending one are written.
+  enum class Stop { None, TooManyFields, TextTooLong };
 
-  lxw_error WriteHeader() {
-    for (lxw_col_t c = 0; c < std::size(kHeader); ++c) {
-      if (lxw_error e = worksheet_write_string(sheet_, 0, c, kHeader[c], nullptr)) return e;
-    }
-    return LXW_NO_ERROR;
-  }
-
-  // Writes the fields of line into row (0-based). tooManyFields is set when
-  // the line has a field past the last addressable column; the fields before
-  // it are written.
-  lxw_error WriteLine(lxw_row_t row, std::string_view line, bool& tooManyFields) {
-    if (line.empty()) return LXW_NO_ERROR;
-    lxw_col_t col = 0;
+  // Writes the fields of line into row (0-based).
+  Stop WriteLine(std::uint32_t row, std::string_view line) {
+    if (line.empty()) return Stop::None;
+    std::uint16_t col = 0;
     std::size_t start = 0;
     while (true) {
-      if (col >= kLastAddressableField) {
-        tooManyFields = true;
-        return LXW_NO_ERROR;
-      }
+      if (col >= kLastAddressableField) return Stop::TooManyFields;
       const std::size_t tab = line.find('\t', start);
       const std::string_view field =
           line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-      if (lxw_error e = WriteField(row, col, field)) return e;
-      if (tab == std::string_view::npos) return LXW_NO_ERROR;
+      if (!WriteField(row, col, field)) return Stop::TextTooLong;
+      if (tab == std::string_view::npos) return Stop::None;
       start = tab + 1;
       ++col;
     }
   }
 
-  lxw_error Close() {
-    const lxw_error e = workbook_close(book_);
-    book_ = nullptr;
-    return e;
-  }
+  bool Close() { return book_.Close(); }
 
  private:
-  lxw_error WriteField(lxw_row_t row, lxw_col_t col, std::string_view field) {
-    if (field.empty()) return LXW_NO_ERROR;
+  // False when the field is a text too long for a cell.
+  bool WriteField(std::uint32_t row, std::uint16_t col, std::string_view field) {
+    if (field.empty()) return true;
     double value = 0;
-    if (ReadPlainNumber(field, value)) return worksheet_write_number(sheet_, row, col, value, nullptr);
-    if (ReadIsoDate(field, value)) return worksheet_write_number(sheet_, row, col, value, date_);
-    if (ReadClockTime(field, value)) return worksheet_write_number(sheet_, row, col, value, time_);
-    ToUtf8(field, text_);
-    return worksheet_write_string(sheet_, row, col, text_.c_str(), nullptr);
+    if (ReadPlainNumber(field, value)) book_.Number(row, col, value);
+    else if (ReadIsoDate(field, value)) book_.Number(row, col, value, CellFormat::Date);
+    else if (ReadClockTime(field, value)) book_.Number(row, col, value, CellFormat::Time);
+    else {
+      ToUtf8(field, text_);
+      return book_.Text(row, col, text_);
+    }
+    return true;
   }
 
-  std::string path_, tmp_, text_;
-  lxw_workbook* book_ = nullptr;
-  lxw_worksheet* sheet_ = nullptr;
-  lxw_format* date_ = nullptr;
-  lxw_format* time_ = nullptr;
+  XlsxWorkbook book_;
+  std::string text_;
 };
 
 // End of the last complete line in buf whose line end is known for sure: a CR
@@ -165,8 +142,8 @@ QString WorkbookName(const QString& logPath) {
 struct SheetFill {
   std::int64_t lines = 0;
   std::int64_t notFitted = 0;
-  std::int64_t stoppedAt = 0;  // line whose fields ran past the last column
-  lxw_error error = LXW_NO_ERROR;
+  std::int64_t stoppedAt = 0;  // line that could not go into the sheet
+  SheetWriter::Stop stop = SheetWriter::Stop::None;
 };
 
 // Fills the sheet from the log; the log's read failure comes back in readError.
@@ -175,14 +152,13 @@ SheetFill FillSheet(SheetWriter& sheet, QFile& log, const ExportProgress& progre
   SheetFill fill;
   auto onLine = [&](std::string_view line) {
     const std::int64_t k = ++fill.lines;
-    if (fill.stoppedAt || fill.error) return;
+    if (fill.stoppedAt || !sheet.ok()) return;
     if (k >= kSheetRowLimit) {
       ++fill.notFitted;
       return;
     }
-    bool tooMany = false;
-    fill.error = sheet.WriteLine(static_cast<lxw_row_t>(k), line, tooMany);
-    if (tooMany) fill.stoppedAt = k;
+    fill.stop = sheet.WriteLine(static_cast<std::uint32_t>(k), line);
+    if (fill.stop != SheetWriter::Stop::None) fill.stoppedAt = k;
   };
   if (!ForEachFileLine(log, onLine, progress, readError) && readError.isEmpty())
     readError = QStringLiteral("read error");
@@ -190,12 +166,13 @@ SheetFill FillSheet(SheetWriter& sheet, QFile& log, const ExportProgress& progre
 }
 
 QString FillMessage(const SheetFill& fill, const QString& logPath) {
-  if (fill.error)
-    return QStringLiteral("The export of %1 stopped at line %2: %3.")
-        .arg(Native(logPath)).arg(fill.lines).arg(QString::fromUtf8(lxw_strerror(fill.error)));
-  if (fill.stoppedAt)
+  if (fill.stop == SheetWriter::Stop::TooManyFields)
     return QStringLiteral("Line %1 of %2 has more than %3 fields; the export stopped there.")
         .arg(fill.stoppedAt).arg(Native(logPath)).arg(kLastAddressableField);
+  if (fill.stop == SheetWriter::Stop::TextTooLong)
+    return QStringLiteral("Line %1 of %2 has a field longer than the %3 characters a cell holds; "
+                          "the export stopped there.")
+        .arg(fill.stoppedAt).arg(Native(logPath)).arg(XlsxWorkbook::kMaxTextLength);
   if (fill.notFitted)
     return QStringLiteral("A sheet holds %1 rows: the first %2 lines of %3 were sent; "
                           "%4 lines did not fit.")
@@ -209,39 +186,8 @@ void AddLine(QString& message, const QString& line) {
   message += line;
 }
 
-// The workbook library formats numbers with the C library, which follows the
-// locale the program runs in: under a comma-decimal locale it would write
-// "25,3" into the sheet's XML and the workbook would not open. This thread
-// formats numbers the C way while the guard lives.
-class CNumericLocaleGuard {
- public:
-#ifdef _WIN32
-  CNumericLocaleGuard() : previous_(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
-    setlocale(LC_NUMERIC, "C");
-  }
-  ~CNumericLocaleGuard() { _configthreadlocale(previous_); }
-
- private:
-  int previous_;
-#else
-  CNumericLocaleGuard() : c_(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))) {
-    if (c_) previous_ = uselocale(c_);
-  }
-  ~CNumericLocaleGuard() {
-    if (!c_) return;
-    uselocale(previous_);
-    freelocale(c_);
-  }
-
- private:
-  locale_t c_;
-  locale_t previous_ = LC_GLOBAL_LOCALE;
-#endif
-};
-
 // Writes the workbook without opening it; safe to run off the GUI thread.
 ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
-  const CNumericLocaleGuard cNumbers;
   ExportResult result;
   QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/QX770_GView-XXXXXX"));
   if (!dir.isValid()) {
@@ -250,13 +196,13 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
     return result;
   }
   result.xlsxPath = dir.filePath(WorkbookName(logPath));
-  SheetWriter sheet(result.xlsxPath, dir.path());
-  lxw_error error = sheet.ok() ? sheet.WriteHeader() : LXW_ERROR_MEMORY_MALLOC_FAILED;
   QFile log(logPath);
-  if (!error && !log.open(QIODevice::ReadOnly)) {
+  SheetWriter sheet(result.xlsxPath, QFileInfo(logPath).size() > kLargeLogBytes);
+  sheet.WriteHeader();
+  if (sheet.ok() && !log.open(QIODevice::ReadOnly)) {
     result.message = QStringLiteral("The log file %1 could not be read: %2.")
                          .arg(Native(logPath), log.errorString());
-  } else if (!error) {
+  } else if (sheet.ok()) {
     QString readError;
     const SheetFill fill = FillSheet(sheet, log, progress, readError);
     result.linesWritten = std::min(fill.lines, kSheetRowLimit - 1);
@@ -266,13 +212,9 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
       AddLine(result.message, QStringLiteral("The log file %1 could not be read to its end: %2.")
                                   .arg(Native(logPath), readError));
   }
-  if (sheet.ok()) {
-    const lxw_error closeError = sheet.Close();
-    if (!error) error = closeError;
-  }
-  if (error) {
+  if (!sheet.Close()) {
     result.message = QStringLiteral("The workbook %1 could not be written: %2.")
-                         .arg(Native(result.xlsxPath), QString::fromUtf8(lxw_strerror(error)));
+                         .arg(Native(result.xlsxPath), sheet.error());
     result.xlsxPath.clear();
     return result;  // dir removes itself
   }

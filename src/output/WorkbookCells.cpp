@@ -97,17 +97,30 @@ bool ReadClockTime(std::string_view s, double& fraction) {
 }
 
 namespace {
+// Well-formed UTF-8 only: no overlong forms, no surrogate halves, nothing
+// past U+10FFFF (a workbook holding such bytes would not open).
 bool IsUtf8(std::string_view s) {
+  auto at = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
+    const unsigned char c = at(i);
     int extra = 0;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1;
-    else if ((c & 0xF0) == 0xE0) extra = 2;
-    else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-    else if (c >= 0x80) return false;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c < 0x80) extra = 0;
+    else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else return false;
     if (i + extra >= s.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char b = at(i + k);
+      if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return false;
+    }
     i += extra + 1;
   }
   return true;

@@ -15,15 +15,18 @@
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
 #include "output/ExcelExport.h"
+#include "output/XlsxWorkbook.h"
 
 using namespace qx770;
 
 namespace {
 
 // Dumps every sheet name and, for the first sheet, each row as a list of
-// [kind, value] pairs (n number, d date, t time, s text) or null.
+// [kind, value] pairs (n number, d date, t time, s text) or null. Texts are
+// read the way a spreadsheet reads them, with _xHHHH_ escapes undone.
 const char* const kDumpScript = R"PY(
 import sys, json, datetime, openpyxl
+from openpyxl.utils.escape import unescape
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.worksheets[0]
 def cell(c):
@@ -32,7 +35,7 @@ def cell(c):
     if isinstance(v, datetime.datetime): return ["d", v.strftime("%Y-%m-%d"), c.number_format]
     if isinstance(v, datetime.time): return ["t", v.strftime("%H:%M:%S"), c.number_format]
     if isinstance(v, (int, float)): return ["n", float(v)]
-    return ["s", v]
+    return ["s", unescape(v)]
 rows = [[cell(c) for c in r] for r in ws.iter_rows()]
 while rows and all(c is None for c in rows[-1]): rows.pop()
 print(json.dumps({"sheets": wb.sheetnames, "rows": rows}))
@@ -168,6 +171,14 @@ TEST_F(ExcelExportTest, CellsGetWhatASpreadsheetMakesOfTypedText) {
       {"23:59:59", Time("23:59:59")},                          {"24:00:00", Text("24:00:00")},
       {"caf\xc3\xa9", Text(QString::fromUtf8("caf\xc3\xa9"))}, {"\xb0" "C", Text(QString::fromUtf8("\xc2\xb0" "C"))},
       {"", QJsonValue()},
+      // Texts that XML cannot hold as they stand must come back unchanged.
+      {"a<b&c>\"'", Text("a<b&c>\"'")},   {" lead ", Text(" lead ")},
+      {"_x0041_", Text("_x0041_")},          {"\x01" "ctl\x1f", Text("\x01" "ctl\x1f")},
+      {"\xef\xbf\xbf", Text(QString(QChar(0xFFFF)))},
+      {"\xf0\x9f\x98\x80", Text(QString::fromUtf8("\xf0\x9f\x98\x80"))},
+      // Not UTF-8 (overlong form, surrogate half): read byte by byte.
+      {"\xe0\x80\x80", Text(QString::fromLatin1("\xe0\x80\x80"))},
+      {"\xed\xa0\x80", Text(QString::fromLatin1("\xed\xa0\x80"))},
   };
   QByteArray line;
   for (const auto& c : cases) line += QByteArray(c.field) + '\t';
@@ -232,6 +243,19 @@ TEST_F(ExcelExportTest, FieldPastColumnZZEndsTheExportThere) {
   ASSERT_EQ(s.rows.size(), 3);
   EXPECT_EQ(s.Width(3), 702);
   EXPECT_EQ(s.At(3, 702), Num(702));
+}
+
+TEST_F(ExcelExportTest, TextLongerThanACellEndsTheExportThere) {
+  const QByteArray fits(int(XlsxWorkbook::kMaxTextLength), 'b');
+  const QByteArray tooLong = fits + 'b';
+  const ExportResult r = Export(WriteLog("1\t" + fits + "\r\n2\t" + tooLong + "\r\nafter\r\n"));
+  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  EXPECT_TRUE(r.message.contains("Line 2 of") && r.message.contains("32767")) << r.message.toStdString();
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ASSERT_EQ(s.rows.size(), 3);
+  EXPECT_EQ(s.At(2, 2), Text(QString::fromLatin1(fits)));
+  EXPECT_EQ(s.At(3, 1), Num(2)) << "the fields before the long one are sent";
+  EXPECT_EQ(s.Width(3), 1);
 }
 
 TEST_F(ExcelExportTest, LinesPastTheLastSheetRowAreCountedAndReported) {
