@@ -14,6 +14,11 @@ namespace qx770 {
 namespace {
 
 constexpr std::size_t kFlushBytes = 256 * 1024;
+// The sheet is the bulk of the package. At the fastest level its XML comes
+// out about a third larger than at the default level, in well under half the
+// time; the file is a temporary one that the spreadsheet program rewrites
+// when the user saves it.
+constexpr int kSheetLevel = Z_BEST_SPEED;
 
 constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -188,7 +193,7 @@ XlsxWorkbook::XlsxWorkbook(const std::string& path, std::string_view sheetName, 
       [zip = zip_](const char* data, std::size_t size) {
         return zipWriteInFileInZip(zip, data, unsigned(size)) == ZIP_OK;
       },
-      Z_DEFAULT_COMPRESSION);
+      kSheetLevel);
   xml_.reserve(kFlushBytes + 4096);
   xml_ = SheetHead();
 }
