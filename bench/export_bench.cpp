@@ -1,9 +1,8 @@
 // Workbook export of a 1,000,000-line log, the opener a no-op: the whole
-// write (read, cells, compression at the end) per iteration. Reported next to
-// the time: the growth of the process's peak resident memory during the
-// export ("rss_growth_MB") and the longest stretch without a progress report
-// from the reading, the final compression included ("max_progress_gap_s";
-// while the workbook is compressed the window's banner moves by time).
+// write (read, cells, compression) per iteration. Reported next to the time:
+// the growth of the process's peak resident memory during the export
+// ("rss_growth_MB") and the longest stretch without a progress report, the
+// end of the compression included ("max_progress_gap_s").
 //
 // The log is made once by qx770_loggen (built beside this program) in the
 // temporary folder, the same file the log-reading benchmark uses.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -246,36 +245,6 @@ ExportResult ExportToExcel(const QString& path, const ExportProgress& progress,
   return result;
 }
 
-namespace {
-
-// The banner's percentage: reading the log fills the first half; the
-// workbook's compression at the end, which reports nothing, fills the second
-// half by time, taking as long as the reading as its estimate.
-class BannerProgress {
- public:
-  int Percent(int readPercent) {
-    if (readPercent < 100) return readPercent / 2;
-    if (!closing_.isValid()) {
-      reading_ = started_.elapsed();
-      closing_.start();
-    }
-    const double part = double(closing_.elapsed()) / std::max<qint64>(reading_, 1);
-    return 50 + static_cast<int>(49 * std::min(part, 1.0));
-  }
-
- private:
-  QElapsedTimer started_ = Started();
-  QElapsedTimer closing_;
-  qint64 reading_ = 0;
-  static QElapsedTimer Started() {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }
-};
-
-}  // namespace
-
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path) {
   if (path.isEmpty()) return;
   banner->SetProgress(0);
@@ -283,8 +252,9 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
   banner->raise();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The workbook is written on a helper thread so that the window keeps
-  // repainting and the banner moves, also while the workbook is compressed at
-  // its end; user input waits until the export is over.
+  // repainting and the banner moves; user input waits until the export is
+  // over. The sheet is compressed while the log is read, so the part of the
+  // log read is the part of the work done.
   std::atomic<int> readPercent{0};
   std::atomic<bool> done{false};
   ExportResult result;
@@ -292,9 +262,8 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
     result = WriteWorkbook(path, [&](int p) { readPercent = p; });
     done = true;
   });
-  BannerProgress progress;
   while (!done) {
-    banner->SetProgress(progress.Percent(readPercent));
+    banner->SetProgress(std::min(readPercent.load(), 99));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
