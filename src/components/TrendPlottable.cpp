@@ -149,23 +149,6 @@ QPolygonF Simplify(const QPolygonF& line, double tolerance) {
 
 }  // namespace
 
-void TrendPlottable::draw(QCPPainter* painter) {
-  bool dense = false;
-  const QPolygonF line = Simplify(LinePixels(&dense), 0.3);
-  if (line.isEmpty()) return;
-  if (dense) painter->setAntialiasing(false);  // vertical spans gain nothing from it
-  if (back_ != front_) {
-    DrawRibbon(painter, line);
-    return;
-  }
-  painter->setPen(pen());
-  painter->setBrush(Qt::NoBrush);
-  if (line.size() == 1)
-    painter->drawLine(line[0] - QPointF(2, 0), line[0] + QPointF(2, 0));
-  else
-    painter->drawPolyline(line);
-}
-
 namespace {
 
 // Vertical extent of a polyline in each pixel column [left, left + size).
@@ -177,6 +160,7 @@ struct ColumnSpans {
       : left(first), top(std::size_t(last - first + 1), std::numeric_limits<float>::infinity()),
         bottom(std::size_t(last - first + 1), -std::numeric_limits<float>::infinity()) {}
   long right() const { return left + long(top.size()) - 1; }
+  bool Has(std::size_t k) const { return top[k] <= bottom[k]; }
   void Add(long c, double y) {
     if (c < left || c > right()) return;
     const std::size_t k = std::size_t(c - left);
@@ -195,47 +179,284 @@ struct ColumnSpans {
       Add(c, a.y() + (b.y() - a.y()) * tb);
     }
   }
+  // The pixels an aliased one-pixel pen covers along a polyline: a mostly
+  // level segment one row per column, taken at the column's centre; a steep
+  // one the rows it passes in each column.
+  void AddStroke(const QPolygonF& line, QPointF offset) {
+    const auto AddPoint = [&](QPointF p) { Add(long(std::floor(p.x())), p.y()); };
+    AddPoint(line.first() + offset);
+    AddPoint(line.last() + offset);
+    for (int i = 1; i < line.size(); ++i) {
+      QPointF a = line[i - 1] + offset, b = line[i] + offset;
+      if (a.x() > b.x()) std::swap(a, b);
+      const double dx = b.x() - a.x(), dy = b.y() - a.y();
+      if (std::abs(dy) > dx) {
+        AddSegment(a, b);
+        continue;
+      }
+      const long ca = std::max(left, long(std::ceil(a.x() - 0.5)));
+      const long cb = std::min(right(), long(std::floor(b.x() - 0.5)));
+      for (long c = ca; c <= cb; ++c) Add(c, a.y() + dy * ((double(c) + 0.5 - a.x()) / dx));
+    }
+  }
 };
 
-}  // namespace
-
-// The ribbon is the line swept from its front to its back offset: per pixel
-// column, the lowest top and highest bottom over the columns it sweeps across.
-void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) const {
-  const QRect clip = clipRect();
-  const QPointF sweep = back_ - front_;
+// The ribbon of a line swept from offset front to offset back: per pixel
+// column (in the line's own pixels, before the front offset), the lowest top
+// and highest bottom over the columns it sweeps across.
+ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const QRect& clip) {
+  const QPointF sweep = back - front;
   const long steps = std::max(1L, long(std::lround(std::abs(sweep.x()))));
   double minX = line[0].x(), maxX = line[0].x();
   for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
-  const long first = std::max(long(std::floor(minX)), long(clip.left() - front_.x()) - steps - 2);
-  const long last = std::min(long(std::floor(maxX)), long(clip.right() - front_.x()) + 2);
-  if (first > last) return;
+  const long first = std::max(long(std::floor(minX)), long(clip.left() - front.x()) - steps - 2);
+  const long last = std::min(long(std::floor(maxX)), long(clip.right() - front.x()) + 2);
+  if (first > last) return ColumnSpans(0, -1);
   ColumnSpans spans(first, last);
   if (line.size() == 1) spans.Add(long(std::floor(line[0].x())), line[0].y());
   for (int i = 1; i < line.size(); ++i) spans.AddSegment(line[i - 1], line[i]);
-
   ColumnSpans swept(first, last + steps);
+  // Empty columns hold +inf / -inf, which no shift changes.
   for (long k = 0; k <= steps; ++k) {
     const double t = double(k) / double(steps);
     const long shift = long(std::lround(sweep.x() * t));
     const float dy = float(sweep.y() * t);
+    const float* fromTop = spans.top.data();
+    const float* fromBottom = spans.bottom.data();
+    float* toTop = swept.top.data() + shift;
+    float* toBottom = swept.bottom.data() + shift;
     for (std::size_t c = 0; c < spans.top.size(); ++c) {
-      if (spans.top[c] > spans.bottom[c]) continue;
-      const std::size_t to = c + std::size_t(shift);
-      swept.top[to] = std::min(swept.top[to], spans.top[c] + dy);
-      swept.bottom[to] = std::max(swept.bottom[to], spans.bottom[c] + dy);
+      toTop[c] = std::min(toTop[c], fromTop[c] + dy);
+      toBottom[c] = std::max(toBottom[c], fromBottom[c] + dy);
     }
   }
+  return swept;
+}
+
+// Dense lines on a pixel device are drawn as filled pixel-column runs rather
+// than stroked: the raster engine fills a rectangle for a fraction of what
+// stroking a segment costs, and a wide pen costs no more than a thin one.
+// The runs cover the pixels the painter's aliased stroke would cover (pixel
+// (i, j) is the square [i, i + 1) x [j, j + 1)); neighbouring columns with
+// equal runs are merged into one rectangle.
+class PixelRuns {
+ public:
+  explicit PixelRuns(const QRect& clip) : clip_(clip) {}
+
+  // The columns a line of the given pen width covers.
+  void AddLine(const ColumnSpans& spans, int width) {
+    const int up = width / 2, down = (width - 1) / 2;
+    for (std::size_t k = 0; k < spans.top.size(); ++k) {
+      if (!spans.Has(k)) continue;
+      const double top = std::floor(spans.top[k]);
+      const double bottom = std::max(top, std::ceil(double(spans.bottom[k])) - 1.0);
+      Add(spans.left + long(k) - up, top - up, bottom + down, width);
+    }
+  }
+  // The inside of the polygon through (x, top) forwards and (x, bottom)
+  // backwards, one vertex per column, as an aliased fill covers it: the
+  // pixels whose centres lie inside.
+  void AddFill(const ColumnSpans& spans, QPointF offset) {
+    std::size_t previous = spans.top.size();
+    for (std::size_t k = 0; k < spans.top.size(); ++k) {
+      if (!spans.Has(k)) continue;
+      if (previous < k) {
+        const double x0 = double(spans.left + long(previous)) + offset.x(), x1 = double(spans.left + long(k)) + offset.x();
+        for (long c = long(std::ceil(x0 - 0.5)); double(c) + 0.5 < x1; ++c) {
+          const double t = (double(c) + 0.5 - x0) / (x1 - x0);
+          const double top = spans.top[previous] + (spans.top[k] - spans.top[previous]) * t + offset.y();
+          const double bottom = spans.bottom[previous] + (spans.bottom[k] - spans.bottom[previous]) * t + offset.y();
+          Add(c, std::ceil(top - 0.5), std::ceil(bottom - 0.5) - 1.0, 1);
+        }
+      }
+      previous = k;
+    }
+  }
+  // The runs added since the last call are in this colour.
+  void EndColour(const QColor& colour) {
+    Flush();
+    colours_.push_back({rects_.size(), qPremultiply(colour.rgba())});
+  }
+  // Paints the runs in a scratch image the size of the area they cover, and
+  // that onto the painter in one go: writing the pixels straight costs far
+  // less than the painter's per-rectangle set-up. scratch is kept between
+  // calls so that a redraw allocates nothing.
+  void Draw(QCPPainter* painter, QImage& scratch) const {
+    if (rects_.empty()) return;
+    int left = rects_[0].left(), top = rects_[0].top(), right = rects_[0].right(), bottom = rects_[0].bottom();
+    for (const QRect& r : rects_) {
+      left = std::min(left, r.left()), top = std::min(top, r.top());
+      right = std::max(right, r.right()), bottom = std::max(bottom, r.bottom());
+    }
+    const QRect area = QRect(QPoint(left, top), QPoint(right, bottom)) & clip_;
+    if (area.isEmpty()) return;
+    // Rough costs in instructions: the painter sets up each rectangle and
+    // each of its rows; the scratch image is cleared and blended whole.
+    double byPainter = 0, byScratch = 2.0 * double(area.width()) * double(area.height());
+    for (const QRect& r : rects_) {
+      byPainter += 200.0 + 25.0 * r.height();
+      byScratch += 2.0 * double(r.width()) * double(r.height());
+    }
+    if (byPainter < byScratch) {
+      painter->setPen(Qt::NoPen);
+      std::size_t begin = 0;
+      for (const auto& [end, colour] : colours_) {
+        painter->setBrush(QColor::fromRgba(colour));
+        painter->drawRects(rects_.data() + begin, int(end - begin));
+        begin = end;
+      }
+      return;
+    }
+    if (scratch.width() < area.width() || scratch.height() < area.height() ||
+        scratch.format() != QImage::Format_ARGB32_Premultiplied)
+      scratch = QImage(std::max(scratch.width(), area.width()), std::max(scratch.height(), area.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    const qsizetype stride = scratch.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const origin = reinterpret_cast<QRgb*>(scratch.bits());
+    for (int y = 0; y < area.height(); ++y) std::fill_n(origin + y * stride, area.width(), QRgb(0));
+    std::size_t begin = 0;
+    for (const auto& [end, colour] : colours_) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const QRect r = rects_[i] & area;
+        if (r.isEmpty()) continue;
+        QRgb* row = origin + (r.top() - area.top()) * stride + (r.left() - area.left());
+        if (r.width() == 1)
+          for (int y = 0; y < r.height(); ++y, row += stride) *row = colour;
+        else
+          for (int y = 0; y < r.height(); ++y, row += stride) std::fill_n(row, r.width(), colour);
+      }
+      begin = end;
+    }
+    painter->drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
+  }
+
+ private:
+  // Rows [top, bottom] of columns [left, left + width), merged with the run
+  // before when that has the same rows and ends where this one starts.
+  void Add(long left, double top, double bottom, int width) {
+    top = std::max(top, double(clip_.top()) - 1.0);
+    bottom = std::min(bottom, double(clip_.bottom()) + 1.0);
+    if (top > bottom) return;
+    const QRect run(int(left), int(top), width, int(bottom - top) + 1);
+    if (open_.isValid() && open_.top() == run.top() && open_.bottom() == run.bottom() &&
+        open_.left() <= run.left() && run.left() <= open_.right() + 1) {
+      open_.setRight(std::max(open_.right(), run.right()));
+      return;
+    }
+    Flush();
+    open_ = run;
+  }
+  void Flush() {
+    if (open_.isValid()) rects_.push_back(open_);
+    open_ = QRect();
+  }
+
+  QRect clip_;
+  QRect open_;
+  std::vector<QRect> rects_;
+  std::vector<std::pair<std::size_t, QRgb>> colours_;  // end of each colour's runs
+};
+
+// Runs stand in for strokes only where the result is the same: a raster
+// device without rotation or scaling and a plain solid pen.
+bool DrawsRuns(const QCPPainter* painter, const QPen& pen) {
+  const QPaintDevice* device = painter->device();
+  return device && device->devType() != QInternal::Printer && device->devType() != QInternal::Picture &&
+         !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+         painter->deviceTransform().type() <= QTransform::TxTranslate && pen.style() == Qt::SolidLine &&
+         pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 && pen.widthF() == std::floor(pen.widthF()) && !pen.isCosmetic();
+}
+
+}  // namespace
+
+void TrendPlottable::draw(QCPPainter* painter) {
+  bool dense = false;
+  const QPolygonF pixels = LinePixels(&dense);
+  if (pixels.isEmpty()) return;
+  if (dense) {
+    painter->setAntialiasing(false);  // vertical spans gain nothing from it
+    if (DrawsRuns(painter, pen())) {
+      DrawRuns(painter, pixels);
+      return;
+    }
+  }
+  const QPolygonF line = Simplify(pixels, 0.3);
+  if (back_ != front_) {
+    DrawRibbon(painter, line);
+    return;
+  }
+  painter->setPen(pen());
+  painter->setBrush(Qt::NoBrush);
+  if (line.size() == 1)
+    painter->drawLine(line[0] - QPointF(2, 0), line[0] + QPointF(2, 0));
+  else
+    painter->drawPolyline(line);
+}
+
+void TrendPlottable::DrawRuns(QCPPainter* painter, const QPolygonF& line) const {
+  const QRect clip = clipRect();
+  const int width = std::max(1, int(pen().widthF()));
+  const QColor colour = pen().color();
+  PixelRuns runs(clip);
+  if (back_ == front_) {
+    double minX = line[0].x(), maxX = line[0].x();
+    for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+    ColumnSpans spans(std::max(long(std::floor(minX)), long(clip.left()) - 1),
+                      std::min(long(std::floor(maxX)), long(clip.right()) + 1));
+    spans.AddStroke(line, QPointF());
+    runs.AddLine(spans, width);
+    runs.EndColour(colour);
+    runs.Draw(painter, scratch_);
+    return;
+  }
+  // The ribbon's fill, its outline (top edge, bottom edge one row lower, the
+  // two ends) and the line at its front.
+  const ColumnSpans swept = SweptSpans(line, front_, back_, clip);
+  QPolygonF top, bottom;
+  top.reserve(int(swept.top.size()));
+  bottom.reserve(int(swept.top.size()));
+  for (std::size_t k = 0; k < swept.top.size(); ++k)
+    if (swept.Has(k)) {
+      top.append(QPointF(double(swept.left + long(k)), swept.top[k]));
+      bottom.append(QPointF(double(swept.left + long(k)), swept.bottom[k] + 1.0));
+    }
+  if (top.isEmpty()) return;
+  ColumnSpans shifted(swept.left - 1 + long(std::floor(front_.x())), swept.right() + 1 + long(std::ceil(front_.x())));
+  runs.AddFill(swept, front_);
+  runs.EndColour(RibbonFill());
+  ColumnSpans edge = shifted;
+  edge.AddStroke(top, front_);
+  edge.AddSegment(top.first() + front_, bottom.first() + front_);
+  runs.AddLine(edge, width);
+  edge = shifted;
+  edge.AddStroke(bottom, front_);
+  edge.AddSegment(top.last() + front_, bottom.last() + front_);
+  runs.AddLine(edge, width);
+  edge = shifted;
+  edge.AddStroke(line, front_);
+  runs.AddLine(edge, width);
+  runs.EndColour(colour);
+  runs.Draw(painter, scratch_);
+}
+
+QColor TrendPlottable::RibbonFill() const {
+  const QColor colour = pen().color();
+  return QColor((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
+}
+
+// The ribbon as a polygon: per pixel column the swept top, and the swept
+// bottom one row lower, outlined with the pen; the line itself over it.
+void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) const {
+  const ColumnSpans swept = SweptSpans(line, front_, back_, clipRect());
   QPolygonF ribbon;
   ribbon.reserve(int(2 * swept.top.size()));
   for (std::size_t c = 0; c < swept.top.size(); ++c)
-    if (swept.top[c] <= swept.bottom[c]) ribbon.append(QPointF(double(first + long(c)), swept.top[c]));
+    if (swept.Has(c)) ribbon.append(QPointF(double(swept.left + long(c)), swept.top[c]));
   for (std::size_t c = swept.top.size(); c-- > 0;)
-    if (swept.top[c] <= swept.bottom[c]) ribbon.append(QPointF(double(first + long(c)), swept.bottom[c] + 1.0));
-  const QColor colour = pen().color();
-  const QColor fill((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
+    if (swept.Has(c)) ribbon.append(QPointF(double(swept.left + long(c)), swept.bottom[c] + 1.0));
+  if (ribbon.isEmpty()) return;
   painter->setPen(pen());
-  painter->setBrush(fill);
+  painter->setBrush(RibbonFill());
   painter->drawPolygon(ribbon.translated(front_));
   painter->setBrush(Qt::NoBrush);
   painter->drawPolyline(line.translated(front_));

@@ -50,10 +50,14 @@ class TrendPlottable : public QCPAbstractPlottable {
  private:
   std::size_t Points() const;
   void DrawRibbon(QCPPainter* painter, const QPolygonF& line) const;
+  // A dense line (or ribbon) filled in as pixel-column runs; see DrawsRuns.
+  void DrawRuns(QCPPainter* painter, const QPolygonF& line) const;
+  QColor RibbonFill() const;
 
   int series_;
   std::shared_ptr<const ChartSeriesData> data_;
   QPointF front_, back_, clipGrowth_;
+  mutable QImage scratch_;  // DrawRuns' canvas, kept for the next redraw
 };
 
 }  // namespace qx770

@@ -97,5 +97,44 @@ TEST_F(ChartLine, FewPointsAndZoomedViewDrawEveryPoint) {
   EXPECT_NEAR(line.first().x(), Plot(chart)->xAxis->coordToPixel(500'000), 1e-6);
 }
 
+// Dense lines are filled in pixel by pixel rather than stroked: a level line
+// must keep its pen's width, and a zoomed view must still show every series
+// in its own colour, flat and in 3D.
+TEST_F(ChartLine, DenseLineKeepsItsPenWidth) {
+  auto set = std::make_shared<TrendDataSet>();
+  for (int s = 0; s < kSeriesCount; ++s) set->Series(s).assign(1'000'000, s == 0 ? 50.0 : 0.0);
+  test::Load(chart, set);
+  chart.SetAxisMin(0, 0);
+  chart.SetAxisMax(0, 100);
+  chart.SetSeriesColor(0, 0x00FF00);
+  for (int s = 1; s < kSeriesCount; ++s) chart.SetSeriesVisible(s, false);
+  Plot(chart)->legend->setVisible(false);
+  for (int width : {1, 2, 3}) {
+    chart.SetLineWidth(std::int16_t(width));
+    const QImage image = chart.RenderToImage(1001, 545);
+    const int x = int(Plot(chart)->xAxis->coordToPixel(500'000));
+    int thick = 0;
+    for (int y = 0; y < image.height(); ++y) thick += image.pixel(x, y) == qRgb(0, 255, 0);
+    EXPECT_EQ(thick, width);
+  }
+}
+
+TEST_F(ChartLine, ZoomedDenseViewShowsEverySeries) {
+  test::Load(chart, test::MakeTrend(1'000'000));
+  Plot(chart)->legend->setVisible(false);
+  chart.SetXRange(450'000, 550'000);
+  for (bool threeD : {false, true}) {
+    chart.SetChart3D(threeD);
+    const QImage image = chart.RenderToImage(1001, 545);
+    for (int s = 0; s < kSeriesCount; ++s) {
+      const QRgb colour = test::SeriesOf(chart, s)->pen().color().rgb();
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+      EXPECT_GT(count, 500) << "series " << s << (threeD ? " in 3D" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qx770
