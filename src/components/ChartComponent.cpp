@@ -31,11 +31,23 @@ constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
 constexpr QSize kPrintSize(1001, 545);
 
-// The plot, with its layout pass reachable after drawing at another size.
+// The plot, able to paint itself at a size other than its own.
 class ChartPlot : public QCustomPlot {
  public:
   using QCustomPlot::QCustomPlot;
-  void RelayOut() { updateLayout(); }
+  // Paints the chart as if it were width x height. The X labels are spaced
+  // by the axis length of the last layout, so the plot is laid out at that
+  // size first; otherwise a chart never shown (or shown at another size)
+  // paints its labels spaced for the wrong width. The screen layout comes
+  // back afterwards.
+  void PaintAt(QCPPainter& painter, int width, int height) {
+    const QRect screen = viewport();
+    setViewport(QRect(0, 0, width, height));
+    updateLayout();
+    setViewport(screen);
+    toPainter(&painter, width, height);
+    updateLayout();
+  }
 };
 
 // Values and labels gathered between OpenData(1, ...) and CloseData(1).
@@ -503,9 +515,8 @@ bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
   const QSize size = d->plot->width() >= 100 && d->plot->height() >= 100 ? d->plot->size() : kPrintSize;
   const double scale = std::min(page.width() / double(size.width()), page.height() / double(size.height()));
   painter.scale(scale, scale);
-  d->plot->toPainter(&painter, size.width(), size.height());
+  d->plot->PaintAt(painter, size.width(), size.height());
   painter.end();
-  d->plot->RelayOut();
   return true;
 }
 
@@ -513,9 +524,8 @@ QImage ChartComponent::RenderToImage(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
-  d->plot->toPainter(&painter, image.width(), image.height());
+  d->plot->PaintAt(painter, image.width(), image.height());
   painter.end();
-  d->plot->RelayOut();
   return image;
 }
 

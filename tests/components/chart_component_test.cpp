@@ -215,3 +215,29 @@ TEST_F(Chart, ClickOnThePlotRaisesTheChartEvent) {
 
 }  // namespace
 }  // namespace qx770
+
+namespace qx770 {
+namespace {
+
+// A picture or a print is laid out for its own size, whatever size (if any)
+// the chart has on screen: the time labels are spaced for the picture's width.
+TEST(ChartPicture, PaintsForItsOwnSizeWhateverTheScreenSize) {
+  auto trend = test::MakeTrend(4000);
+  ChartComponent reference;
+  reference.resize(1001, 545);
+  reference.show();
+  test::Load(reference, trend);
+  const QImage expected = reference.RenderToImage(1001, 545);
+  for (const QSize screen : {QSize(), QSize(300, 200)}) {
+    ChartComponent chart;
+    if (screen.isValid()) {
+      chart.resize(screen);
+      chart.show();
+    }
+    test::Load(chart, trend);
+    EXPECT_TRUE(chart.RenderToImage(1001, 545) == expected) << screen.width();
+  }
+}
+
+}  // namespace
+}  // namespace qx770
