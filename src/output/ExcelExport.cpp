@@ -48,7 +48,7 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 class SheetWriter {
  public:
   SheetWriter(const QString& xlsxPath, bool large)
-      : book_(QFile::encodeName(xlsxPath).toStdString(), "Graph Data", large) {}
+      : book_(xlsxPath, "Graph Data", large) {}
 
   bool ok() const { return book_.ok(); }
   QString error() const { return QString::fromStdString(book_.error()); }

@@ -3,6 +3,8 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <QFile>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -152,6 +154,39 @@ void AppendCellRef(std::string& out, std::uint32_t row, std::uint16_t col) {
   out.append(digits, end);
 }
 
+// The zip library's file access through QFile, so that any path the toolkit
+// can name (a user folder with Korean letters on Windows, say) can be written.
+voidpf ZCALLBACK OpenFile(voidpf, const void* name, int mode) {
+  if (!(mode & ZLIB_FILEFUNC_MODE_CREATE)) return nullptr;  // the workbook is only ever created
+  auto* file = new QFile(QString::fromUtf8(static_cast<const char*>(name)));
+  if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return file;
+  delete file;
+  return nullptr;
+}
+uLong ZCALLBACK ReadFile(voidpf, voidpf, void*, uLong) { return 0; }
+uLong ZCALLBACK WriteFile(voidpf, voidpf stream, const void* data, uLong size) {
+  const qint64 n = static_cast<QFile*>(stream)->write(static_cast<const char*>(data), qint64(size));
+  return n < 0 ? 0 : uLong(n);
+}
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QFile*>(stream)->pos()); }
+long ZCALLBACK SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* file = static_cast<QFile*>(stream);
+  qint64 to = qint64(offset);
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) to += file->pos();
+  if (origin == ZLIB_FILEFUNC_SEEK_END) to += file->size();
+  return file->seek(to) ? 0 : -1;
+}
+int ZCALLBACK CloseFile(voidpf, voidpf stream) {
+  auto* file = static_cast<QFile*>(stream);
+  const bool ok = file->flush() && file->error() == QFileDevice::NoError;
+  file->close();
+  delete file;
+  return ok ? 0 : -1;
+}
+int ZCALLBACK FileError(voidpf, voidpf stream) {
+  return static_cast<QFile*>(stream)->error() == QFileDevice::NoError ? 0 : 1;
+}
+
 zip_fileinfo FileInfoNow() {
   zip_fileinfo info{};
   const std::time_t now = std::time(nullptr);
@@ -172,8 +207,9 @@ zip_fileinfo FileInfoNow() {
 
 }  // namespace
 
-XlsxWorkbook::XlsxWorkbook(const std::string& path, std::string_view sheetName, bool zip64) {
-  zip_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+XlsxWorkbook::XlsxWorkbook(const QString& path, std::string_view sheetName, bool zip64) {
+  zlib_filefunc64_def files{OpenFile, ReadFile, WriteFile, TellFile, SeekFile, CloseFile, FileError, nullptr};
+  zip_ = zipOpen2_64(path.toUtf8().constData(), APPEND_STATUS_CREATE, nullptr, &files);
   if (!zip_) {
     Fail("the file could not be created");
     return;

@@ -6,6 +6,7 @@
 //
 // The package holds the parts a spreadsheet needs and nothing else: content
 // types, relationships, workbook, styles and the sheet.
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,8 +23,8 @@ class XlsxWorkbook {
   // Longest text a cell holds, in UTF-16 units as the spreadsheet counts.
   static constexpr std::size_t kMaxTextLength = 32767;
 
-  // path: the file to write (native bytes). zip64: the sheet may pass 4 GB.
-  XlsxWorkbook(const std::string& path, std::string_view sheetName, bool zip64);
+  // path: the file to write. zip64: the sheet may pass 4 GB.
+  XlsxWorkbook(const QString& path, std::string_view sheetName, bool zip64);
   ~XlsxWorkbook();
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;

@@ -36,8 +36,9 @@ QString Check(const QString& xlsx) {
 TEST(XlsxWorkbookTest, ManyBlocksReadBackWithAndWithoutZip64) {
   QTemporaryDir dir;
   for (const bool zip64 : {false, true}) {
-    const QString path = dir.filePath(zip64 ? "big.xlsx" : "small.xlsx");
-    XlsxWorkbook book(QFile::encodeName(path).toStdString(), "Graph Data", zip64);
+    // A name beyond ASCII, as a user's folder may have.
+    const QString path = dir.filePath(QString::fromUtf8(zip64 ? "\xed\x81\xb0 big.xlsx" : "\xec\x9e\x91 small.xlsx"));
+    XlsxWorkbook book(path, "Graph Data", zip64);
     ASSERT_TRUE(book.ok()) << book.error();
     book.Text(0, 0, "No.");
     book.Text(0, 1, "T&V");
@@ -56,7 +57,7 @@ TEST(XlsxWorkbookTest, ManyBlocksReadBackWithAndWithoutZip64) {
 }
 
 TEST(XlsxWorkbookTest, UnwritablePathFailsAndSaysSo) {
-  XlsxWorkbook book("/nonexistent-folder/x.xlsx", "Graph Data", false);
+  XlsxWorkbook book(QStringLiteral("/nonexistent-folder/x.xlsx"), "Graph Data", false);
   book.Number(0, 0, 1);
   EXPECT_FALSE(book.Close());
   EXPECT_FALSE(book.error().empty());
