@@ -31,10 +31,39 @@ constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
 constexpr QSize kPrintSize(1001, 545);
 
+// The plot's paint buffer as an image rather than a pixmap, so that the
+// series can write their dense lines' pixels straight into it (see
+// TrendPlottable's pixel runs) instead of blending them in from a canvas.
+class ImagePaintBuffer : public QCPAbstractPaintBuffer {
+ public:
+  ImagePaintBuffer(const QSize& size, double ratio) : QCPAbstractPaintBuffer(size, ratio) { reallocateBuffer(); }
+  QCPPainter* startPainting() override { return new QCPPainter(&image_); }
+  void draw(QCPPainter* painter) const override {
+    if (painter && painter->isActive()) painter->drawImage(0, 0, image_);
+  }
+  void clear(const QColor& colour) override { image_.fill(colour); }
+
+ protected:
+  void reallocateBuffer() override {
+    setInvalidated();
+    image_ = QImage(mSize * mDevicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(mDevicePixelRatio);
+  }
+
+ private:
+  QImage image_;
+};
+
 // The plot, able to paint itself at a size other than its own.
 class ChartPlot : public QCustomPlot {
  public:
-  using QCustomPlot::QCustomPlot;
+  // All layers share one buffer (the overlay is made logical below); it is
+  // the first, and QCustomPlot keeps and resizes the buffers it finds.
+  explicit ChartPlot(QWidget* parent) : QCustomPlot(parent) {
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new ImagePaintBuffer(viewport().size(), bufferDevicePixelRatio())));
+  }
   // Paints the chart as if it were width x height. The X labels are spaced
   // by the axis length of the last layout, so the plot is laid out at that
   // size first; otherwise a chart never shown (or shown at another size)

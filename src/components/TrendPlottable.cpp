@@ -277,12 +277,15 @@ class PixelRuns {
     Flush();
     colours_.push_back({rects_.size(), qPremultiply(colour.rgba())});
   }
-  // Paints the runs in a scratch image the size of the area they cover, and
-  // that onto the painter in one go: writing the pixels straight costs far
-  // less than the painter's per-rectangle set-up. scratch is kept between
-  // calls so that a redraw allocates nothing.
+  // Writes the runs' pixels into the painter's image when it paints on one
+  // in a 32-bit RGB format, unscaled and unclipped beyond a rectangle; all
+  // colours are opaque, so that is what painting them would give. Otherwise
+  // paints them in a scratch image the size of the area they cover, and that
+  // onto the painter in one go: writing the pixels straight costs far less
+  // than the painter's per-rectangle set-up. scratch is kept between calls so
+  // that a redraw allocates nothing.
   void Draw(QCPPainter* painter, QImage& scratch) const {
-    if (rects_.empty()) return;
+    if (rects_.empty() || WriteInto(painter)) return;
     int left = rects_[0].left(), top = rects_[0].top(), right = rects_[0].right(), bottom = rects_[0].bottom();
     for (const QRect& r : rects_) {
       left = std::min(left, r.left()), top = std::min(top, r.top());
@@ -314,12 +317,20 @@ class PixelRuns {
     const qsizetype stride = scratch.bytesPerLine() / qsizetype(sizeof(QRgb));
     QRgb* const origin = reinterpret_cast<QRgb*>(scratch.bits());
     for (int y = 0; y < area.height(); ++y) std::fill_n(origin + y * stride, area.width(), QRgb(0));
+    Write(origin, stride, area, -area.topLeft());
+    painter->drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
+  }
+
+ private:
+  // Writes the runs' pixels that lie within visible: pixel (x, y) goes to
+  // origin[(y + offset.y) * stride + x + offset.x].
+  void Write(QRgb* origin, qsizetype stride, const QRect& visible, QPoint offset) const {
     std::size_t begin = 0;
     for (const auto& [end, colour] : colours_) {
       for (std::size_t i = begin; i < end; ++i) {
-        const QRect r = rects_[i] & area;
+        const QRect r = rects_[i] & visible;
         if (r.isEmpty()) continue;
-        QRgb* row = origin + (r.top() - area.top()) * stride + (r.left() - area.left());
+        QRgb* row = origin + (r.top() + offset.y()) * stride + (r.left() + offset.x());
         if (r.width() == 1)
           for (int y = 0; y < r.height(); ++y, row += stride) *row = colour;
         else
@@ -327,10 +338,33 @@ class PixelRuns {
       }
       begin = end;
     }
-    painter->drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
+  }
+  bool WriteInto(QCPPainter* painter) const {
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    QImage* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+      return false;
+    const QTransform transform = painter->deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()) || painter->opacity() != 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver || !image->isDetached())
+      return false;
+    QRect visible = clip_;
+    if (painter->hasClipping()) {
+      const QRegion region = painter->clipRegion();
+      if (region.rectCount() > 1) return false;
+      visible &= region.boundingRect();
+    }
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    visible &= image->rect().translated(-offset);
+    if (visible.isEmpty()) return true;
+    Write(reinterpret_cast<QRgb*>(image->bits()), image->bytesPerLine() / qsizetype(sizeof(QRgb)), visible, offset);
+    return true;
   }
 
- private:
   // Rows [top, bottom] of columns [left, left + width), merged with the run
   // before when that has the same rows and ends where this one starts.
   void Add(long left, double top, double bottom, int width) {

@@ -136,5 +136,38 @@ TEST_F(ChartLine, ZoomedDenseViewShowsEverySeries) {
   }
 }
 
+// On an image the runs are written straight into its pixels; on a pixmap
+// they are painted. Both must give the same picture, also when the painter
+// is moved and the lines run off the plot's top and bottom.
+TEST_F(ChartLine, RunsWrittenIntoAnImageMatchRunsPainted) {
+  test::Load(chart, test::MakeTrend(1'000'000));
+  chart.SetXRange(450'000, 550'000);
+  chart.SetAxisMin(0, 3);
+  chart.SetAxisMax(0, 17);
+  const int w = 700, h = 400;
+  struct Case { bool threeD; QPoint shift; };
+  for (const Case& c : {Case{false, {0, 0}}, Case{true, {0, 0}}, Case{false, {7, 4}}, Case{true, {-5, 9}}}) {
+    chart.SetChart3D(c.threeD);
+    Plot(chart)->toPixmap(w, h);  // the time labels are spaced by the last layout's size
+    const QImage painted = Plot(chart)->toPixmap(w, h).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb back = painted.pixel(0, 0);  // the plot's background
+    QImage written(w, h, QImage::Format_ARGB32_Premultiplied);
+    written.fill(back);
+    {
+      QCPPainter painter(&written);
+      painter.translate(c.shift);
+      Plot(chart)->toPainter(&painter, w, h);
+    }
+    QImage expected(w, h, QImage::Format_RGB32);
+    expected.fill(back);
+    {
+      QPainter painter(&expected);
+      painter.drawImage(c.shift, painted);
+    }
+    EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) == expected)
+        << (c.threeD ? "3D" : "2D") << " moved by " << c.shift.x() << "," << c.shift.y();
+  }
+}
+
 }  // namespace
 }  // namespace qx770
