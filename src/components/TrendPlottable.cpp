@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace qx770 {
@@ -151,6 +152,20 @@ QPolygonF Simplify(const QPolygonF& line, double tolerance) {
 
 namespace {
 
+// std::floor and std::ceil, inlined for the pixel coordinates the sweeps
+// round by the thousand (exact while the integer part fits; anything larger,
+// infinite or NaN goes to the library).
+inline double Floor(double x) {
+  if (!(std::abs(x) < 1e15)) return std::floor(x);
+  const double t = double(std::int64_t(x));
+  return t > x ? t - 1.0 : t;
+}
+inline double Ceil(double x) {
+  if (!(std::abs(x) < 1e15)) return std::ceil(x);
+  const double t = double(std::int64_t(x));
+  return t < x ? t + 1.0 : t;
+}
+
 // Vertical extent of a polyline in each pixel column [left, left + size).
 struct ColumnSpans {
   long left = 0;
@@ -169,8 +184,8 @@ struct ColumnSpans {
   }
   void AddSegment(QPointF a, QPointF b) {
     if (a.x() > b.x()) std::swap(a, b);
-    const long ca = std::max(left, long(std::floor(a.x())));
-    const long cb = std::min(right(), long(std::floor(b.x())));
+    const long ca = std::max(left, long(Floor(a.x())));
+    const long cb = std::min(right(), long(Floor(b.x())));
     const double w = b.x() - a.x();
     for (long c = ca; c <= cb; ++c) {
       const double xa = std::max(a.x(), double(c)), xb = std::min(b.x(), double(c) + 1.0);
@@ -183,7 +198,7 @@ struct ColumnSpans {
   // level segment one row per column, taken at the column's centre; a steep
   // one the rows it passes in each column.
   void AddStroke(const QPolygonF& line, QPointF offset) {
-    const auto AddPoint = [&](QPointF p) { Add(long(std::floor(p.x())), p.y()); };
+    const auto AddPoint = [&](QPointF p) { Add(long(Floor(p.x())), p.y()); };
     AddPoint(line.first() + offset);
     AddPoint(line.last() + offset);
     for (int i = 1; i < line.size(); ++i) {
@@ -194,8 +209,8 @@ struct ColumnSpans {
         AddSegment(a, b);
         continue;
       }
-      const long ca = std::max(left, long(std::ceil(a.x() - 0.5)));
-      const long cb = std::min(right(), long(std::floor(b.x() - 0.5)));
+      const long ca = std::max(left, long(Ceil(a.x() - 0.5)));
+      const long cb = std::min(right(), long(Floor(b.x() - 0.5)));
       for (long c = ca; c <= cb; ++c) Add(c, a.y() + dy * ((double(c) + 0.5 - a.x()) / dx));
     }
   }
@@ -209,11 +224,11 @@ ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const
   const long steps = std::max(1L, long(std::lround(std::abs(sweep.x()))));
   double minX = line[0].x(), maxX = line[0].x();
   for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
-  const long first = std::max(long(std::floor(minX)), long(clip.left() - front.x()) - steps - 2);
-  const long last = std::min(long(std::floor(maxX)), long(clip.right() - front.x()) + 2);
+  const long first = std::max(long(Floor(minX)), long(clip.left() - front.x()) - steps - 2);
+  const long last = std::min(long(Floor(maxX)), long(clip.right() - front.x()) + 2);
   if (first > last) return ColumnSpans(0, -1);
   ColumnSpans spans(first, last);
-  if (line.size() == 1) spans.Add(long(std::floor(line[0].x())), line[0].y());
+  if (line.size() == 1) spans.Add(long(Floor(line[0].x())), line[0].y());
   for (int i = 1; i < line.size(); ++i) spans.AddSegment(line[i - 1], line[i]);
   ColumnSpans swept(first, last + steps);
   // Empty columns hold +inf / -inf, which no shift changes.
@@ -248,8 +263,8 @@ class PixelRuns {
     const int up = width / 2, down = (width - 1) / 2;
     for (std::size_t k = 0; k < spans.top.size(); ++k) {
       if (!spans.Has(k)) continue;
-      const double top = std::floor(spans.top[k]);
-      const double bottom = std::max(top, std::ceil(double(spans.bottom[k])) - 1.0);
+      const double top = Floor(spans.top[k]);
+      const double bottom = std::max(top, Ceil(double(spans.bottom[k])) - 1.0);
       Add(spans.left + long(k) - up, top - up, bottom + down, width);
     }
   }
@@ -262,11 +277,11 @@ class PixelRuns {
       if (!spans.Has(k)) continue;
       if (previous < k) {
         const double x0 = double(spans.left + long(previous)) + offset.x(), x1 = double(spans.left + long(k)) + offset.x();
-        for (long c = long(std::ceil(x0 - 0.5)); double(c) + 0.5 < x1; ++c) {
+        for (long c = long(Ceil(x0 - 0.5)); double(c) + 0.5 < x1; ++c) {
           const double t = (double(c) + 0.5 - x0) / (x1 - x0);
           const double top = spans.top[previous] + (spans.top[k] - spans.top[previous]) * t + offset.y();
           const double bottom = spans.bottom[previous] + (spans.bottom[k] - spans.bottom[previous]) * t + offset.y();
-          Add(c, std::ceil(top - 0.5), std::ceil(bottom - 0.5) - 1.0, 1);
+          Add(c, Ceil(top - 0.5), Ceil(bottom - 0.5) - 1.0, 1);
         }
       }
       previous = k;
@@ -328,13 +343,15 @@ class PixelRuns {
     std::size_t begin = 0;
     for (const auto& [end, colour] : colours_) {
       for (std::size_t i = begin; i < end; ++i) {
-        const QRect r = rects_[i] & visible;
-        if (r.isEmpty()) continue;
-        QRgb* row = origin + (r.top() + offset.y()) * stride + (r.left() + offset.x());
-        if (r.width() == 1)
-          for (int y = 0; y < r.height(); ++y, row += stride) *row = colour;
+        const QRect& run = rects_[i];
+        const int x0 = std::max(run.left(), visible.left()), x1 = std::min(run.right(), visible.right());
+        const int y0 = std::max(run.top(), visible.top()), y1 = std::min(run.bottom(), visible.bottom());
+        if (x0 > x1 || y0 > y1) continue;
+        QRgb* row = origin + (y0 + offset.y()) * stride + (x0 + offset.x());
+        if (x0 == x1)
+          for (int y = y0; y <= y1; ++y, row += stride) *row = colour;
         else
-          for (int y = 0; y < r.height(); ++y, row += stride) std::fill_n(row, r.width(), colour);
+          for (int y = y0; y <= y1; ++y, row += stride) std::fill_n(row, x1 - x0 + 1, colour);
       }
       begin = end;
     }
