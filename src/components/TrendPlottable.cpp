@@ -148,10 +148,6 @@ QPolygonF Simplify(const QPolygonF& line, double tolerance) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
 // std::floor and std::ceil, inlined for the pixel coordinates the sweeps
 // round by the thousand (exact while the integer part fits; anything larger,
 // infinite or NaN goes to the library).

@@ -64,12 +64,11 @@ std::string Workbook(std::string_view sheetName) {
 
 // Style 0 general, 1 date, 2 time: the CellFormat values.
 std::string Styles() {
-  const char* xf = "<xf numFmtId=\"%s\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"%s/>";
-  auto cellXf = [xf](const char* id, bool apply) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, xf, id, apply ? " applyNumberFormat=\"1\"" : "");
-    return std::string(buf);
+  const auto cellXf = [](const char* numFmt, const char* extra) {
+    return std::string("<xf numFmtId=\"") + numFmt + "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"" +
+           extra + "/>";
   };
+  const char* apply = " applyNumberFormat=\"1\"";
   return std::string(kXmlHead) + "<styleSheet xmlns=\"" + std::string(kMainNs) + "\">" +
          "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
          "<numFmt numFmtId=\"165\" formatCode=\"hh:mm:ss\"/></numFmts>"
@@ -78,7 +77,7 @@ std::string Styles() {
          "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
          "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
          "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-         "<cellXfs count=\"3\">" + cellXf("0", false) + cellXf("164", true) + cellXf("165", true) +
+         "<cellXfs count=\"3\">" + cellXf("0", "") + cellXf("164", apply) + cellXf("165", apply) +
          "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
          "</styleSheet>";
 }
@@ -140,6 +139,11 @@ bool NeedsPreserve(std::string_view text) {
   return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
+void AppendUnsigned(std::string& out, std::uint32_t value) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 void AppendCellRef(std::string& out, std::uint32_t row, std::uint16_t col) {
   char letters[3];
   int n = 0;
@@ -149,9 +153,7 @@ void AppendCellRef(std::string& out, std::uint32_t row, std::uint16_t col) {
     c = (c - 1) / 26;
   }
   while (n > 0) out += letters[--n];
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, row + 1u).ptr;
-  out.append(digits, end);
+  AppendUnsigned(out, row + 1u);
 }
 
 // The zip library's file access through QFile, so that any path the toolkit
@@ -259,8 +261,7 @@ void XlsxWorkbook::StartCell(std::uint32_t row, std::uint16_t col) {
     if (openRow_ >= 0) xml_ += "</row>";
     Flush(false);
     xml_ += "<row r=\"";
-    char digits[12];
-    xml_.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1u).ptr);
+    AppendUnsigned(xml_, row + 1u);
     xml_ += "\">";
     openRow_ = row;
   }
