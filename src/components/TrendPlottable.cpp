@@ -1,9 +1,15 @@
 #include "components/TrendPlottable.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <semaphore>
 
 namespace qx770 {
 
@@ -20,7 +26,10 @@ ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set
 TrendPlottable::TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series)
     : QCPAbstractPlottable(keyAxis, valueAxis), series_(series) {}
 
-void TrendPlottable::SetData(std::shared_ptr<const ChartSeriesData> data) { data_ = std::move(data); }
+void TrendPlottable::SetData(std::shared_ptr<const ChartSeriesData> data) {
+  data_ = std::move(data);
+  prepared_.reset();  // it points into the old data
+}
 
 void TrendPlottable::SetDepth(QPointF front, QPointF back, QPointF clipGrowth) {
   front_ = front;
@@ -49,22 +58,34 @@ QRect TrendPlottable::clipRect() const {
                                                   int(std::ceil(clipGrowth_.x())), 0);
 }
 
-QPolygonF TrendPlottable::LinePixels(bool* dense) const {
+// Everything drawing one series depends on, read from the plot on the GUI
+// thread, so that its line and runs can be worked out on any thread.
+struct LineRequest {
+  const double* values = nullptr;
+  const MinMaxLevels* levels = nullptr;
+  std::size_t first = 0, last = 0;        // the visible points
+  double x0 = 0, dx = 0;                  // pixel X of point first, and per point
+  double y0 = 0, dy = 0;                  // pixel Y of value 0, and per unit
+  QRect clip;
+  QPointF front, back;                    // ribbon offsets; equal for a plain line
+  int width = 1;                          // pen width in whole pixels
+  QRgb colour = 0;
+  bool runs = false;                      // a dense line is filled in as runs
+  bool operator==(const LineRequest&) const = default;
+};
+
+namespace {
+
+// The line in pixels for a request; dense tells that it was reduced to each
+// pixel column's extremes.
+QPolygonF LinePixelsFor(const LineRequest& r, bool* dense) {
   QPolygonF line;
-  if (dense) *dense = false;
-  const std::size_t n = Points();
-  const QCPAxis* kx = mKeyAxis.data();
-  const QCPAxis* vy = mValueAxis.data();
-  if (n == 0 || !kx || !vy) return line;
-  const double lo = std::max(0.0, std::floor(kx->range().lower));
-  const double hi = std::min(double(n - 1), std::ceil(kx->range().upper));
-  if (!(lo <= hi)) return line;
-  const std::size_t first = std::size_t(lo), last = std::size_t(hi);
-  const double* v = data_->set->Series(series_).data();
-  // Pixels counted from the first visible point keep their precision far out.
-  const double x0 = kx->coordToPixel(double(first)), dx = kx->coordToPixel(double(first) + 1.0) - x0;
-  const double y0 = vy->coordToPixel(0.0), dy = vy->coordToPixel(1.0) - y0;
-  const auto Y = [&](double value) { return y0 + dy * value; };
+  *dense = false;
+  if (!r.values) return line;
+  const std::size_t first = r.first, last = r.last;
+  const double* v = r.values;
+  const double x0 = r.x0, dx = r.dx;
+  const auto Y = [&](double value) { return r.y0 + r.dy * value; };
 
   if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
     line.reserve(int(last - first + 1));
@@ -77,8 +98,8 @@ QPolygonF TrendPlottable::LinePixels(bool* dense) const {
   // Column ends move to the block grid of a level with at least 4 blocks per
   // column (an end moves by at most an eighth of a column), so the sweep
   // streams through that level alone.
-  if (dense) *dense = true;
-  const MinMaxLevels& levels = data_->levels[series_];
+  *dense = true;
+  const MinMaxLevels& levels = *r.levels;
   const int level = levels.LevelWithin(std::size_t(1.0 / dx), 4);
   const std::size_t block = MinMaxLevels::BlockSize(level);
   const long c0 = long(std::floor(x0));
@@ -106,6 +127,15 @@ QPolygonF TrendPlottable::LinePixels(bool* dense) const {
     line.append(QPointF(double(c), lowFirst ? high : low));
     previous = line.last().y();
   }
+  return line;
+}
+
+}  // namespace
+
+QPolygonF TrendPlottable::LinePixels(bool* dense) const {
+  bool isDense = false;
+  QPolygonF line = LinePixelsFor(Request(nullptr), &isDense);
+  if (dense) *dense = isDense;
   return line;
 }
 
@@ -404,6 +434,11 @@ class PixelRuns {
   std::vector<std::pair<std::size_t, QRgb>> colours_;  // end of each colour's runs
 };
 
+// The ribbon's fill: the line's colour two thirds of the way to white.
+QColor RibbonFill(const QColor& colour) {
+  return QColor((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
+}
+
 // Runs stand in for strokes only where the result is the same: a raster
 // device without rotation or scaling and a plain solid pen.
 bool DrawsRuns(const QCPPainter* painter, const QPen& pen) {
@@ -414,51 +449,23 @@ bool DrawsRuns(const QCPPainter* painter, const QPen& pen) {
          pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 && pen.widthF() == std::floor(pen.widthF()) && !pen.isCosmetic();
 }
 
-}  // namespace
-
-void TrendPlottable::draw(QCPPainter* painter) {
-  bool dense = false;
-  const QPolygonF pixels = LinePixels(&dense);
-  if (pixels.isEmpty()) return;
-  if (dense) {
-    painter->setAntialiasing(false);  // vertical spans gain nothing from it
-    if (DrawsRuns(painter, pen())) {
-      DrawRuns(painter, pixels);
-      return;
-    }
-  }
-  const QPolygonF line = Simplify(pixels, 0.3);
-  if (back_ != front_) {
-    DrawRibbon(painter, line);
-    return;
-  }
-  painter->setPen(pen());
-  painter->setBrush(Qt::NoBrush);
-  if (line.size() == 1)
-    painter->drawLine(line[0] - QPointF(2, 0), line[0] + QPointF(2, 0));
-  else
-    painter->drawPolyline(line);
-}
-
-void TrendPlottable::DrawRuns(QCPPainter* painter, const QPolygonF& line) const {
-  const QRect clip = clipRect();
-  const int width = std::max(1, int(pen().widthF()));
-  const QColor colour = pen().color();
+// A dense line's pixel runs. For a ribbon: its fill, its outline (top edge,
+// bottom edge one row lower, the two ends) and the line at its front.
+PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
+  const QRect& clip = r.clip;
+  const QColor colour = QColor::fromRgba(r.colour);
   PixelRuns runs(clip);
-  if (back_ == front_) {
+  if (r.back == r.front) {
     double minX = line[0].x(), maxX = line[0].x();
     for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
     ColumnSpans spans(std::max(long(std::floor(minX)), long(clip.left()) - 1),
                       std::min(long(std::floor(maxX)), long(clip.right()) + 1));
     spans.AddStroke(line, QPointF());
-    runs.AddLine(spans, width);
+    runs.AddLine(spans, r.width);
     runs.EndColour(colour);
-    runs.Draw(painter, scratch_);
-    return;
+    return runs;
   }
-  // The ribbon's fill, its outline (top edge, bottom edge one row lower, the
-  // two ends) and the line at its front.
-  const ColumnSpans swept = SweptSpans(line, front_, back_, clip);
+  const ColumnSpans swept = SweptSpans(line, r.front, r.back, clip);
   QPolygonF top, bottom;
   top.reserve(int(swept.top.size()));
   bottom.reserve(int(swept.top.size()));
@@ -467,28 +474,127 @@ void TrendPlottable::DrawRuns(QCPPainter* painter, const QPolygonF& line) const 
       top.append(QPointF(double(swept.left + long(k)), swept.top[k]));
       bottom.append(QPointF(double(swept.left + long(k)), swept.bottom[k] + 1.0));
     }
-  if (top.isEmpty()) return;
-  ColumnSpans shifted(swept.left - 1 + long(std::floor(front_.x())), swept.right() + 1 + long(std::ceil(front_.x())));
-  runs.AddFill(swept, front_);
-  runs.EndColour(RibbonFill());
+  if (top.isEmpty()) return runs;
+  const ColumnSpans shifted(swept.left - 1 + long(std::floor(r.front.x())),
+                            swept.right() + 1 + long(std::ceil(r.front.x())));
+  runs.AddFill(swept, r.front);
+  runs.EndColour(RibbonFill(colour));
   ColumnSpans edge = shifted;
-  edge.AddStroke(top, front_);
-  edge.AddSegment(top.first() + front_, bottom.first() + front_);
-  runs.AddLine(edge, width);
+  edge.AddStroke(top, r.front);
+  edge.AddSegment(top.first() + r.front, bottom.first() + r.front);
+  runs.AddLine(edge, r.width);
   edge = shifted;
-  edge.AddStroke(bottom, front_);
-  edge.AddSegment(top.last() + front_, bottom.last() + front_);
-  runs.AddLine(edge, width);
+  edge.AddStroke(bottom, r.front);
+  edge.AddSegment(top.last() + r.front, bottom.last() + r.front);
+  runs.AddLine(edge, r.width);
   edge = shifted;
-  edge.AddStroke(line, front_);
-  runs.AddLine(edge, width);
+  edge.AddStroke(line, r.front);
+  runs.AddLine(edge, r.width);
   runs.EndColour(colour);
-  runs.Draw(painter, scratch_);
+  return runs;
 }
 
-QColor TrendPlottable::RibbonFill() const {
-  const QColor colour = pen().color();
-  return QColor((colour.red() + 2 * 255) / 3, (colour.green() + 2 * 255) / 3, (colour.blue() + 2 * 255) / 3);
+// Runs task(0) .. task(count - 1) on this thread and, when one is free, a
+// pooled one beside it; returns when all are done.
+void RunOnBothCores(std::size_t count, const std::function<void(std::size_t)>& task) {
+  struct Shared {
+    std::atomic<std::size_t> next{0};
+    std::binary_semaphore done{0};
+  };
+  auto shared = std::make_shared<Shared>();
+  const auto work = [&task, count](Shared& s) {
+    for (std::size_t i; (i = s.next.fetch_add(1)) < count;) task(i);
+  };
+  const bool helped = count > 1 && QThread::idealThreadCount() > 1 &&
+                      QThreadPool::globalInstance()->tryStart([shared, work] {
+                        work(*shared);
+                        shared->done.release();
+                      });
+  work(*shared);
+  if (helped) shared->done.acquire();  // task lives on this stack: wait for the helper
+}
+
+}  // namespace
+
+// What one series draws in a replot: its line in pixels and, for a dense
+// line on a raster device, its pixel runs.
+struct PreparedLine {
+  LineRequest request;
+  QPolygonF pixels;
+  bool dense = false;
+  std::optional<PixelRuns> runs;
+
+  explicit PreparedLine(const LineRequest& r) : request(r) {
+    pixels = LinePixelsFor(r, &dense);
+    if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels);
+  }
+};
+
+TrendPlottable::~TrendPlottable() = default;
+
+LineRequest TrendPlottable::Request(const QCPPainter* painter) const {
+  LineRequest r;
+  const std::size_t n = Points();
+  const QCPAxis* kx = mKeyAxis.data();
+  const QCPAxis* vy = mValueAxis.data();
+  if (n == 0 || !kx || !vy) return r;
+  const double lo = std::max(0.0, std::floor(kx->range().lower));
+  const double hi = std::min(double(n - 1), std::ceil(kx->range().upper));
+  if (!(lo <= hi)) return r;
+  r.values = data_->set->Series(series_).data();
+  r.levels = &data_->levels[series_];
+  r.first = std::size_t(lo), r.last = std::size_t(hi);
+  // Pixels counted from the first visible point keep their precision far out.
+  r.x0 = kx->coordToPixel(lo);
+  r.dx = kx->coordToPixel(lo + 1.0) - r.x0;
+  r.y0 = vy->coordToPixel(0.0);
+  r.dy = vy->coordToPixel(1.0) - r.y0;
+  r.clip = clipRect();
+  r.front = front_, r.back = back_;
+  r.width = std::max(1, int(pen().widthF()));
+  r.colour = pen().color().rgba();
+  r.runs = painter && DrawsRuns(painter, pen());
+  return r;
+}
+
+void TrendPlottable::PrepareAll(const QCPPainter* painter) const {
+  std::vector<const TrendPlottable*> series;
+  for (int i = 0; i < mParentPlot->plottableCount(); ++i)
+    if (const auto* p = dynamic_cast<const TrendPlottable*>(mParentPlot->plottable(i));
+        p && p->layer() == layer() && p->realVisibility())
+      series.push_back(p);
+  std::vector<LineRequest> requests;
+  for (const TrendPlottable* p : series) requests.push_back(p->Request(painter));
+  std::vector<std::unique_ptr<PreparedLine>> lines(series.size());
+  RunOnBothCores(series.size(), [&](std::size_t i) { lines[i] = std::make_unique<PreparedLine>(requests[i]); });
+  for (std::size_t i = 0; i < series.size(); ++i) series[i]->prepared_ = std::move(lines[i]);
+}
+
+void TrendPlottable::draw(QCPPainter* painter) {
+  const LineRequest request = Request(painter);
+  if (!request.values) return;
+  if (!prepared_ || !(prepared_->request == request)) PrepareAll(painter);
+  std::unique_ptr<PreparedLine> line = std::move(prepared_);
+  if (!line || !(line->request == request)) line = std::make_unique<PreparedLine>(request);
+  if (line->pixels.isEmpty()) return;
+  if (line->dense) {
+    painter->setAntialiasing(false);  // vertical spans gain nothing from it
+    if (line->runs) {
+      line->runs->Draw(painter, scratch_);
+      return;
+    }
+  }
+  const QPolygonF simple = Simplify(line->pixels, 0.3);
+  if (back_ != front_) {
+    DrawRibbon(painter, simple);
+    return;
+  }
+  painter->setPen(pen());
+  painter->setBrush(Qt::NoBrush);
+  if (simple.size() == 1)
+    painter->drawLine(simple[0] - QPointF(2, 0), simple[0] + QPointF(2, 0));
+  else
+    painter->drawPolyline(simple);
 }
 
 // The ribbon as a polygon: per pixel column the swept top, and the swept
@@ -503,7 +609,7 @@ void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) cons
     if (swept.Has(c)) ribbon.append(QPointF(double(swept.left + long(c)), swept.bottom[c] + 1.0));
   if (ribbon.isEmpty()) return;
   painter->setPen(pen());
-  painter->setBrush(RibbonFill());
+  painter->setBrush(RibbonFill(pen().color()));
   painter->drawPolygon(ribbon.translated(front_));
   painter->setBrush(Qt::NoBrush);
   painter->drawPolyline(line.translated(front_));

@@ -4,7 +4,9 @@
 // many points the line is drawn through each column's first, minimum, maximum
 // and last value, read from precomputed min/max levels, so the cost follows
 // the plot's width, not the number of points. In 3D the line becomes a ribbon
-// between a front and a back offset.
+// between a front and a back offset. The first series drawn in a replot works
+// out the lines of all its visible siblings on both cores (see PrepareAll);
+// each then paints its own in the plot's order.
 #include <qcustomplot.h>
 
 #include <array>
@@ -24,9 +26,13 @@ struct ChartSeriesData {
   std::size_t count = 0;  // points on the X axis
 };
 
+struct LineRequest;
+struct PreparedLine;
+
 class TrendPlottable : public QCPAbstractPlottable {
  public:
   TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series);
+  ~TrendPlottable() override;
 
   void SetData(std::shared_ptr<const ChartSeriesData> data);
   const std::shared_ptr<const ChartSeriesData>& Data() const { return data_; }
@@ -49,15 +55,18 @@ class TrendPlottable : public QCPAbstractPlottable {
 
  private:
   std::size_t Points() const;
+  // What drawing this series depends on, read from the plot (GUI thread only).
+  LineRequest Request(const QCPPainter* painter) const;
+  // Works out the line of every visible series of this plot's layer, and
+  // leaves each its result for its own draw().
+  void PrepareAll(const QCPPainter* painter) const;
   void DrawRibbon(QCPPainter* painter, const QPolygonF& line) const;
-  // A dense line (or ribbon) filled in as pixel-column runs; see DrawsRuns.
-  void DrawRuns(QCPPainter* painter, const QPolygonF& line) const;
-  QColor RibbonFill() const;
 
   int series_;
   std::shared_ptr<const ChartSeriesData> data_;
   QPointF front_, back_, clipGrowth_;
-  mutable QImage scratch_;  // DrawRuns' canvas, kept for the next redraw
+  mutable std::unique_ptr<PreparedLine> prepared_;  // left by PrepareAll
+  mutable QImage scratch_;  // the pixel runs' canvas, kept for the next redraw
 };
 
 }  // namespace qx770
