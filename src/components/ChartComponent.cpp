@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include <qcustomplot.h>
@@ -34,23 +35,39 @@ constexpr QSize kPrintSize(1001, 545);
 // The plot's paint buffer as an image rather than a pixmap, so that the
 // series can write their dense lines' pixels straight into it (see
 // TrendPlottable's pixel runs) instead of blending them in from a canvas.
+// Behind an opaque plot background the buffer starts out as that background
+// rather than transparent, without an alpha channel, so that showing it is a
+// plain copy instead of a fill and a blend of every pixel.
 class ImagePaintBuffer : public QCPAbstractPaintBuffer {
  public:
-  ImagePaintBuffer(const QSize& size, double ratio) : QCPAbstractPaintBuffer(size, ratio) { reallocateBuffer(); }
+  ImagePaintBuffer(const QSize& size, double ratio, std::function<QBrush()> background)
+      : QCPAbstractPaintBuffer(size, ratio), background_(std::move(background)) {
+    reallocateBuffer();
+  }
   QCPPainter* startPainting() override { return new QCPPainter(&image_); }
   void draw(QCPPainter* painter) const override {
     if (painter && painter->isActive()) painter->drawImage(0, 0, image_);
   }
-  void clear(const QColor& colour) override { image_.fill(colour); }
+  void clear(const QColor& colour) override {
+    const QBrush back = background_();
+    const bool opaque = colour.alpha() == 0 && back.style() == Qt::SolidPattern && back.color().alpha() == 255;
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (image_.format() != format) Allocate(format);
+    image_.fill(opaque ? back.color() : colour);
+  }
+  bool Opaque() const { return !image_.hasAlphaChannel(); }
 
  protected:
-  void reallocateBuffer() override {
+  void reallocateBuffer() override { Allocate(QImage::Format_ARGB32_Premultiplied); }
+
+ private:
+  void Allocate(QImage::Format format) {
     setInvalidated();
-    image_ = QImage(mSize * mDevicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image_ = QImage(mSize * mDevicePixelRatio, format);
     image_.setDevicePixelRatio(mDevicePixelRatio);
   }
 
- private:
+  std::function<QBrush()> background_;
   QImage image_;
 };
 
@@ -61,8 +78,8 @@ class ChartPlot : public QCustomPlot {
   // the first, and QCustomPlot keeps and resizes the buffers it finds.
   explicit ChartPlot(QWidget* parent) : QCustomPlot(parent) {
     mPaintBuffers.clear();
-    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
-        new ImagePaintBuffer(viewport().size(), bufferDevicePixelRatio())));
+    buffer_ = new ImagePaintBuffer(viewport().size(), bufferDevicePixelRatio(), [this] { return mBackgroundBrush; });
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(buffer_));
   }
   // Paints the chart as if it were width x height. The X labels are spaced
   // by the axis length of the last layout, so the plot is laid out at that
@@ -77,6 +94,20 @@ class ChartPlot : public QCustomPlot {
     toPainter(&painter, width, height);
     updateLayout();
   }
+
+ protected:
+  // An opaque buffer already holds the background: it is copied as it is.
+  void paintEvent(QPaintEvent* event) override {
+    if (mPaintBuffers.size() != 1 || mPaintBuffers.first().data() != buffer_ || !buffer_->Opaque()) {
+      QCustomPlot::paintEvent(event);
+      return;
+    }
+    QCPPainter painter(this);
+    buffer_->draw(&painter);
+  }
+
+ private:
+  ImagePaintBuffer* buffer_;  // owned by mPaintBuffers
 };
 
 // Values and labels gathered between OpenData(1, ...) and CloseData(1).

@@ -220,32 +220,77 @@ struct ColumnSpans {
       Add(c, a.y() + (b.y() - a.y()) * tb);
     }
   }
-  // The pixels an aliased one-pixel pen covers along a polyline: a mostly
-  // level segment one row per column, taken at the column's centre; a steep
-  // one the rows it passes in each column.
-  void AddStroke(const QPolygonF& line, QPointF offset) {
-    const auto AddPoint = [&](QPointF p) { Add(long(Floor(p.x())), p.y()); };
-    AddPoint(line.first() + offset);
-    AddPoint(line.last() + offset);
+  // The pixels an aliased one-pixel pen covers along a polyline whose
+  // vertices all lie on whole columns, as a dense line's and a ribbon edge's
+  // do: a mostly level segment one row per column, taken at the column's
+  // centre; a steep one the rows it passes in each column. Steps of none or
+  // one column, nearly all of them, take a shortcut: the offset's fraction of
+  // a column fixes where each step crosses a column edge or centre.
+  void AddColumnStroke(const QPolygonF& line, QPointF offset) {
+    AddEnds(line, offset);
+    const double shift = Floor(offset.x()), phi = offset.x() - shift;
     for (int i = 1; i < line.size(); ++i) {
-      QPointF a = line[i - 1] + offset, b = line[i] + offset;
-      if (a.x() > b.x()) std::swap(a, b);
-      const double dx = b.x() - a.x(), dy = b.y() - a.y();
-      if (std::abs(dy) > dx) {
+      const QPointF a = line[i - 1] + offset, b = line[i] + offset;
+      const double step = line[i].x() - line[i - 1].x(), dy = b.y() - a.y();
+      const long c = long(line[i - 1].x() + shift);
+      if (step == 0 && dy != 0) {
+        Add(c, a.y());
+        Add(c, b.y());
+      } else if (step == 1 && std::abs(dy) > 1) {
+        const double edge = a.y() + dy * (1.0 - phi);
+        Add(c, a.y());
+        Add(c, edge);
+        Add(c + 1, edge);
+        Add(c + 1, b.y());
+      } else if (step == 1) {
+        if (phi <= 0.5) Add(c, a.y() + dy * (0.5 - phi));
+        if (phi >= 0.5) Add(c + 1, a.y() + dy * (1.5 - phi));
+      } else {
+        AddStrokeSegment(a, b);
+      }
+    }
+  }
+  // The spans of a polyline on whole columns (AddSegment over each step).
+  void AddColumnLine(const QPolygonF& line) {
+    if (line.size() == 1) Add(long(Floor(line[0].x())), line[0].y());
+    for (int i = 1; i < line.size(); ++i) {
+      const QPointF a = line[i - 1], b = line[i];
+      const double step = b.x() - a.x();
+      if (step != 0 && step != 1) {
         AddSegment(a, b);
         continue;
       }
-      const long ca = std::max(left, long(Ceil(a.x() - 0.5)));
-      const long cb = std::min(right(), long(Floor(b.x() - 0.5)));
-      for (long c = ca; c <= cb; ++c) Add(c, a.y() + dy * ((double(c) + 0.5 - a.x()) / dx));
+      const long c = long(a.x());
+      Add(c, a.y());
+      Add(c, b.y());
+      if (step == 1) Add(c + 1, b.y());
     }
+  }
+
+ private:
+  void AddEnds(const QPolygonF& line, QPointF offset) {
+    const auto AddPoint = [&](QPointF p) { Add(long(Floor(p.x())), p.y()); };
+    AddPoint(line.first() + offset);
+    AddPoint(line.last() + offset);
+  }
+  void AddStrokeSegment(QPointF a, QPointF b) {
+    if (a.x() > b.x()) std::swap(a, b);
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    if (std::abs(dy) > dx) {
+      AddSegment(a, b);
+      return;
+    }
+    const long ca = std::max(left, long(Ceil(a.x() - 0.5)));
+    const long cb = std::min(right(), long(Floor(b.x() - 0.5)));
+    for (long c = ca; c <= cb; ++c) Add(c, a.y() + dy * ((double(c) + 0.5 - a.x()) / dx));
   }
 };
 
 // The ribbon of a line swept from offset front to offset back: per pixel
 // column (in the line's own pixels, before the front offset), the lowest top
-// and highest bottom over the columns it sweeps across.
-ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const QRect& clip) {
+// and highest bottom over the columns it sweeps across. onColumns tells that
+// the line's vertices lie on whole columns.
+ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const QRect& clip, bool onColumns) {
   const QPointF sweep = back - front;
   const long steps = std::max(1L, long(std::lround(std::abs(sweep.x()))));
   double minX = line[0].x(), maxX = line[0].x();
@@ -254,8 +299,12 @@ ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const
   const long last = std::min(long(Floor(maxX)), long(clip.right() - front.x()) + 2);
   if (first > last) return ColumnSpans(0, -1);
   ColumnSpans spans(first, last);
-  if (line.size() == 1) spans.Add(long(Floor(line[0].x())), line[0].y());
-  for (int i = 1; i < line.size(); ++i) spans.AddSegment(line[i - 1], line[i]);
+  if (onColumns) {
+    spans.AddColumnLine(line);
+  } else {
+    if (line.size() == 1) spans.Add(long(Floor(line[0].x())), line[0].y());
+    for (int i = 1; i < line.size(); ++i) spans.AddSegment(line[i - 1], line[i]);
+  }
   ColumnSpans swept(first, last + steps);
   // Empty columns hold +inf / -inf, which no shift changes.
   for (long k = 0; k <= steps; ++k) {
@@ -298,10 +347,19 @@ class PixelRuns {
   // backwards, one vertex per column, as an aliased fill covers it: the
   // pixels whose centres lie inside.
   void AddFill(const ColumnSpans& spans, QPointF offset) {
+    // Between neighbouring columns exactly one pixel centre lies, at the same
+    // place each time: the shortcut for nearly all of them.
+    const double shift = Floor(offset.x()), phi = offset.x() - shift;
+    const long nudge = phi > 0.5 ? 1 : 0;
+    const float at = float(double(nudge) + 0.5 - phi);
     std::size_t previous = spans.top.size();
     for (std::size_t k = 0; k < spans.top.size(); ++k) {
       if (!spans.Has(k)) continue;
-      if (previous < k) {
+      if (previous + 1 == k) {
+        const double top = spans.top[previous] + (spans.top[k] - spans.top[previous]) * at + offset.y();
+        const double bottom = spans.bottom[previous] + (spans.bottom[k] - spans.bottom[previous]) * at + offset.y();
+        Add(spans.left + long(previous) + long(shift) + nudge, Ceil(top - 0.5), Ceil(bottom - 0.5) - 1.0, 1);
+      } else if (previous < k) {
         const double x0 = double(spans.left + long(previous)) + offset.x(), x1 = double(spans.left + long(k)) + offset.x();
         for (long c = long(Ceil(x0 - 0.5)); double(c) + 0.5 < x1; ++c) {
           const double t = (double(c) + 0.5 - x0) / (x1 - x0);
@@ -460,12 +518,12 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
     for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
     ColumnSpans spans(std::max(long(std::floor(minX)), long(clip.left()) - 1),
                       std::min(long(std::floor(maxX)), long(clip.right()) + 1));
-    spans.AddStroke(line, QPointF());
+    spans.AddColumnStroke(line, QPointF());
     runs.AddLine(spans, r.width);
     runs.EndColour(colour);
     return runs;
   }
-  const ColumnSpans swept = SweptSpans(line, r.front, r.back, clip);
+  const ColumnSpans swept = SweptSpans(line, r.front, r.back, clip, true);
   QPolygonF top, bottom;
   top.reserve(int(swept.top.size()));
   bottom.reserve(int(swept.top.size()));
@@ -480,15 +538,15 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
   runs.AddFill(swept, r.front);
   runs.EndColour(RibbonFill(colour));
   ColumnSpans edge = shifted;
-  edge.AddStroke(top, r.front);
+  edge.AddColumnStroke(top, r.front);
   edge.AddSegment(top.first() + r.front, bottom.first() + r.front);
   runs.AddLine(edge, r.width);
   edge = shifted;
-  edge.AddStroke(bottom, r.front);
+  edge.AddColumnStroke(bottom, r.front);
   edge.AddSegment(top.last() + r.front, bottom.last() + r.front);
   runs.AddLine(edge, r.width);
   edge = shifted;
-  edge.AddStroke(line, r.front);
+  edge.AddColumnStroke(line, r.front);
   runs.AddLine(edge, r.width);
   runs.EndColour(colour);
   return runs;
@@ -600,7 +658,7 @@ void TrendPlottable::draw(QCPPainter* painter) {
 // The ribbon as a polygon: per pixel column the swept top, and the swept
 // bottom one row lower, outlined with the pen; the line itself over it.
 void TrendPlottable::DrawRibbon(QCPPainter* painter, const QPolygonF& line) const {
-  const ColumnSpans swept = SweptSpans(line, front_, back_, clipRect());
+  const ColumnSpans swept = SweptSpans(line, front_, back_, clipRect(), false);
   QPolygonF ribbon;
   ribbon.reserve(int(2 * swept.top.size()));
   for (std::size_t c = 0; c < swept.top.size(); ++c)

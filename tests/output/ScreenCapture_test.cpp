@@ -123,7 +123,7 @@ TEST_F(GraphSaveTest, CancelWritesNothingAndKeepsThePictureOnTheClipboard) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(GraphSaveTest, PictureHoldsTheChartsScreenPixelsEvenWhenCovered) {
+TEST_F(GraphSaveTest, RealDisplayPictureHoldsTheChartsScreenPixelsEvenWhenCovered) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X display";
   // Another window lies over the chart; the target is lifted for the copy.
   QWidget cover;
