@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <qcustomplot.h>
 
@@ -143,6 +144,7 @@ struct ChartComponent::Impl {
   std::array<double, 4> margins{};  // by PrintSide
   int orientation = 0;
   bool syncingScroll = false;
+  bool replotting = false;  // between beforeReplot and its layout
 
   QCPAxis* ValueAxis(int a) const { return a == 1 ? plot->yAxis2 : plot->yAxis; }
   QCPRange FullRange() const {
@@ -263,6 +265,13 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->series[s]->setName(QString::fromUtf8(kSeriesLegends[s]));
   }
   for (TrendPlottable* p : d->series) p->addToLegend();
+  // In a replot the series' lines are worked out beside the drawing of the
+  // background. (Pictures and prints lay the plot out too, for another size.)
+  connect(plot, &QCustomPlot::beforeReplot, this, [this] { d->replotting = true; });
+  connect(plot, &QCustomPlot::afterLayout, this, [this] {
+    if (!std::exchange(d->replotting, false)) return;
+    d->series[0]->PrepareAhead();
+  });
   plot->legend->setVisible(true);
   plot->legend->setBrush(Qt::NoBrush);
   plot->legend->setBorderPen(Qt::NoPen);

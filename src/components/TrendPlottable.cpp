@@ -6,10 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
-#include <semaphore>
 
 namespace qx770 {
 
@@ -28,7 +26,7 @@ TrendPlottable::TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series)
 
 void TrendPlottable::SetData(std::shared_ptr<const ChartSeriesData> data) {
   data_ = std::move(data);
-  prepared_.reset();  // it points into the old data
+  batch_.reset();
 }
 
 void TrendPlottable::SetDepth(QPointF front, QPointF back, QPointF clipGrowth) {
@@ -499,12 +497,15 @@ QColor RibbonFill(const QColor& colour) {
 
 // Runs stand in for strokes only where the result is the same: a raster
 // device without rotation or scaling and a plain solid pen.
-bool DrawsRuns(const QCPPainter* painter, const QPen& pen) {
+bool DeviceTakesRuns(const QCPPainter* painter) {
   const QPaintDevice* device = painter->device();
   return device && device->devType() != QInternal::Printer && device->devType() != QInternal::Picture &&
          !painter->modes().testFlag(QCPPainter::pmVectorized) &&
-         painter->deviceTransform().type() <= QTransform::TxTranslate && pen.style() == Qt::SolidLine &&
-         pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 && pen.widthF() == std::floor(pen.widthF()) && !pen.isCosmetic();
+         painter->deviceTransform().type() <= QTransform::TxTranslate;
+}
+bool PenTakesRuns(const QPen& pen) {
+  return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255 &&
+         pen.widthF() == std::floor(pen.widthF()) && !pen.isCosmetic();
 }
 
 // A dense line's pixel runs. For a ribbon: its fill, its outline (top edge,
@@ -552,40 +553,62 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
   return runs;
 }
 
-// Runs task(0) .. task(count - 1) on this thread and, when one is free, a
-// pooled one beside it; returns when all are done.
-void RunOnBothCores(std::size_t count, const std::function<void(std::size_t)>& task) {
-  struct Shared {
-    std::atomic<std::size_t> next{0};
-    std::binary_semaphore done{0};
-  };
-  auto shared = std::make_shared<Shared>();
-  const auto work = [&task, count](Shared& s) {
-    for (std::size_t i; (i = s.next.fetch_add(1)) < count;) task(i);
-  };
-  const bool helped = count > 1 && QThread::idealThreadCount() > 1 &&
-                      QThreadPool::globalInstance()->tryStart([shared, work] {
-                        work(*shared);
-                        shared->done.release();
-                      });
-  work(*shared);
-  if (helped) shared->done.acquire();  // task lives on this stack: wait for the helper
-}
-
 }  // namespace
 
 // What one series draws in a replot: its line in pixels and, for a dense
 // line on a raster device, its pixel runs.
 struct PreparedLine {
-  LineRequest request;
   QPolygonF pixels;
   bool dense = false;
   std::optional<PixelRuns> runs;
 
-  explicit PreparedLine(const LineRequest& r) : request(r) {
+  explicit PreparedLine(const LineRequest& r) {
     pixels = LinePixelsFor(r, &dense);
     if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels);
   }
+};
+
+// The lines of the series of one replot, worked out by a pooled thread from
+// the moment the batch starts, and by the GUI thread whenever it waits for
+// one. The batch keeps the data it reads alive, so it may outlive its chart.
+class LineBatch {
+ public:
+  LineBatch(std::vector<LineRequest> requests, std::vector<std::shared_ptr<const ChartSeriesData>> data)
+      : requests_(std::move(requests)), data_(std::move(data)), lines_(requests_.size()), ready_(requests_.size()) {}
+
+  static std::shared_ptr<LineBatch> Start(std::vector<LineRequest> requests,
+                                          std::vector<std::shared_ptr<const ChartSeriesData>> data) {
+    auto batch = std::make_shared<LineBatch>(std::move(requests), std::move(data));
+    if (batch->requests_.size() > 1 && QThread::idealThreadCount() > 1)
+      QThreadPool::globalInstance()->tryStart([batch] {
+        while (batch->WorkOne()) {
+        }
+      });
+    return batch;
+  }
+  const LineRequest& RequestAt(std::size_t i) const { return requests_[i]; }
+  // Line i, once it is worked out; meanwhile this thread works out others.
+  std::unique_ptr<PreparedLine> Take(std::size_t i) {
+    while (!ready_[i].load(std::memory_order_acquire))
+      if (!WorkOne()) ready_[i].wait(false, std::memory_order_acquire);
+    return std::move(lines_[i]);
+  }
+
+ private:
+  bool WorkOne() {
+    const std::size_t i = next_.fetch_add(1);
+    if (i >= requests_.size()) return false;
+    lines_[i] = std::make_unique<PreparedLine>(requests_[i]);
+    ready_[i].store(true, std::memory_order_release);
+    ready_[i].notify_one();
+    return true;
+  }
+
+  const std::vector<LineRequest> requests_;
+  const std::vector<std::shared_ptr<const ChartSeriesData>> data_;
+  std::vector<std::unique_ptr<PreparedLine>> lines_;
+  std::vector<std::atomic<bool>> ready_;
+  std::atomic<std::size_t> next_{0};
 };
 
 TrendPlottable::~TrendPlottable() = default;
@@ -611,29 +634,41 @@ LineRequest TrendPlottable::Request(const QCPPainter* painter) const {
   r.front = front_, r.back = back_;
   r.width = std::max(1, int(pen().widthF()));
   r.colour = pen().color().rgba();
-  r.runs = painter && DrawsRuns(painter, pen());
+  r.runs = (!painter || DeviceTakesRuns(painter)) && PenTakesRuns(pen());
   return r;
 }
 
-void TrendPlottable::PrepareAll(const QCPPainter* painter) const {
+void TrendPlottable::StartPreparing(const QCPPainter* painter) const {
   std::vector<const TrendPlottable*> series;
   for (int i = 0; i < mParentPlot->plottableCount(); ++i)
     if (const auto* p = dynamic_cast<const TrendPlottable*>(mParentPlot->plottable(i));
-        p && p->layer() == layer() && p->realVisibility())
+        p && p->layer() == layer() && p->realVisibility() && p->data_)
       series.push_back(p);
   std::vector<LineRequest> requests;
-  for (const TrendPlottable* p : series) requests.push_back(p->Request(painter));
-  std::vector<std::unique_ptr<PreparedLine>> lines(series.size());
-  RunOnBothCores(series.size(), [&](std::size_t i) { lines[i] = std::make_unique<PreparedLine>(requests[i]); });
-  for (std::size_t i = 0; i < series.size(); ++i) series[i]->prepared_ = std::move(lines[i]);
+  std::vector<std::shared_ptr<const ChartSeriesData>> data;
+  for (const TrendPlottable* p : series) {
+    requests.push_back(p->Request(painter));
+    data.push_back(p->data_);
+  }
+  const std::shared_ptr<LineBatch> batch = LineBatch::Start(std::move(requests), std::move(data));
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    series[i]->batch_ = batch;
+    series[i]->slot_ = i;
+  }
 }
+
+void TrendPlottable::PrepareAhead() const { StartPreparing(nullptr); }
 
 void TrendPlottable::draw(QCPPainter* painter) {
   const LineRequest request = Request(painter);
   if (!request.values) return;
-  if (!prepared_ || !(prepared_->request == request)) PrepareAll(painter);
-  std::unique_ptr<PreparedLine> line = std::move(prepared_);
-  if (!line || !(line->request == request)) line = std::make_unique<PreparedLine>(request);
+  // Normally the batch started after the layout holds this series' line;
+  // otherwise (a picture, a print) the first series drawn starts one.
+  if (!batch_ || !(batch_->RequestAt(slot_) == request)) StartPreparing(painter);
+  std::unique_ptr<PreparedLine> line;
+  if (batch_ && batch_->RequestAt(slot_) == request) line = batch_->Take(slot_);
+  batch_.reset();
+  if (!line) line = std::make_unique<PreparedLine>(request);
   if (line->pixels.isEmpty()) return;
   if (line->dense) {
     painter->setAntialiasing(false);  // vertical spans gain nothing from it

@@ -4,9 +4,10 @@
 // many points the line is drawn through each column's first, minimum, maximum
 // and last value, read from precomputed min/max levels, so the cost follows
 // the plot's width, not the number of points. In 3D the line becomes a ribbon
-// between a front and a back offset. The first series drawn in a replot works
-// out the lines of all its visible siblings on both cores (see PrepareAll);
-// each then paints its own in the plot's order.
+// between a front and a back offset. The lines of all visible series of a
+// replot are worked out together on both cores, starting as soon as the plot
+// is laid out (PrepareAhead); each series then paints its own in the plot's
+// order.
 #include <qcustomplot.h>
 
 #include <array>
@@ -27,7 +28,7 @@ struct ChartSeriesData {
 };
 
 struct LineRequest;
-struct PreparedLine;
+class LineBatch;
 
 class TrendPlottable : public QCPAbstractPlottable {
  public:
@@ -42,6 +43,11 @@ class TrendPlottable : public QCPAbstractPlottable {
   // The line in pixels for the current axis ranges, as draw() uses it;
   // dense tells that it was reduced to each pixel column's extremes.
   QPolygonF LinePixels(bool* dense = nullptr) const;
+  // Starts working out the lines of every visible series of this plot's
+  // layer for drawing into the plot's own paint buffer; call it once the
+  // plot is laid out for a replot, so the work runs beside the drawing of
+  // what lies under the series.
+  void PrepareAhead() const;
 
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -55,17 +61,19 @@ class TrendPlottable : public QCPAbstractPlottable {
 
  private:
   std::size_t Points() const;
-  // What drawing this series depends on, read from the plot (GUI thread only).
+  // What drawing this series depends on, read from the plot (GUI thread
+  // only); without a painter, for the plot's own paint buffer.
   LineRequest Request(const QCPPainter* painter) const;
-  // Works out the line of every visible series of this plot's layer, and
-  // leaves each its result for its own draw().
-  void PrepareAll(const QCPPainter* painter) const;
+  // Starts a batch for every visible series of this plot's layer and gives
+  // each its place in it.
+  void StartPreparing(const QCPPainter* painter) const;
   void DrawRibbon(QCPPainter* painter, const QPolygonF& line) const;
 
   int series_;
   std::shared_ptr<const ChartSeriesData> data_;
   QPointF front_, back_, clipGrowth_;
-  mutable std::unique_ptr<PreparedLine> prepared_;  // left by PrepareAll
+  mutable std::shared_ptr<LineBatch> batch_;  // holds this series' line
+  mutable std::size_t slot_ = 0;               // at this place
   mutable QImage scratch_;  // the pixel runs' canvas, kept for the next redraw
 };
 

@@ -169,5 +169,37 @@ TEST_F(ChartLine, RunsWrittenIntoAnImageMatchRunsPainted) {
   }
 }
 
+// On screen the series' lines are worked out on both cores while the plot
+// draws its background; a picture works them out when the first series is
+// drawn. Both must show the same series, with all of them in view or some
+// hidden. (Text is smoothed a little differently on the two, so only the
+// coloured pixels are compared: everything but the series is grey.)
+TEST_F(ChartLine, ScreenShowsTheSeriesAPictureOfTheSameSizeShows) {
+  const auto Grey = [](QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); };
+  test::Load(chart, test::MakeTrend(1'000'000));
+  chart.SetXRange(450'000, 550'000);
+  for (const bool threeD : {false, true})
+    for (const bool allShown : {true, false}) {
+      chart.SetChart3D(threeD);
+      chart.SetSeriesVisible(2, allShown);
+      chart.SetSeriesVisible(5, allShown);
+      Plot(chart)->replot(QCustomPlot::rpImmediateRefresh);
+      const QImage screen = Plot(chart)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage picture = chart.RenderToImage(screen.width(), screen.height()).convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(screen.size(), picture.size());
+      int coloured = 0, differing = 0;
+      for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+          const QRgb a = screen.pixel(x, y), b = picture.pixel(x, y);
+          if (Grey(a) && Grey(b)) continue;
+          ++coloured;
+          differing += a != b;
+        }
+      const char* view = threeD ? (allShown ? "3D" : "3D, two hidden") : (allShown ? "2D" : "2D, two hidden");
+      EXPECT_GT(coloured, 10'000) << view;
+      EXPECT_EQ(differing, 0) << view;
+    }
+}
+
 }  // namespace
 }  // namespace qx770
