@@ -6,19 +6,36 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace qx770 {
 
+// The levels of a big data set are built on both cores, half the series each.
 ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set(std::move(data)) {
   if (!set) set = std::make_shared<const TrendDataSet>();
   count = set->Labels.size();
-  for (int s = 0; s < kSeriesCount; ++s) {
-    const std::vector<double>& values = set->Series(s);
-    levels[s].Build(values.data(), values.size());
-    count = std::max(count, values.size());
-  }
+  for (int s = 0; s < kSeriesCount; ++s) count = std::max(count, set->Series(s).size());
+  const auto build = [this](int first, int end) {
+    for (int s = first; s < end; ++s) levels[s].Build(set->Series(s).data(), set->Series(s).size());
+  };
+  constexpr int kHalf = kSeriesCount / 2;
+  constexpr std::size_t kParallelFrom = 100'000;
+  std::exception_ptr failed;
+  std::jthread helper;  // joined on the way out, also when building here throws
+  if (count >= kParallelFrom && std::thread::hardware_concurrency() > 1)
+    helper = std::jthread([&] {
+      try {
+        build(kHalf, kSeriesCount);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+  build(0, helper.joinable() ? kHalf : kSeriesCount);
+  if (helper.joinable()) helper.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 TrendPlottable::TrendPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series)

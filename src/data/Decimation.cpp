@@ -18,6 +18,18 @@ inline void Merge(MinMax& into, const MinMax& m) {
   into.max = m.max > into.max ? m.max : into.max;
 }
 
+// Extremes of kFanOut values in four independent chains, so the comparisons
+// overlap instead of each waiting for the one before.
+MinMax ScanBlock(const double* p) {
+  MinMax m[4] = {{kInf, -kInf}, {kInf, -kInf}, {kInf, -kInf}, {kInf, -kInf}};
+  for (std::size_t i = 0; i < MinMaxLevels::kFanOut; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) Merge(m[k], p[i + k]);
+  Merge(m[0], m[1]);
+  Merge(m[2], m[3]);
+  Merge(m[0], m[2]);
+  return m[0];
+}
+
 }  // namespace
 
 std::size_t MinMaxLevels::BlockSize(int level) {
@@ -47,7 +59,7 @@ void MinMaxLevels::Build(const double* values, std::size_t count) {
   std::size_t blocks = count / kFanOut;
   if (blocks == 0) return;
   std::vector<MinMax> level(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) level[b] = Scan(b * kFanOut, b * kFanOut + kFanOut - 1);
+  for (std::size_t b = 0; b < blocks; ++b) level[b] = ScanBlock(values + b * kFanOut);
   levels_.push_back(std::move(level));
   while ((blocks = levels_.back().size() / kFanOut) > 0) {
     const std::vector<MinMax>& below = levels_.back();
