@@ -153,6 +153,7 @@ void Reserve(TrendDataSet& set, std::size_t lines) {
     AdviseHugePages(series.data(), series.capacity() * sizeof(double));
   }
   set.Labels.reserve(lines, lines * kLabelBytesGuess);
+  for (const auto& [data, bytes] : set.Labels.Buffers()) AdviseHugePages(data, bytes);
 }
 
 void Append(TrendDataSet& into, const TrendDataSet& part) {
@@ -250,6 +251,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
   LogReadResult result;
   std::size_t capacity = kChunkBytes, have = 0, done = 0;
   std::unique_ptr<char[]> buf(new char[capacity]);
+  AdviseHugePages(buf.get(), capacity);
   bool first = true;
   ParallelParser parser(into);
   for (bool eof = false; !eof;) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qx770 {
@@ -42,6 +43,10 @@ class LabelArray {
   void shrink_to_fit() { bytes_.shrink_to_fit(); ends_.shrink_to_fit(); }
   void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
   std::size_t ByteSize() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::uint64_t); }
+  // The two buffers behind the labels, as (start, bytes), for memory advice.
+  std::array<std::pair<const void*, std::size_t>, 2> Buffers() const {
+    return {{{bytes_.data(), bytes_.capacity()}, {ends_.data(), ends_.capacity() * sizeof(std::uint64_t)}}};
+  }
 
  private:
   std::string bytes_;
