@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace qx770 {
 
@@ -207,6 +208,13 @@ inline double Ceil(double x) {
   return t < x ? t + 1.0 : t;
 }
 
+// The smallest and largest X of a polyline that is not empty.
+std::pair<double, double> XExtent(const QPolygonF& line) {
+  double minX = line[0].x(), maxX = line[0].x();
+  for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+  return {minX, maxX};
+}
+
 // Vertical extent of a polyline in each pixel column [left, left + size).
 struct ColumnSpans {
   long left = 0;
@@ -308,8 +316,7 @@ struct ColumnSpans {
 ColumnSpans SweptSpans(const QPolygonF& line, QPointF front, QPointF back, const QRect& clip, bool onColumns) {
   const QPointF sweep = back - front;
   const long steps = std::max(1L, long(std::lround(std::abs(sweep.x()))));
-  double minX = line[0].x(), maxX = line[0].x();
-  for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+  const auto [minX, maxX] = XExtent(line);
   const long first = std::max(long(Floor(minX)), long(clip.left() - front.x()) - steps - 2);
   const long last = std::min(long(Floor(maxX)), long(clip.right() - front.x()) + 2);
   if (first > last) return ColumnSpans(0, -1);
@@ -532,8 +539,7 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
   const QColor colour = QColor::fromRgba(r.colour);
   PixelRuns runs(clip);
   if (r.back == r.front) {
-    double minX = line[0].x(), maxX = line[0].x();
-    for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+    const auto [minX, maxX] = XExtent(line);
     ColumnSpans spans(std::max(long(std::floor(minX)), long(clip.left()) - 1),
                       std::min(long(std::floor(maxX)), long(clip.right()) + 1));
     spans.AddColumnStroke(line, QPointF());
