@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -71,13 +72,13 @@ void BM_ExportMillionLines(benchmark::State& state) {
       maxGap = std::max(maxGap, std::chrono::duration<double>(now - last).count());
       last = now;
     };
-    const qx770::ExportResult r = qx770::ExportToExcel(log, progress, [](const QString&) { return true; });
+    const qx770::ExportResult r = qx770::ExportToExcel(log, progress);
     maxGap = std::max(maxGap, std::chrono::duration<double>(Clock::now() - last).count());
     growthKb = std::max(growthKb, StatusKb("VmHWM") - before);
     lines = r.linesWritten;
     state.PauseTiming();
-    if (!r.opened) state.SkipWithError(r.message.toStdString().c_str());
-    QDir(QFileInfo(r.xlsxPath).path()).removeRecursively();
+    if (r.xlsxPath.isEmpty()) state.SkipWithError(r.message.toStdString().c_str());
+    QFile::remove(r.xlsxPath);
     state.ResumeTiming();
   }
   state.counters["lines"] = static_cast<double>(lines);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the whole suite (offscreen widgets; real-display tests under Xvfb),
+#   1. the whole suite (offscreen widgets; real-display tests under Xvfb with
+#      a window manager),
 #   2. the whole suite again under a comma-decimal locale,
 #   3. the end-to-end run of the real program on a virtual X display,
 #   4. the whole suite in an AddressSanitizer + UBSan build,
@@ -13,7 +14,7 @@ bash scripts/build.sh build
 
 run_suite() {  # build dir, label for the log
   echo "== tests ($2)"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/with-desktop.sh \
     ctest --test-dir "$1" --output-on-failure -j2 --timeout 300
 }
 

@@ -157,7 +157,9 @@ void GraphSetupControls::txtY2Min_Change(const QString& text) { chart_->SetAxisM
 
 void GraphSetupControls::sprdMargin_LostFocus() { sprdMargin->SaveGridFile(PrintMarginPath(), false); }
 
-void GraphSetupControls::btnPrint_Click() { PrintChartWithMargins(owner_, *chart_, *sprdMargin); }
+void GraphSetupControls::btnPrint_Click() {
+  PrintChartWithMargins(owner_, *chart_, *sprdMargin, printJob ? printJob() : PrintJob{});
+}
 
 void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(29444, 0); }
 

@@ -6,6 +6,9 @@
 // except the print margins.
 #include <QObject>
 #include <QString>
+#include <functional>
+
+#include "output/PrintMargins.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,6 +43,9 @@ class GraphSetupControls : public QObject {
   QLineEdit* txtY2Min;
   GridComponent* sprdMargin;
   QPushButton* btnPrint;
+
+  // The window's part of a print: the PDF to propose and where to report.
+  std::function<PrintJob()> printJob;
 
   std::int32_t SwatchColor() const { return swatchColor_; }
   void SetSwatchColor(std::int32_t colour);

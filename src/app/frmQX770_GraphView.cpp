@@ -118,6 +118,10 @@ void frmQX770_GraphView::BuildControls() {
 
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, exeDir_);
+  setup->printJob = [this] {
+    return PrintJob{OutputPathFor(QStringLiteral("pdf")),
+                    [this](const QString& text) { statusBar()->showMessage(text); }};
+  };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
                                 {setup->chbScroll, 960, 360, 1335, 255},
@@ -281,6 +285,11 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   return result.records > 0;
 }
 
+QString frmQX770_GraphView::OutputPathFor(const QString& suffix) const {
+  const QString base = QFileInfo(File1->FileName()).completeBaseName();
+  return ChosenFilePath((base.isEmpty() ? QStringLiteral("QX770 chart") : base) + QLatin1Char('.') + suffix);
+}
+
 void frmQX770_GraphView::SetDataFolder(const QString& folder) {
   lblFolder->setText(folder);
   tmrRefresh_List.start();
@@ -299,7 +308,8 @@ void frmQX770_GraphView::lblFolder_Click() {
 }
 
 void frmQX770_GraphView::Command2_Click() {
-  RunApp(QStringLiteral("OPEN"), HelpFilePath(exeDir_), QString(), exeDir_, 10);
+  RunApp(QStringLiteral("OPEN"), HelpFilePath(exeDir_), QString(), exeDir_, 10, this,
+         [this] { ShowHelpPages(this, HelpPagesPath(exeDir_)); });
 }
 
 void frmQX770_GraphView::Command1_Click() {

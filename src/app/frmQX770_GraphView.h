@@ -32,6 +32,9 @@ class frmQX770_GraphView : public QMainWindow {
   bool LoadLogFile(const QString& path);
   // The list's folder, the separator, and name.
   QString ChosenFilePath(const QString& name) const;
+  // "<name of the chosen log>.<suffix>" in the data folder: what a print to
+  // PDF or a copy of the workbook proposes.
+  QString OutputPathFor(const QString& suffix) const;
   // Puts folder into the folder label and starts the deferred list refresh.
   void SetDataFolder(const QString& folder);
   void RefreshFileList();

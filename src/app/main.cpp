@@ -1,8 +1,10 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
 #include <QApplication>
+#include <QDateTime>
 #include <cstdio>
 
 #include "app/frmQX770_GraphView.h"
+#include "output/ExcelExport.h"
 
 namespace {
 // Without any display the toolkit would abort with a cryptic error; say what
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QX770_GView"));
+  qx770::RemoveStaleExports(QDateTime::currentDateTime());
   qx770::frmQX770_GraphView window(QCoreApplication::applicationDirPath());
   window.show();
   return app.exec();

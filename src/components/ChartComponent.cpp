@@ -31,7 +31,6 @@ constexpr int kTopMargin = 10;
 constexpr int kRightMargin = 10;
 constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
-constexpr QSize kPrintSize(1001, 545);
 
 // The plot's paint buffer as an image rather than a pixmap, so that the
 // series can write their dense lines' pixels straight into it (see
@@ -561,32 +560,45 @@ double ChartComponent::GetPrintMargin(PrintSide side) const { return d->margins[
 void ChartComponent::SetPrintOrientation(int orientation) { d->orientation = orientation; }
 int ChartComponent::GetPrintOrientation() const { return d->orientation; }
 
-bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
-  const auto fail = [error](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
+namespace {
+bool Fail(QString* error, const QString& why) {
+  if (error) *error = why;
+  return false;
+}
+}  // namespace
+
+bool ChartComponent::ApplyPageSetup(QPrinter& printer, QString* error) const {
   printer.setPageOrientation(d->orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
   const std::array<double, 4>& m = d->margins;
   const QMarginsF margins(m[int(PrintSide::Left)], m[int(PrintSide::Top)], m[int(PrintSide::Right)],
                           m[int(PrintSide::Bottom)]);
   if (!printer.setPageMargins(margins, QPageLayout::Inch))
-    return fail(tr("The printer does not accept these page margins (left %1, top %2, right %3, bottom %4 "
-                   "inches).")
-                    .arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom()));
+    return Fail(error, tr("The printer does not accept these page margins (left %1, top %2, right %3, "
+                          "bottom %4 inches).")
+                           .arg(margins.left()).arg(margins.top()).arg(margins.right()).arg(margins.bottom()));
+  if (printer.pageLayout().paintRect(QPageLayout::Inch).isEmpty())
+    return Fail(error, tr("The page margins leave no room to print on."));
+  return true;
+}
+
+bool ChartComponent::PrintOnPage(QPrinter& printer, QString* error) {
+  // Laid out in the screen's units, fonts and pens come out on paper at the
+  // size they have on screen; a high-resolution page with a scaled painter
+  // would scale every point size a second time.
+  printer.setResolution(d->plot->logicalDpiY() > 0 ? d->plot->logicalDpiY() : 96);
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  if (page.width() < 1 || page.height() < 1) return fail(tr("The page margins leave no room to print on."));
+  if (page.width() < 1 || page.height() < 1) return Fail(error, tr("The page margins leave no room to print on."));
   QCPPainter painter;
-  if (!painter.begin(&printer)) return fail(tr("The printer could not be started."));
+  if (!painter.begin(&printer)) return Fail(error, tr("The printer could not be started."));
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  // The chart keeps its on-screen proportions and fills the page's width or height.
-  const QSize size = d->plot->width() >= 100 && d->plot->height() >= 100 ? d->plot->size() : kPrintSize;
-  const double scale = std::min(page.width() / double(size.width()), page.height() / double(size.height()));
-  painter.scale(scale, scale);
-  d->plot->PaintAt(painter, size.width(), size.height());
+  d->plot->PaintAt(painter, page.width(), page.height());
   painter.end();
   return true;
+}
+
+bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
+  return ApplyPageSetup(printer, error) && PrintOnPage(printer, error);
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

@@ -101,8 +101,16 @@ class ChartComponent : public QWidget {
   double GetPrintMargin(PrintSide side) const;
   void SetPrintOrientation(int orientation);  // 2: landscape
   int GetPrintOrientation() const;
-  // Prints on printer with the margins and orientation set before. Returns
-  // false with a reason when the page set-up cannot be applied.
+  // The page set-up the chart prints with: the orientation and the margins
+  // set before, applied to printer. False with a reason when the printer
+  // refuses them or they leave no room to print on.
+  bool ApplyPageSetup(QPrinter& printer, QString* error = nullptr) const;
+  // Prints on the page exactly as printer stands, so what the user chose in a
+  // print dialog holds. The chart is laid out afresh for the printable area,
+  // at the screen's dots per inch, so text keeps its point size and the plot
+  // fills the area inside the margins.
+  bool PrintOnPage(QPrinter& printer, QString* error = nullptr);
+  // The chart's own print operation: ApplyPageSetup, then PrintOnPage.
   bool PrintChart(QPrinter& printer, QString* error = nullptr);
 
   // Draws the chart as it stands into an image of the given size.

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "components/Colour.h"
 #include "components/DialogFilter.h"
@@ -42,11 +45,51 @@ std::optional<QString> AskSaveFileName(QWidget* parent, const QString& filter) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(ToQtNameFilter(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// The dialog step of AskNewFileName: the name as typed or chosen.
+std::optional<QString> AskName(QWidget* parent, const NewFileRequest& request, const QString& start) {
+  if (SaveFileNameHook()) return SaveFileNameHook()(request.filter);
+  QFileDialog dialog(parent, request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The question comes after the suffix is added, for the name really written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilter(ToQtNameFilter(request.filter));
+  dialog.setDirectory(QFileInfo(start).absolutePath());
+  dialog.selectFile(QFileInfo(start).fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+bool AskReplace(QWidget* parent, const QString& path, const QString& title) {
+  const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                           .arg(QDir::toNativeSeparators(path));
+  if (Messages().askYesNo) return Messages().askYesNo(text, title);
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request) {
+  QString start = request.proposedPath;
+  while (true) {
+    std::optional<QString> name = AskName(parent, request, start);
+    if (!name || name->isEmpty()) return std::nullopt;
+    const QString dotted = QLatin1Char('.') + request.suffix;
+    if (!name->endsWith(dotted, Qt::CaseInsensitive)) *name += dotted;
+    if (!QFileInfo::exists(*name) || AskReplace(parent, *name, request.title)) return name;
+    if (SaveFileNameHook()) return std::nullopt;  // a hook would give the same name again
+    start = *name;
+  }
 }
 
 void SetSaveFileNameHook(std::function<std::optional<QString>(const QString& filter)> hook) {
@@ -68,6 +111,17 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
   }
   QMessageBox box(QMessageBox::NoIcon, shown, text, QMessageBox::Ok, parent);
   box.exec();
+}
+
+bool AskAction(QWidget* parent, const QString& text, const QString& action) {
+  if (Messages().askAction) return Messages().askAction(text, action);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* act = box.addButton(action, QMessageBox::AcceptRole);
+  box.setDefaultButton(act);
+  box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+  box.exec();
+  return box.clickedButton() == act;
 }
 
 void SetMessageHooks(MessageHooks hooks) { Messages() = std::move(hooks); }

@@ -16,18 +16,35 @@ std::optional<std::int32_t> PickColor(QWidget* parent, std::int32_t start);
 void SetPickColorHook(std::function<std::optional<std::int32_t>(std::int32_t start)> hook);
 
 // Save dialog with one filter ("BMP FILES(*.BMP)|*.BMP" style: description,
-// "|", pattern). Returns the name exactly as chosen, or nothing on cancel.
+// "|", pattern). Returns the name exactly as chosen, or nothing on cancel;
+// an existing file is replaced only when the user says so.
 std::optional<QString> AskSaveFileName(QWidget* parent, const QString& filter);
 void SetSaveFileNameHook(std::function<std::optional<QString>(const QString& filter)> hook);
+
+// Save dialog for a file the program makes (a PDF print, a workbook copy):
+// it opens on proposedPath, adds "." + suffix when the name does not end in
+// it, and asks before any existing file is replaced (No, the default, goes
+// back to the dialog). Returns the final name, or nothing on cancel. The
+// Save-dialog hook, when set, answers for the dialog step only.
+struct NewFileRequest {
+  QString title;          // the dialog's caption
+  QString filter;         // "DESC|PATTERN", as for AskSaveFileName
+  QString proposedPath;   // folder and name the dialog starts with
+  QString suffix;         // without the dot: "pdf", "xlsx"
+};
+std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request);
 
 // Yes/No question (Yes first); true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title);
 // Message with a single OK button and no icon. An empty title shows the
 // application's title.
 void ShowMessage(QWidget* parent, const QString& text, const QString& title = QString());
+// Message offering one action besides "Close"; true when the action was chosen.
+bool AskAction(QWidget* parent, const QString& text, const QString& action);
 struct MessageHooks {
   std::function<bool(const QString& text, const QString& title)> askYesNo;
   std::function<void(const QString& text, const QString& title)> show;
+  std::function<bool(const QString& text, const QString& action)> askAction;
 };
 void SetMessageHooks(MessageHooks hooks);
 

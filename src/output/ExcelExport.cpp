@@ -1,12 +1,11 @@
 #include "output/ExcelExport.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <QStandardPaths>
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -15,6 +14,8 @@
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
 #include "data/LogReader.h"
+#include "output/DesktopOpen.h"
+#include "output/OutputFiles.h"
 #include "output/WorkbookCells.h"
 #include "output/XlsxWorkbook.h"
 
@@ -32,15 +33,6 @@ constexpr qint64 kChunkBytes = 1 << 20;
 // Above this log size the sheet's XML might pass 4 GB (a field turns into at
 // most some 40 bytes of XML per byte), so its zip entry gets 64-bit sizes.
 constexpr qint64 kLargeLogBytes = qint64(64) << 20;
-
-WorkbookOpener& OpenerHook() {
-  static WorkbookOpener hook;
-  return hook;
-}
-
-bool OpenWithDesktop(const QString& xlsxPath) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(xlsxPath));
-}
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -186,17 +178,21 @@ void AddLine(QString& message, const QString& line) {
 }
 
 // Writes the workbook without opening it; safe to run off the GUI thread.
+// It is made under a part name and put in place when complete, so a workbook
+// of the same log still open in a spreadsheet program stays whole until then.
 ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
   ExportResult result;
-  QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/QX770_GView-XXXXXX"));
-  if (!dir.isValid()) {
-    result.message = QStringLiteral("No folder for the workbook could be made in %1: %2.")
-                         .arg(Native(QDir::tempPath()), dir.errorString());
+  const QString folder = ExportFolder();
+  const QString target = folder + QLatin1Char('/') + WorkbookName(logPath);
+  QString error;
+  const QString part = QDir().mkpath(folder) ? MakePartFile(target, &error) : QString();
+  if (part.isEmpty()) {
+    result.message = QStringLiteral("No workbook could be made in %1: %2.")
+                         .arg(Native(folder), error.isEmpty() ? QStringLiteral("the folder cannot be made") : error);
     return result;
   }
-  result.xlsxPath = dir.filePath(WorkbookName(logPath));
   QFile log(logPath);
-  SheetWriter sheet(result.xlsxPath, QFileInfo(logPath).size() > kLargeLogBytes);
+  SheetWriter sheet(part, QFileInfo(logPath).size() > kLargeLogBytes);
   sheet.WriteHeader();
   if (sheet.ok() && !log.open(QIODevice::ReadOnly)) {
     result.message = QStringLiteral("The log file %1 could not be read: %2.")
@@ -211,38 +207,49 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
       AddLine(result.message, QStringLiteral("The log file %1 could not be read to its end: %2.")
                                   .arg(Native(logPath), readError));
   }
-  if (!sheet.Close()) {
+  if (!sheet.Close() || !MoveIntoPlace(part, target, &error)) {
     result.message = QStringLiteral("The workbook %1 could not be written: %2.")
-                         .arg(Native(result.xlsxPath), sheet.error());
-    result.xlsxPath.clear();
-    return result;  // dir removes itself
+                         .arg(Native(target), error.isEmpty() ? sheet.error() : error);
+    QFile::remove(part);
+    return result;
   }
-  dir.setAutoRemove(false);
+  result.xlsxPath = target;
   return result;
 }
 
-// Hands the written workbook to the opener; on failure the folder goes.
-void OpenWorkbook(ExportResult& result, const WorkbookOpener& opener) {
-  if (result.xlsxPath.isEmpty()) return;
-  const WorkbookOpener& open = opener ? opener : OpenerHook();
-  result.opened = open ? open(result.xlsxPath) : OpenWithDesktop(result.xlsxPath);
-  if (result.opened) return;
-  AddLine(result.message, QStringLiteral("No spreadsheet program could open %1.")
-                              .arg(Native(result.xlsxPath)));
-  QDir(QFileInfo(result.xlsxPath).path()).removeRecursively();
-  result.xlsxPath.clear();
+// No program opened the workbook: say so, and offer to keep a copy.
+void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& logPath, const QString& why) {
+  const QString text =
+      QStringLiteral("The workbook of %1 is ready, but it could not be opened: %2.\n\n"
+                     "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
+          .arg(QFileInfo(logPath).fileName(), why);
+  if (!AskAction(parent, text, QStringLiteral("Save As..."))) return;
+  const QString proposed = QFileInfo(logPath).absolutePath() + QLatin1Char('/') + WorkbookName(logPath);
+  const auto name = AskNewFileName(parent, {QStringLiteral("Save the workbook"),
+                                            QStringLiteral("Excel workbook|*.xlsx"), proposed,
+                                            QStringLiteral("xlsx")});
+  if (!name) return;
+  QString error;
+  if (!CopyIntoPlace(xlsxPath, *name, &error))
+    ShowMessage(parent, QStringLiteral("The workbook could not be saved as %1: %2.").arg(Native(*name), error));
 }
 
 }  // namespace
 
-void SetWorkbookOpener(WorkbookOpener opener) { OpenerHook() = std::move(opener); }
+QString ExportFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/exports");
+}
 
-ExportResult ExportToExcel(const QString& path, const ExportProgress& progress,
-                           const WorkbookOpener& opener) {
+void RemoveStaleExports(const QDateTime& now) {
+  QDir folder(ExportFolder());
+  const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+  for (const QFileInfo& file : files)
+    if (file.lastModified().secsTo(now) > kStaleExportSeconds) QFile::remove(file.absoluteFilePath());
+}
+
+ExportResult ExportToExcel(const QString& path, const ExportProgress& progress) {
   if (path.isEmpty()) return {};
-  ExportResult result = WriteWorkbook(path, progress);
-  OpenWorkbook(result, opener);
-  return result;
+  return WriteWorkbook(path, progress);
 }
 
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path) {
@@ -268,11 +275,15 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   worker.join();
-  OpenWorkbook(result, {});
   QApplication::restoreOverrideCursor();
   banner->hide();
   banner->SetProgress(-1);
   if (!result.message.isEmpty()) ShowMessage(parent, result.message);
+  if (result.xlsxPath.isEmpty()) return;
+  const QString xlsx = result.xlsxPath;
+  OpenWithDesktop(xlsx, parent, [parent, xlsx, path](const QString& why) {
+    OfferWorkbookCopy(parent, xlsx, path, why);
+  });
 }
 
 }  // namespace qx770

@@ -2,13 +2,16 @@
 // The "Excel" button's work: the chosen .DAT log goes into a new workbook,
 // one sheet "Graph Data", the header row "No.", "Date", ... "H.MV" and then
 // line k of the log in row k + 1, field i in column ExcelColumnName(i + 1).
-// The workbook is written to a fresh temporary folder and handed to the
-// desktop's default opener (the user's spreadsheet program), which shows it
-// unsaved-by-us; saving it somewhere is the user's affair there.
+// The workbook is written as "<log name>.xlsx" into our export folder under
+// the user's cache folder, so the spreadsheet's title bar names the log, and
+// handed to the desktop's default opener (the user's spreadsheet program).
+// Saving it somewhere is the user's affair there; exports older than a day
+// are removed at the next start.
 #include <QString>
 #include <cstdint>
 #include <functional>
 
+class QDateTime;
 class QWidget;
 
 namespace qx770 {
@@ -25,31 +28,31 @@ inline constexpr std::int64_t kSheetRowLimit = 1048576;
 inline constexpr int kLastAddressableField = 702;
 
 struct ExportResult {
-  bool opened = false;              // the workbook was written and handed over
   QString message;                  // what the user must learn; empty if nothing
-  QString xlsxPath;                 // the workbook written (kept when opened)
+  QString xlsxPath;                 // the workbook written; empty when none was
   std::int64_t linesWritten = 0;    // data lines that reached the sheet
   std::int64_t linesNotFitted = 0;  // lines past the sheet's last row
 };
 
 // Percent of the log read so far; called every few thousand lines.
 using ExportProgress = std::function<void(int percent)>;
-// Opens the written workbook; false when nothing could open it.
-using WorkbookOpener = std::function<bool(const QString& xlsxPath)>;
 
-// Writes the workbook for the log at path and opens it. An empty path returns
-// at once with nothing done. An empty opener uses the one set with
-// SetWorkbookOpener, or the desktop's default opener.
-ExportResult ExportToExcel(const QString& path, const ExportProgress& progress = {},
-                           const WorkbookOpener& opener = {});
+// Writes the workbook for the log at path into ExportFolder(), replacing an
+// earlier export of the same name only when complete. An empty path returns
+// at once with nothing done.
+ExportResult ExportToExcel(const QString& path, const ExportProgress& progress = {});
 
-// Replaces the desktop's default opener (tests, or a window that wants its
-// own); an empty function restores the default.
-void SetWorkbookOpener(WorkbookOpener opener);
+// The folder of ours that holds the workbooks: "exports" in the cache folder.
+QString ExportFolder();
+// Removes the workbooks in ExportFolder() last written over a day before now.
+inline constexpr qint64 kStaleExportSeconds = 24 * 60 * 60;
+void RemoveStaleExports(const QDateTime& now);
 
 // The click of "Excel": shows the banner with its progress over the window,
-// runs the export (the window keeps repainting, user input waits), hides the
-// banner whatever happened and shows the export's message if it has one.
+// writes the workbook (the window keeps repainting, user input waits), hides
+// the banner whatever happened and shows the export's message if it has one.
+// Then the desktop opens the workbook; when nothing can, a message says so
+// and offers "Save As..." for a copy of it.
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path);
 
 }  // namespace qx770

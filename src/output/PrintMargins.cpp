@@ -1,5 +1,8 @@
 #include "output/PrintMargins.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,6 +12,7 @@
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
+#include "output/OutputFiles.h"
 
 namespace qx770 {
 
@@ -22,17 +26,61 @@ std::function<bool(QPrinter&)>& PrintTargetHook() {
   return hook;
 }
 
-// The system's printer through its dialog, or a PDF file when there is none.
-bool PrepareSystemTarget(QWidget* parent, QPrinter& printer) {
-  if (!QPrinterInfo::defaultPrinter().isNull()) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void Report(const PrintJob& job, const QString& text) {
+  if (job.report) job.report(text);
+}
+
+void ShowPrintFailure(QWidget* parent, const QString& error) {
+  ShowMessage(parent, QStringLiteral("The chart could not be printed: %1")
+                          .arg(error.isEmpty() ? QStringLiteral("the printer refused the job.") : error));
+}
+
+// Prints into a part file beside pdf, put in pdf's place only when complete.
+bool PrintToPdf(QWidget* parent, ChartComponent& chart, QPrinter& printer, const QString& pdf) {
+  QString error;
+  const QString part = MakePartFile(pdf, &error);
+  if (part.isEmpty()) {
+    ShowPrintFailure(parent, QStringLiteral("%1 cannot be written: %2.").arg(Native(pdf), error));
+    return false;
   }
-  const auto name = AskSaveFileName(parent, QStringLiteral("PDF FILES(*.PDF)|*.PDF"));
-  if (!name) return false;
-  printer.setOutputFileName(*name);
   printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(part);
+  if (!chart.PrintOnPage(printer, &error)) {
+    QFile::remove(part);
+    ShowPrintFailure(parent, error);
+    return false;
+  }
+  if (!MoveIntoPlace(part, pdf, &error)) {
+    ShowPrintFailure(parent, QStringLiteral("%1 cannot be written: %2.").arg(Native(pdf), error));
+    return false;
+  }
   return true;
+}
+
+// No printer on this system: the chart goes into a PDF the user names.
+void PrintWithoutPrinter(QWidget* parent, ChartComponent& chart, QPrinter& printer, const PrintJob& job) {
+  const auto pdf = AskNewFileName(
+      parent, {QStringLiteral("No printer found: save the chart as a PDF file"),
+               QStringLiteral("PDF files|*.pdf"), job.proposedPdfPath, QStringLiteral("pdf")});
+  if (!pdf) return;
+  if (PrintToPdf(parent, chart, printer, *pdf))
+    Report(job, QStringLiteral("No printer found: the chart was saved as %1").arg(Native(*pdf)));
+}
+
+// The system's printer through its dialog; the dialog's choices are final.
+void PrintWithDialog(QWidget* parent, ChartComponent& chart, QPrinter& printer, const PrintJob& job) {
+  QPrintDialog dialog(&printer, parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QString error;
+  if (!chart.PrintOnPage(printer, &error)) {
+    ShowPrintFailure(parent, error);
+    return;
+  }
+  Report(job, printer.outputFileName().isEmpty()
+                  ? QStringLiteral("The chart was sent to %1").arg(printer.printerName())
+                  : QStringLiteral("The chart was saved as %1").arg(Native(printer.outputFileName())));
 }
 
 }  // namespace
@@ -56,29 +104,30 @@ void SetPrintTargetHook(std::function<bool(QPrinter&)> prepare) {
   PrintTargetHook() = std::move(prepare);
 }
 
-void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins) {
-  double inches[4];
+void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins,
+                           const PrintJob& job) {
   for (int col = 1; col <= 4; ++col) {
     margins.SetRow(1);
     margins.SetCol(col);
-    inches[col - 1] = MillimetresToInches(ParseLeadingNumber(margins.Text().toStdString()));
-    chart.SetPrintMargin(kSideOfColumn[col - 1], inches[col - 1]);
+    chart.SetPrintMargin(kSideOfColumn[col - 1],
+                         MillimetresToInches(ParseLeadingNumber(margins.Text().toStdString())));
   }
   chart.SetPrintOrientation(2);
 
-  // The dialog opens on the page set-up the chart will use.
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setPageMargins(QMarginsF(inches[2], inches[0], inches[3], inches[1]), QPageLayout::Inch);
-  const auto& hook = PrintTargetHook();
-  if (!(hook ? hook(printer) : PrepareSystemTarget(parent, printer))) return;
-
   QString error;
-  if (!chart.PrintChart(printer, &error)) {
-    ShowMessage(parent, QStringLiteral("The chart could not be printed: %1")
-                            .arg(error.isEmpty() ? QStringLiteral("the printer refused the job.")
-                                                 : error));
+  if (!chart.ApplyPageSetup(printer, &error)) {
+    ShowPrintFailure(parent, error);
+    return;
   }
+  if (const auto& hook = PrintTargetHook()) {
+    if (hook(printer) && !chart.PrintOnPage(printer, &error)) ShowPrintFailure(parent, error);
+    return;
+  }
+  if (QPrinterInfo::availablePrinters().isEmpty())
+    PrintWithoutPrinter(parent, chart, printer, job);
+  else
+    PrintWithDialog(parent, chart, printer, job);
 }
 
 }  // namespace qx770

@@ -21,16 +21,29 @@ double MillimetresToInches(double mm);
 // "Bottom", "Left", "Right", all 0.00 (the designed content).
 void SetupMarginGrid(GridComponent& grid);
 
+// What a print needs from its window besides the chart and the grid.
+struct PrintJob {
+  // The PDF a print without printer proposes: "<log name>.pdf" in the data folder.
+  QString proposedPdfPath;
+  // Tells the user where the chart went ("Chart saved as PDF: ...").
+  std::function<void(const QString&)> report;
+};
+
 // "&Print": row 1, columns 1..4 become the top, bottom, left and right
 // margins (ParseLeadingNumber, then MillimetresToInches), orientation 2
-// (landscape), then the chart prints. The target is the system's printer
-// (print dialog preset with landscape and the margins) or, on a system with
-// no printer, a PDF file the user names. A failure is shown in a message.
-void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins);
+// (landscape), then the chart prints.
+// - With a printer, the print dialog opens preset to that page set-up, and
+//   what the user leaves in it (printer, copies, orientation, margins) prints.
+// - With none, a Save dialog titled "No printer found" proposes the job's
+//   PDF, adds ".pdf" when missing and asks before replacing a file; the PDF
+//   is written beside it first and put in place when complete.
+// Failures are shown in a message; a cancel does nothing.
+void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins,
+                           const PrintJob& job = {});
 
 // Replaces the choice of print target: prepare sets up the printer (for
 // example a PDF output file) and returns false to cancel. An empty function
-// restores the system's printer or the PDF question.
+// restores the system's printer or the PDF route.
 void SetPrintTargetHook(std::function<bool(QPrinter&)> prepare);
 
 }  // namespace qx770

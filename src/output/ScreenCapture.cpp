@@ -67,7 +67,11 @@ FrmScreenCapture::FrmScreenCapture(QWidget* target, ChartComponent* chart, const
   Timer2.setInterval(50);
   connect(&Timer1, &QTimer::timeout, this, &FrmScreenCapture::Timer1_Timer);
   connect(&Timer2, &QTimer::timeout, this, &FrmScreenCapture::Timer2_Timer);
-  setWindowState(Qt::WindowMinimized);
+  // Never mapped: a window of ours on the screen, minimised or not, could lie
+  // over the chart when the copy is taken (window managers place and animate
+  // new windows as they like). Modal all the same, so the graph windows take
+  // no input until the save is over.
+  setAttribute(Qt::WA_DontShowOnScreen);
 }
 
 void FrmScreenCapture::showEvent(QShowEvent* event) {
@@ -101,7 +105,8 @@ void FrmScreenCapture::Timer1_Timer() {
 
 void FrmScreenCapture::Timer2_Timer() {
   Timer2.stop();
-  const auto name = AskSaveFileName(this, QStringLiteral("BMP FILES(*.BMP)|*.BMP"));
+  // Over the target: the capture window itself is not on the screen.
+  const auto name = AskSaveFileName(target_, QStringLiteral("BMP FILES(*.BMP)|*.BMP"));
   // Written under exactly the name given; the explicit format lets a name
   // without extension work. Cancel or a failed write: no file, no message.
   if (name && !picture_.isNull()) picture_.convertToFormat(QImage::Format_RGB888).save(*name, "BMP");

@@ -37,10 +37,11 @@ QRect ChartScreenRect(const ChartComponent& chart);
 // the chart draws itself at the same size instead, when one is given.
 QImage CaptureScreen(const QRect& rect, ChartComponent* fallbackChart = nullptr);
 
-// The capture window: minimised at once, it lifts the target, copies the
-// chart after 100 ms (Timer1), and 50 ms later (Timer2) asks for a BMP file
-// name and writes Picture1 there. Cancel or a failed write: closes, no file,
-// no message.
+// The capture window: modal but never put on the screen, so that nothing of
+// ours covers the chart; it lifts the target, copies the chart after 100 ms
+// (Timer1), and 50 ms later (Timer2) asks over the target for a BMP file name
+// and writes Picture1 there. Cancel or a failed write: closes, no file, no
+// message.
 class FrmScreenCapture : public QDialog {
   Q_OBJECT
  public:

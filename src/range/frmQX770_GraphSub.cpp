@@ -13,6 +13,7 @@
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
+#include "components/Dialogs.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
 #include "components/WindowParts.h"
@@ -81,6 +82,10 @@ void frmQX770_GraphSub::BuildControls() {
 
 void frmQX770_GraphSub::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, main_->ExeDir());
+  setup->printJob = [this] {
+    return PrintJob{main_->OutputPathFor(QStringLiteral("pdf")),
+                    [this](const QString& text) { ShowMessage(this, text); }};
+  };
   QGroupBox* frame3 = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1695,
                                 {{setup->chb3D, 240, 360, 615, 255},
                                  {setup->chbScroll, 960, 360, 1335, 255},

@@ -101,7 +101,7 @@ TEST_F(DialogsTest, SaveDialogShowsTheDescriptionAndReturnsTheNameAsChosen) {
   });
   EXPECT_EQ(qx770::AskSaveFileName(nullptr, "BMP FILES(*.BMP)|*.BMP"), dir.filePath("graph"));
   EXPECT_EQ(filterShown, "BMP FILES(*.BMP)");
-  EXPECT_FALSE(confirmsOverwrite);
+  EXPECT_TRUE(confirmsOverwrite) << "an existing file is replaced only when the user says so";
 
   AnswerNextDialog([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(qx770::AskSaveFileName(nullptr, "BMP FILES(*.BMP)|*.BMP"), std::nullopt);

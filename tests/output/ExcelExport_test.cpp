@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "components/Dialogs.h"
+#include "support/DesktopStandIns.h"
 #include "components/GradientLabel.h"
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
@@ -84,14 +87,13 @@ class ExcelExportTest : public ::testing::Test {
     f.write(bytes);
     return path;
   }
-  ExportResult Export(const QString& path) {
-    return ExportToExcel(path, {}, [this](const QString& xlsx) {
-      opened << xlsx;
-      return opens;
-    });
-  }
+  ExportResult Export(const QString& path) { return ExportToExcel(path); }
+  // The user's cache folder, where the export folder lies, is ours here.
+  void SetUp() override { qputenv("XDG_CACHE_HOME", dir.filePath("cache").toLocal8Bit()); }
   void TearDown() override {
-    for (const QString& xlsx : opened) QDir(QFileInfo(xlsx).path()).removeRecursively();
+    qunsetenv("XDG_CACHE_HOME");
+    SetMessageHooks({});
+    SetSaveFileNameHook({});
   }
   void ExpectHeader(const Sheet& s) {
     ASSERT_EQ(s.names, QStringList{"Graph Data"});
@@ -101,8 +103,6 @@ class ExcelExportTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  QStringList opened;
-  bool opens = true;
 };
 
 }  // namespace
@@ -121,11 +121,9 @@ TEST_F(ExcelExportTest, ThreeLinesFillRowsTwoToFourUnderTheHeader) {
       "2\t2006-09-04\t13:13:29\t25.3\t25.2\t41\t60\t59.6\t30.1\r\n"
       "3\t2006-09-04\t13:13:30\t25.3\t25.2\t42\t60\t59.7\t30");
   const ExportResult r = Export(log);
-  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  ASSERT_FALSE(r.xlsxPath.isEmpty()) << r.message.toStdString();
   EXPECT_TRUE(r.message.isEmpty());
-  ASSERT_EQ(opened, QStringList{r.xlsxPath});
   EXPECT_TRUE(QFileInfo(r.xlsxPath).isFile());
-  EXPECT_FALSE(r.xlsxPath.startsWith(dir.path())) << "the workbook goes to a fresh temporary folder";
 
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ExpectHeader(s);
@@ -145,7 +143,7 @@ TEST_F(ExcelExportTest, EveryFieldGetsItsColumnAndAnEmptyLineAnEmptyRow) {
       "\r\n"
       "3\t2006-09-04\t13:13:30\t7\t8\r\n");
   const ExportResult r = Export(log);
-  ASSERT_TRUE(r.opened);
+  ASSERT_FALSE(r.xlsxPath.isEmpty());
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ExpectHeader(s);
   ASSERT_EQ(s.rows.size(), 4);
@@ -184,7 +182,7 @@ TEST_F(ExcelExportTest, CellsGetWhatASpreadsheetMakesOfTypedText) {
   for (const auto& c : cases) line += QByteArray(c.field) + '\t';
   line.chop(1);
   const ExportResult r = Export(WriteLog(line));
-  ASSERT_TRUE(r.opened);
+  ASSERT_FALSE(r.xlsxPath.isEmpty());
   const Sheet s = ReadWorkbook(r.xlsxPath);
   for (int i = 0; i < int(std::size(cases)); ++i)
     EXPECT_EQ(s.At(2, i + 1), cases[i].cell) << "field '" << cases[i].field << "'";
@@ -201,7 +199,7 @@ TEST_F(ExcelExportTest, LineRuleHoldsAcrossReadChunks) {
   bytes += lastField.toLatin1();
   bytes += "\r\n2\r3\ta\nb\r\n";
   const ExportResult r = Export(WriteLog(bytes));
-  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  ASSERT_FALSE(r.xlsxPath.isEmpty()) << r.message.toStdString();
   EXPECT_EQ(r.linesWritten, 3);
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ASSERT_EQ(s.rows.size(), 4);
@@ -216,7 +214,7 @@ TEST_F(ExcelExportTest, MissingLogGivesTheHeaderAloneAndNamesTheFile) {
   const QString missing = dir.filePath("gone.DAT");
   const ExportResult r = Export(missing);
   EXPECT_TRUE(r.message.contains(QDir::toNativeSeparators(missing))) << r.message.toStdString();
-  ASSERT_TRUE(r.opened);
+  ASSERT_FALSE(r.xlsxPath.isEmpty());
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ExpectHeader(s);
   EXPECT_EQ(s.rows.size(), 1);
@@ -228,7 +226,6 @@ TEST_F(ExcelExportTest, MissingLogGivesTheHeaderAloneAndNamesTheFile) {
 
 TEST_F(ExcelExportTest, EmptyPathDoesNothing) {
   const ExportResult r = Export(QString());
-  EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(r.message.isEmpty());
   EXPECT_TRUE(r.xlsxPath.isEmpty());
 }
@@ -237,7 +234,7 @@ TEST_F(ExcelExportTest, FieldPastColumnZZEndsTheExportThere) {
   QByteArray wide = "1";
   for (int i = 2; i <= 703; ++i) wide += '\t' + QByteArray::number(i);
   const ExportResult r = Export(WriteLog("0\r\n" + wide + "\r\nafter\r\n"));
-  ASSERT_TRUE(r.opened);
+  ASSERT_FALSE(r.xlsxPath.isEmpty());
   EXPECT_TRUE(r.message.contains("702")) << r.message.toStdString();
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ASSERT_EQ(s.rows.size(), 3);
@@ -249,7 +246,7 @@ TEST_F(ExcelExportTest, TextLongerThanACellEndsTheExportThere) {
   const QByteArray fits(int(XlsxWorkbook::kMaxTextLength), 'b');
   const QByteArray tooLong = fits + 'b';
   const ExportResult r = Export(WriteLog("1\t" + fits + "\r\n2\t" + tooLong + "\r\nafter\r\n"));
-  ASSERT_TRUE(r.opened) << r.message.toStdString();
+  ASSERT_FALSE(r.xlsxPath.isEmpty()) << r.message.toStdString();
   EXPECT_TRUE(r.message.contains("Line 2 of") && r.message.contains("32767")) << r.message.toStdString();
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ASSERT_EQ(s.rows.size(), 3);
@@ -264,52 +261,104 @@ TEST_F(ExcelExportTest, LinesPastTheLastSheetRowAreCountedAndReported) {
   bytes.reserve(lines * 3);
   for (qint64 i = 0; i < lines; ++i) bytes += "7\r\n";
   const ExportResult r = Export(WriteLog(bytes));
-  ASSERT_TRUE(r.opened);
+  ASSERT_FALSE(r.xlsxPath.isEmpty());
   EXPECT_EQ(r.linesWritten, kSheetRowLimit - 1);
   EXPECT_EQ(r.linesNotFitted, 5);
   EXPECT_TRUE(r.message.contains("5 lines did not fit")) << r.message.toStdString();
 }
 
-TEST_F(ExcelExportTest, OpenerFailureSaysSoAndLeavesNoWorkbook) {
-  opens = false;
-  const ExportResult r = Export(WriteLog("1\t2\r\n"));
-  EXPECT_FALSE(r.opened);
-  EXPECT_TRUE(r.message.contains("No spreadsheet program")) << r.message.toStdString();
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(QFileInfo(opened[0]).path()));
+TEST_F(ExcelExportTest, WorkbookIsNamedAfterTheLogInOurExportFolderAndReplacedWhole) {
+  const QString log = WriteLog("1\t2\r\n", "CHAMBER 7.DAT");
+  const ExportResult first = Export(log);
+  EXPECT_EQ(first.xlsxPath, dir.filePath("cache/QX770_GView/exports/CHAMBER 7.xlsx"));
+  WriteLog("1\t2\r\n3\t4\r\n", "CHAMBER 7.DAT");
+  const ExportResult again = Export(log);
+  EXPECT_EQ(again.xlsxPath, first.xlsxPath);
+  EXPECT_EQ(ReadWorkbook(again.xlsxPath).rows.size(), 3);
+  EXPECT_EQ(QDir(ExportFolder()).entryList(QDir::Files), QStringList{"CHAMBER 7.xlsx"})
+      << "no part files are left behind";
 }
 
-TEST_F(ExcelExportTest, UnwritableTemporaryFolderIsReported) {
-  // A plain file where the temporary folder should be: nothing can be made in it.
-  const QByteArray saved = qgetenv("TMPDIR");
-  qputenv("TMPDIR", WriteLog("", "not-a-folder").toLocal8Bit());
+TEST_F(ExcelExportTest, ExportsOlderThanADayGoAtStartUp) {
+  QDir().mkpath(ExportFolder());
+  const QDateTime now = QDateTime::currentDateTime();
+  const struct {
+    const char* name;
+    qint64 ageSeconds;
+    bool kept;
+  } cases[] = {{"fresh.xlsx", 60, true}, {"almost.xlsx", kStaleExportSeconds - 60, true},
+               {"stale.xlsx", kStaleExportSeconds + 60, false}, {"old.xlsx.a1B2c3.part", 3 * 86400, false}};
+  for (const auto& c : cases) {
+    QFile f(ExportFolder() + "/" + c.name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime);
+  }
+  RemoveStaleExports(now);
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(ExportFolder() + "/" + c.name), c.kept) << c.name;
+}
+
+TEST_F(ExcelExportTest, UnwritableCacheFolderIsReported) {
+  // A plain file where the cache folder should be: nothing can be made in it.
+  qputenv("XDG_CACHE_HOME", WriteLog("", "not-a-folder").toLocal8Bit());
   const ExportResult r = Export(WriteLog("1\r\n"));
-  qputenv("TMPDIR", saved);
-  if (saved.isEmpty()) qunsetenv("TMPDIR");
-  EXPECT_FALSE(r.opened);
-  EXPECT_TRUE(opened.isEmpty());
-  EXPECT_FALSE(r.message.isEmpty());
+  EXPECT_TRUE(r.xlsxPath.isEmpty());
+  EXPECT_TRUE(r.message.contains("No workbook could be made")) << r.message.toStdString();
 }
 
-TEST_F(ExcelExportTest, ButtonHidesTheBannerAndShowsTheMessage) {
+TEST_F(ExcelExportTest, ButtonHandsTheWorkbookToTheDesktopsOpener) {
+  desktop::FakeOpener opener({});
   QStringList messages;
   SetMessageHooks({{}, [&](const QString& text, const QString&) { messages << text; }});
-  SetWorkbookOpener([this](const QString& xlsx) {
-    opened << xlsx;
-    return true;
-  });
   QWidget window;
   GradientLabel banner(&window);
   window.show();
-  RunExcelExport(&window, &banner, WriteLog("1\t2006-09-04\r\n"));
-  EXPECT_TRUE(messages.isEmpty());
+  RunExcelExport(&window, &banner, WriteLog("1\t2006-09-04\r\n", "RUN.DAT"));
   EXPECT_FALSE(banner.isVisible());
-  EXPECT_EQ(opened.size(), 1);
+  ASSERT_TRUE(desktop::WaitFor([&] { return !opener.Opened().isEmpty(); }));
+  EXPECT_EQ(opener.Opened(), QStringList{ExportFolder() + "/RUN.xlsx"});
+  desktop::WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
   RunExcelExport(&window, &banner, dir.filePath("missing.DAT"));
   EXPECT_FALSE(banner.isVisible());
-  ASSERT_EQ(messages.size(), 1);
+  desktop::WaitFor([&] { return opener.Opened().size() == 2; });
+  ASSERT_GE(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("missing.DAT"));
-  SetWorkbookOpener({});
-  SetMessageHooks({});
+}
+
+// A desktop with a launcher but no spreadsheet program: xdg-open exits 3.
+TEST_F(ExcelExportTest, NoSpreadsheetProgramSaysSoAndOffersSaveAs) {
+  desktop::FakeOpener opener({{"xlsx", 3}});
+  QWidget window;
+  GradientLabel banner(&window);
+  window.show();
+  const QString log = WriteLog("1\t2\r\n2\t3\r\n", "SOAK.DAT");
+
+  // The user reads the message and closes it: nothing else happens.
+  QString shown;
+  bool answered = false;
+  desktop::AnswerNextDialog([&](QWidget* box) {
+    shown = box->findChild<QLabel*>("qt_msgbox_label")->text();
+    answered = desktop::ClickButton(box, "Close");
+  }, "QMessageBox");
+  RunExcelExport(&window, &banner, log);
+  ASSERT_TRUE(desktop::WaitFor([&] { return answered; })) << "no message came";
+  EXPECT_TRUE(shown.contains("SOAK.DAT") && shown.contains("no program on this desktop can open it"))
+      << shown.toStdString();
+
+  // "Save As...", a name typed without extension: the copy gets ".xlsx".
+  bool typed = false;
+  desktop::AnswerNextDialog([&](QWidget* box) {
+    desktop::AnswerNextDialog([&](QWidget* fileDialog) {
+      EXPECT_EQ(qobject_cast<QFileDialog*>(fileDialog)->selectedFiles().value(0), dir.filePath("SOAK.xlsx"));
+      desktop::TypeFileName(fileDialog, dir.filePath("kept"));
+      typed = true;
+    }, "QFileDialog");
+    desktop::ClickButton(box, "Save As...");
+  }, "QMessageBox");
+  RunExcelExport(&window, &banner, log);
+  ASSERT_TRUE(desktop::WaitFor([&] { return typed && QFileInfo::exists(dir.filePath("kept.xlsx")); }));
+  const Sheet s = ReadWorkbook(dir.filePath("kept.xlsx"));
+  ExpectHeader(s);
+  EXPECT_EQ(s.rows.size(), 3);
 }

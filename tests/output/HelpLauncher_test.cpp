@@ -1,44 +1,72 @@
-// The "?" button's launcher: the default opener first, the chooser only when
-// it fails, the path handed on intact; and the compiled help file itself.
+// The "?" button's launcher on a desktop: the compiled help through the
+// desktop's opener, the same pages as HTML in the browser when nothing opens
+// it, and our own help window when no browser does either. The opener is a
+// stand-in xdg-open that exits as a stock desktop's does.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextBrowser>
+#include <QWidget>
 
 #include "output/HelpLauncher.h"
+#include "support/DesktopStandIns.h"
 
 using namespace qx770;
 
 namespace {
-class HelpLauncherTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetHelpOpenersForTest({}, {}); }
-  void Launch(bool opens, const QString& file) {
-    SetHelpOpenersForTest(
-        [=, this](const QString& f) {
-          calls << "open:" + f;
-          return opens;
-        },
-        [this](const QString& f) { calls << "choose:" + f; });
-    RunApp("OPEN", file, QString(), QFileInfo(file).path(), 10);
-  }
-  QStringList calls;
-};
+
+const QString kBuiltHelp = QStringLiteral(QX770_BINARY_DIR);
+
+QWidget* HelpWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "HelpWindow" && w->isVisible()) return w;
+  return nullptr;
+}
+
+// The "?" click as the main window makes it.
+void PressHelp(QWidget* owner) {
+  RunApp("OPEN", HelpFilePath(kBuiltHelp), QString(), kBuiltHelp, 10, owner,
+         [owner] { ShowHelpPages(owner, HelpPagesPath(kBuiltHelp)); });
+}
+
 }  // namespace
 
 TEST(HelpFilePathTest, HelpFolderUnderTheExecutablesFolder) {
   EXPECT_EQ(HelpFilePath("/opt/QX770 GView"), "/opt/QX770 GView/Help/QX770_GView_ENG.chm");
+  EXPECT_EQ(HelpPagesPath("/opt/QX770 GView"), "/opt/QX770 GView/Help/html/index.html");
 }
 
-TEST_F(HelpLauncherTest, ChooserOnlyWhenTheOpenerFails) {
-  const QString file = HelpFilePath("/opt/QX770 GView");
-  Launch(true, file);
-  EXPECT_EQ(calls, QStringList{"open:" + file});
-  calls.clear();
-  Launch(false, file);
-  EXPECT_EQ(calls, (QStringList{"open:" + file, "choose:" + file}));
+TEST(HelpLauncherTest, EachStepOnlyWhenTheOneBeforeFails) {
+  const struct {
+    std::map<QString, int> exits;  // the stand-in opener's exit code per extension
+    QStringList opened;            // what it was asked to open
+    bool ownWindow;                // our help window appears
+  } cases[] = {
+      {{}, {HelpFilePath(kBuiltHelp)}, false},
+      {{{"chm", 3}}, {HelpFilePath(kBuiltHelp), HelpPagesPath(kBuiltHelp)}, false},
+      {{{"chm", 3}, {"html", 3}}, {HelpFilePath(kBuiltHelp), HelpPagesPath(kBuiltHelp)}, true},
+      {{{"chm", 4}, {"html", 1}}, {HelpFilePath(kBuiltHelp), HelpPagesPath(kBuiltHelp)}, true},
+  };
+  for (const auto& c : cases) {
+    desktop::FakeOpener opener(c.exits);
+    QWidget owner;
+    owner.show();
+    PressHelp(&owner);
+    desktop::WaitFor([&] { return opener.Opened().size() == c.opened.size() && (!c.ownWindow || HelpWindow()); });
+    desktop::WaitFor([] { return false; }, 300);  // nothing more follows
+    EXPECT_EQ(opener.Opened(), c.opened);
+    QWidget* window = HelpWindow();
+    EXPECT_EQ(window != nullptr, c.ownWindow);
+    if (window) {
+      auto* view = window->findChild<QTextBrowser*>();
+      EXPECT_EQ(view->source(), QUrl::fromLocalFile(HelpPagesPath(kBuiltHelp)));
+      EXPECT_TRUE(view->toPlainText().contains("QX770")) << view->toPlainText().toStdString();
+      window->close();
+    }
+  }
 }
 
 TEST(HelpFileTest, CompiledHelpListsItsPages) {

@@ -11,12 +11,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QProcess>
+#include <QPushButton>
 #include <QWidget>
 #include <cmath>
 
 #include "components/ChartComponent.h"
 #include "components/Dialogs.h"
 #include "output/ScreenCapture.h"
+#include "support/DesktopStandIns.h"
 
 using namespace qx770;
 
@@ -140,4 +143,58 @@ TEST_F(GraphSaveTest, RealDisplayPictureHoldsTheChartsScreenPixelsEvenWhenCovere
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), drawn);
   // The picture came from the screen itself, not from the chart's own drawing.
   EXPECT_EQ(CaptureScreen(ChartScreenRect(*chart)).convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+namespace {
+// Pixel for pixel, whatever colour-space tags the decoders attached.
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+// As on a desktop: a window manager frames and places the windows, the user
+// clicks "Graph Save" and types a name. The reference is the screen as an
+// outside tool (ImageMagick's import) grabbed it before the click.
+TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowManager) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X display";
+  if (QProcess::execute("wmctrl", {"-m"}) != 0) GTEST_SKIP() << "no window manager is running";
+  QPushButton button("Graph Save", &window);
+  button.move(2, 2);
+  button.show();
+  QObject::connect(&button, &QPushButton::clicked, [this] { RunGraphSave(&window, chart, "Screen Capture"); });
+  Pump(500);
+
+  const QRect onScreen = ChartScreenRect(*chart);
+  const QString before = dir.filePath("before.png");
+  RunTool("import", {"-window", "root", "-crop",
+                     QString("%1x%2+%3+%4").arg(onScreen.width()).arg(onScreen.height()).arg(onScreen.x()).arg(onScreen.y()),
+                     "+repage", before});
+  const QImage reference = QImage(before).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(reference.size(), chart->size());
+
+  QString windowsDuringSave;
+  const QString name = dir.filePath("graph.bmp");
+  desktop::AnswerNextDialog([&](QWidget* dialog) {
+    windowsDuringSave = RunTool("wmctrl", {"-l"});
+    desktop::TypeFileName(dialog, name);
+  }, "QFileDialog");
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_FALSE(windowsDuringSave.contains("Screen Capture")) << windowsDuringSave.toStdString();
+
+  // The file, decoded by ImageMagick, and the clipboard hold the screen's pixels.
+  const QString decoded = dir.filePath("decoded.png");
+  RunTool("convert", {name, decoded});
+  EXPECT_TRUE(SamePixels(QImage(decoded), reference));
+  EXPECT_TRUE(SamePixels(QGuiApplication::clipboard()->image(), reference));
 }

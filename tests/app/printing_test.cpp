@@ -1,0 +1,139 @@
+// "&Print" as a user on a desktop without a printer gets it, from both graph
+// windows: the Save dialog, the PDF it writes, and what that PDF shows when
+// read back by poppler (words and their sizes, colours on the page).
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "app/AppFixture.h"
+#include "app/GraphSetupControls.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/ChartComponent.h"
+#include "components/FileListComponent.h"
+#include "range/frmQX770_GraphSub.h"
+#include "support/DesktopStandIns.h"
+#include "support/PrintedPage.h"
+
+namespace qx770::test {
+namespace {
+
+class PrintingTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    WriteFile(data.filePath("CHAMBER.DAT"), LogText(120));
+    PointFolderConfigAt(data.path());
+    main = std::make_unique<frmQX770_GraphView>(exeDir.path());
+    main->show();
+    main->File1->Select(0);
+    ASSERT_EQ(main->ChartFX1->PointCount(), 120);
+  }
+
+  // Clicks "&Print" and answers the Save dialog by typing typed + Enter; the
+  // dialog's title and proposed file are recorded.
+  void PrintAs(GraphSetupControls& setup, const QString& typed) {
+    dialogTitle.clear();
+    proposed.clear();
+    bool answered = false;
+    desktop::AnswerNextDialog([&](QWidget* dialog) {
+      dialogTitle = dialog->windowTitle();
+      proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
+      desktop::TypeFileName(dialog, typed);
+      answered = true;
+    }, "QFileDialog");
+    QTest::mouseClick(setup.btnPrint, Qt::LeftButton);
+    ASSERT_TRUE(answered) << "no Save dialog appeared";
+  }
+
+  std::unique_ptr<frmQX770_GraphView> main;
+  QString dialogTitle, proposed;
+};
+
+TEST_F(PrintingTest, PageShowsTheChartAsOnScreenFromBothWindowsIn2DAnd3D) {
+  main->SetSeriesShown(2, false);  // "TEMP. MV" hidden
+  const QString hiddenLegend = "MV";
+  for (bool range : {false, true}) {
+    for (bool threeD : {true, false}) {
+      SCOPED_TRACE(std::string(range ? "range window" : "main window") + (threeD ? ", 3D" : ", 2D"));
+      std::unique_ptr<frmQX770_GraphSub> sub;
+      if (range) {
+        sub = std::make_unique<frmQX770_GraphSub>(main.get());
+        sub->show();
+        QTest::qWait(120);
+      }
+      GraphSetupControls& setup = range ? *sub->setup : *main->setup;
+      ChartComponent& chart = range ? *sub->ChartFX1 : *main->ChartFX1;
+      if (setup.chb3D->isChecked() != threeD) QTest::mouseClick(setup.chb3D, Qt::LeftButton, {}, QPoint(5, 5));
+      ASSERT_EQ(chart.GetChart3D(), threeD);
+
+      const QString pdf = data.filePath(QStringLiteral("page-%1-%2.pdf").arg(range).arg(threeD));
+      PrintAs(setup, pdf);
+      EXPECT_TRUE(dialogTitle.contains("No printer found")) << dialogTitle.toStdString();
+      EXPECT_EQ(proposed, data.filePath("CHAMBER.pdf"));
+      ASSERT_TRUE(QFileInfo::exists(pdf));
+
+      const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+      EXPECT_GT(page.width, page.height) << "landscape";
+      const desktop::PrintedWord* time = page.Find("TIME");
+      ASSERT_NE(time, nullptr);
+      EXPECT_LT(time->Height(), 24) << "the axis title keeps its point size";
+      EXPECT_NE(page.Find("08:00:00"), nullptr) << "the first time label is printed";
+      EXPECT_NE(page.Find("TEMP."), nullptr) << "the legend is printed";
+      EXPECT_NE(page.Find("HUMI."), nullptr);
+
+      // The plot lies above the time axis title; shown series' colours appear
+      // there, the hidden one's does not.
+      const QRect plot(0, 0, page.pixels.width(), int(time->yMin) - 1);
+      for (int s = 0; s < 6; ++s) {
+        const std::int32_t c = chart.GetSeriesColor(s);
+        const QRgb rgb = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        EXPECT_EQ(page.HasColour(rgb, plot), s != 2) << "series " << s;
+      }
+    }
+  }
+}
+
+TEST_F(PrintingTest, NameWithoutPdfGetsItAndAnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+  const QString log = data.filePath("CHAMBER.DAT");
+  const std::string logBytes = ReadFile(log);
+
+  // "CHAMBER.DAT" typed: the print goes to "CHAMBER.DAT.pdf", never the log.
+  PrintAs(*main->setup, log);
+  EXPECT_EQ(ReadFile(log), logBytes);
+  EXPECT_TRUE(QFileInfo(log + ".pdf").size() > 0);
+  EXPECT_TRUE(main->statusBar()->currentMessage().contains(QDir::toNativeSeparators(log + ".pdf")))
+      << main->statusBar()->currentMessage().toStdString();
+
+  // The same name again: the question comes; No keeps the file as it was.
+  const std::string earlier = ReadFile(log + ".pdf");
+  answerYes = false;
+  bool cancelled = false;
+  desktop::AnswerNextDialog([&](QWidget* dialog) {
+    desktop::TypeFileName(dialog, log);
+    // No goes back to the dialog; the user then cancels it.
+    desktop::AnswerNextDialog([&](QWidget* again) {
+      cancelled = true;
+      QTest::keyClick(again, Qt::Key_Escape);
+    }, "QFileDialog");
+  }, "QFileDialog");
+  QTest::mouseClick(main->setup->btnPrint, Qt::LeftButton);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].contains("already exists")) << questions[0].toStdString();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(ReadFile(log + ".pdf"), earlier);
+
+  // Yes replaces it.
+  answerYes = true;
+  WriteFile(log + ".pdf", "old");
+  PrintAs(*main->setup, log + ".pdf");
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(ReadFile(log + ".pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(QDir(data.path()).entryList({"*.part"}, QDir::Files), QStringList()) << "no part file is left";
+}
+
+}  // namespace
+}  // namespace qx770::test
