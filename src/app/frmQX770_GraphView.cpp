@@ -359,13 +359,16 @@ void frmQX770_GraphView::FitToScreen(const QRect& available) {
     setCentralWidget(MakeClientScrollArea(client_));
   }
   resize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  CentreWindow(this, available);
 }
 
 void frmQX770_GraphView::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  CentreWindow(this, AvailableArea(this));
+  // Placed when it was built; on platforms that report the frame by now,
+  // centred again on the true frame.
+  if (FrameKnown(this)) CentreWindow(this, AvailableArea(this));
 }
 
 void frmQX770_GraphView::closeEvent(QCloseEvent* event) {

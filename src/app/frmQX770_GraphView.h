@@ -41,8 +41,8 @@ class frmQX770_GraphView : public QMainWindow {
   GridComponent* UseItemGrid() const { return sprdUseItem; }
   // Ticks or unticks the visibility cell of series s and saves UseItem.CFG.
   void SetSeriesShown(int series, bool shown);
-  // Sizes the window for a screen whose available area is available: the
-  // designed size when it fits, else the client in a scroll area.
+  // Sizes and centres the window for a screen whose available area is
+  // available: the designed size when it fits, else the client in a scroll area.
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 

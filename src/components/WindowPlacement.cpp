@@ -9,11 +9,18 @@
 
 namespace qx770 {
 
-QMargins WindowFrame(const QWidget* window) {
+namespace {
+QMargins MeasuredFrame(const QWidget* window) {
   const QRect frame = window->frameGeometry(), client = window->geometry();
-  const QMargins measured(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                          frame.bottom() - client.bottom());
-  if (!measured.isNull()) return measured;
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+}  // namespace
+
+bool FrameKnown(const QWidget* window) { return !MeasuredFrame(window).isNull(); }
+
+QMargins WindowFrame(const QWidget* window) {
+  if (FrameKnown(window)) return MeasuredFrame(window);
   const int border = 4;
   const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
   return QMargins(border, title + border, border, border);

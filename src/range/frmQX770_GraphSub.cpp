@@ -145,6 +145,7 @@ void frmQX770_GraphSub::FitToScreen(const QRect& available) {
     layout()->addWidget(MakeClientScrollArea(client_));
   }
   setFixedSize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  CentreWindow(this, available);
 }
 
 // Centred on the screen, as the main window is, rather than over its opener.
@@ -152,7 +153,9 @@ void frmQX770_GraphSub::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (placed_) return;
   placed_ = true;
-  CentreWindow(this, AvailableArea(main_));
+  // Placed when it was built; on platforms that report the frame by now,
+  // centred again on the true frame.
+  if (FrameKnown(this)) CentreWindow(this, AvailableArea(main_));
 }
 
 void frmQX770_GraphSub::PrepareRangeChart() {

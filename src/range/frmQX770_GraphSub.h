@@ -30,8 +30,8 @@ class frmQX770_GraphSub : public QDialog {
   void CopyMainChartColors();
   // The range data set of the last plot.
   const TrendDataSet& RangeData() const { return *range_; }
-  // Sizes the window for a screen whose available area is available: the
-  // designed size when it fits, else the client in a scroll area.
+  // Sizes and centres the window for a screen whose available area is
+  // available: the designed size when it fits, else the client in a scroll area.
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 
