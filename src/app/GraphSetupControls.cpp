@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 
 #include "app/ChartSetup.h"
 #include "app/Settings.h"
@@ -19,6 +22,34 @@
 #include "output/PrintMargins.h"
 
 namespace qx770 {
+
+namespace {
+// Marks the moments in which an editable combo box would take its typed text
+// as a choice: Enter or Return in its text, and the text losing the focus
+// (Tab, a click elsewhere, its own list opening). The box emits `activated`
+// for typed text that matches an entry at those moments; a choice made in the
+// list itself arrives through the list, never through these events.
+class TypedTextWatch : public QObject {
+ public:
+  explicit TypedTextWatch(QComboBox* box) : QObject(box) { box->installEventFilter(this); }
+  bool Active() const { return active_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const bool enter = e->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);
+    if (enter || e->type() == QEvent::FocusOut) {
+      active_ = true;
+      QTimer::singleShot(0, this, [this] { active_ = false; });
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  bool active_ = false;
+};
+}  // namespace
 
 QString FormatAxisValue(double v) { return QString::number(v, 'g', 15); }
 
@@ -52,7 +83,11 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QS
   cmbThick->addItems({QStringLiteral("1"), QStringLiteral("2")});
   cmbThick->setCurrentIndex(0);
   cmbThick->setInsertPolicy(QComboBox::NoInsert);
-  connect(cmbThick, &QComboBox::activated, this, &GraphSetupControls::cmbThick_Click);
+  // Typed text changes nothing until an entry is chosen from the list.
+  auto* typed = new TypedTextWatch(cmbThick);
+  connect(cmbThick, &QComboBox::activated, this, [this, typed] {
+    if (!typed->Active()) cmbThick_Click();
+  });
 
   txtG_Title = new QLineEdit(owner);
   txtG_Title->setAlignment(Qt::AlignCenter);
@@ -72,6 +107,7 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QS
   connect(btnPrint, &QPushButton::clicked, this, &GraphSetupControls::btnPrint_Click);
 
   connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);
+  connect(chart_, &ChartComponent::YRangeChanged, this, &GraphSetupControls::ShowLimitsInForce);
   chart_->SetChart3D(true);
   SetSwatchColor(ButtonFaceColor());
 }
@@ -133,27 +169,49 @@ void GraphSetupControls::cmbThick_Click() {
 
 void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(2, text); }
 
+void GraphSetupControls::FillRangeBoxes() {
+  QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
+  const double values[] = {chart_->GetAxisMax(0), chart_->GetAxisMin(0), chart_->GetAxisMax(1),
+                           chart_->GetAxisMin(1)};
+  for (int i = 0; i < 4; ++i) boxes[i]->setText(FormatAxisValue(values[i]));
+}
+
 void GraphSetupControls::chbYaxis_Click() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
   if (!chbYaxis->isChecked()) {
     for (QLineEdit* box : boxes) box->hide();
     return;
   }
-  const double values[] = {chart_->GetAxisMax(0), chart_->GetAxisMin(0), chart_->GetAxisMax(1),
-                           chart_->GetAxisMin(1)};
-  for (int i = 0; i < 4; ++i) boxes[i]->setText(FormatAxisValue(values[i]));
+  FillRangeBoxes();
   for (QLineEdit* box : boxes) {
     box->show();
     box->raise();
   }
 }
 
-static double BoxValue(const QString& text) { return ParseLeadingNumber(text.toStdString()); }
+// While "Edit" is ticked the boxes always show the limits in force: after a
+// load or a re-plot re-scaled the axes. A box's own typing is left alone, and
+// the texts written here are the limits already set, so they are not applied
+// again.
+void GraphSetupControls::ShowLimitsInForce() {
+  if (!chbYaxis->isChecked() || settingLimit_) return;
+  const QSignalBlocker blocks[] = {QSignalBlocker(txtYMax), QSignalBlocker(txtYMin), QSignalBlocker(txtY2Max),
+                                   QSignalBlocker(txtY2Min)};
+  FillRangeBoxes();
+}
 
-void GraphSetupControls::txtYMax_Change(const QString& text) { chart_->SetAxisMax(0, BoxValue(text)); }
-void GraphSetupControls::txtYMin_Change(const QString& text) { chart_->SetAxisMin(0, BoxValue(text)); }
-void GraphSetupControls::txtY2Max_Change(const QString& text) { chart_->SetAxisMax(1, BoxValue(text)); }
-void GraphSetupControls::txtY2Min_Change(const QString& text) { chart_->SetAxisMin(1, BoxValue(text)); }
+void GraphSetupControls::SetLimitFromBox(int axis, bool max, const QString& text) {
+  const double v = ParseLeadingNumber(text.toStdString());
+  settingLimit_ = true;
+  if (max) chart_->SetAxisMax(axis, v);
+  else chart_->SetAxisMin(axis, v);
+  settingLimit_ = false;
+}
+
+void GraphSetupControls::txtYMax_Change(const QString& text) { SetLimitFromBox(0, true, text); }
+void GraphSetupControls::txtYMin_Change(const QString& text) { SetLimitFromBox(0, false, text); }
+void GraphSetupControls::txtY2Max_Change(const QString& text) { SetLimitFromBox(1, true, text); }
+void GraphSetupControls::txtY2Min_Change(const QString& text) { SetLimitFromBox(1, false, text); }
 
 void GraphSetupControls::sprdMargin_LostFocus() { sprdMargin->SaveGridFile(PrintMarginPath(), false); }
 

@@ -74,6 +74,10 @@ class GraphSetupControls : public QObject {
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&));
+  void FillRangeBoxes();       // the chart's limits into the four boxes
+  void ShowLimitsInForce();    // after the chart's Y range changed
+  void SetLimitFromBox(int axis, bool max, const QString& text);
+  bool settingLimit_ = false;  // a box's own text is being applied
   QWidget* owner_;
   ChartComponent* chart_;
   QString exeDir_;

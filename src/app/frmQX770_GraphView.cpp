@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <atomic>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "components/GradientLabel.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
+#include "components/WindowPlacement.h"
 #include "components/WindowParts.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
@@ -51,12 +53,13 @@ frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
   setFont(CaptionFont());
   BuildControls();
   Form_Load();
+  FitToScreen(AvailableArea(this));
 }
 
 frmQX770_GraphView::~frmQX770_GraphView() = default;
 
 void frmQX770_GraphView::BuildControls() {
-  auto* client = new QWidget(this);
+  auto* client = client_ = new QWidget(this);
   setCentralWidget(client);
   client->setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(11025, this));
 
@@ -163,7 +166,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
 
   MakeGroup(Frame1, QStringLiteral("Thick"), 6120, 1320, 1335, 615, {{setup->cmbThick, 240, 240, 855, 300}});
   MakeGroup(Frame1, QStringLiteral("Title"), 7560, 1320, 3735, 615, {{setup->txtG_Title, 120, 240, 3495, 255}});
-  setup->PlaceRangeBoxes(centralWidget(), 2760, 10560);
+  setup->PlaceRangeBoxes(client_, 2760, 10560);
 }
 
 void frmQX770_GraphView::Form_Load() {
@@ -356,6 +359,26 @@ void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
   sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
   sprdUseItem->SaveGridFile(UseItemPath(), false);
   ChartFX1->SetSeriesVisible(series, shown);
+}
+
+void frmQX770_GraphView::FitToScreen(const QRect& available) {
+  const QSize designed = client_->size() + QSize(0, statusBar()->sizeHint().height());
+  const QMargins frame = WindowFrame(this);
+  if (!FitsInArea(designed, frame, available) && centralWidget() == client_) {
+    takeCentralWidget();
+    setCentralWidget(MakeClientScrollArea(client_));
+  }
+  resize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  CentreWindow(this, available);
+}
+
+void frmQX770_GraphView::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  // Placed when it was built; on platforms that report the frame by now,
+  // centred again on the true frame.
+  if (FrameKnown(this)) CentreWindow(this, AvailableArea(this));
 }
 
 void frmQX770_GraphView::closeEvent(QCloseEvent* event) {

@@ -44,6 +44,10 @@ class frmQX770_GraphView : public QMainWindow {
   GridComponent* UseItemGrid() const { return sprdUseItem; }
   // Ticks or unticks the visibility cell of series s and saves UseItem.CFG.
   void SetSeriesShown(int series, bool shown);
+  // Sizes and centres the window for a screen whose available area is
+  // available: the designed size when it fits, else the client in a scroll area.
+  void FitToScreen(const QRect& available);
+  QWidget* Client() const { return client_; }
 
   // Controls, named as in the design.
   QLabel* Label5;
@@ -78,6 +82,7 @@ class frmQX770_GraphView : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
@@ -88,6 +93,8 @@ class frmQX770_GraphView : public QMainWindow {
   LogLoad ReadWithProgress(const QString& path);
 
   QString exeDir_;
+  QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
+  bool placed_ = false;        // centred on its first showing
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
 };

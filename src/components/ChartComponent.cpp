@@ -291,6 +291,8 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
   });
+  connect(plot->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { emit YRangeChanged(0); });
+  connect(plot->yAxis2, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { emit YRangeChanged(1); });
   connect(d->scroll, &QScrollBar::valueChanged, this, [this](int value) {
     if (d->syncingScroll) return;
     const QCPRange full = d->FullRange(), shown = d->plot->xAxis->range();

@@ -123,6 +123,8 @@ class ChartComponent : public QWidget {
   void ChartEvent(int a, int b, int c, int d, int e);
   // Emitted when the visible X range changes (zoom, pan, scroll bar).
   void XRangeChanged(double lower, double upper);
+  // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
+  void YRangeChanged(int axis);
 
  private:
   struct Impl;

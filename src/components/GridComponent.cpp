@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <map>
@@ -33,6 +34,8 @@ struct GridComponent::Impl {
   }
   GridFileContent Content(bool dataOnly) const;
   bool Fits(const GridFileContent& content) const;
+  void FitToSize(const QSize& size, const QFont& font);
+  void FitHeaderFont(const QFont& font, int sectionWidth);
 };
 
 GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
@@ -72,15 +75,23 @@ GridComponent::~GridComponent() { disconnect(d->focusWatch); }
 void GridComponent::SetColCount(int cols) {
   d->model->SetCols(std::min(cols, kGridFileMaxCols));
   d->ApplyColumnWidths();
+  if (d->fit) d->FitToSize(size(), font());
 }
 int GridComponent::ColCount() const { return d->model->columnCount(); }
-void GridComponent::SetRowCount(int rows) { d->model->SetRows(rows); }
+void GridComponent::SetRowCount(int rows) {
+  d->model->SetRows(rows);
+  if (d->fit) d->FitToSize(size(), font());
+}
 int GridComponent::RowCount() const { return d->model->rowCount(); }
 void GridComponent::SetColumnKind(int col, CellKind kind) { d->model->SetKind(col, kind); }
 void GridComponent::SetHeaderRows(const std::vector<std::vector<QString>>& rows) {
   d->model->SetHeaderRows(rows);
+  if (d->fit) d->FitToSize(size(), font());
 }
-void GridComponent::SetHeaderVisible(bool shown) { d->view->horizontalHeader()->setVisible(shown); }
+void GridComponent::SetHeaderVisible(bool shown) {
+  d->view->horizontalHeader()->setVisible(shown);
+  if (d->fit) d->FitToSize(size(), font());
+}
 
 void GridComponent::SetColumnWidth(int col, int pixels) {
   d->columnWidths[col] = pixels;
@@ -104,16 +115,64 @@ void GridComponent::SetFitToSize(bool fit) {
   d->view->setVerticalScrollBarPolicy(bars);
   d->view->horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
   if (fit) d->view->verticalHeader()->setMinimumSectionSize(8);
-  resizeEvent(nullptr);
+  if (fit) d->FitToSize(size(), font());
 }
 
 void GridComponent::resizeEvent(QResizeEvent* e) {
-  if (e) QWidget::resizeEvent(e);
-  if (!d->fit || d->model->rowCount() == 0) return;
-  QHeaderView* header = d->view->horizontalHeader();
-  const int headerHeight = header->isVisible() ? header->sizeHint().height() : 0;
-  const int free = height() - 2 * d->view->frameWidth() - headerHeight;
-  d->view->verticalHeader()->setDefaultSectionSize(std::max(8, free / d->model->rowCount()));
+  QWidget::resizeEvent(e);
+  if (d->fit) d->FitToSize(e->size(), font());
+}
+
+void GridComponent::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (d->fit && e->type() == QEvent::FontChange) d->FitToSize(size(), font());
+}
+
+// The header's font: the grid's own, narrowed and then made smaller (not
+// below 6 points) until every heading fits its column.
+void GridComponent::Impl::FitHeaderFont(const QFont& font, int sectionWidth) {
+  const auto fits = [&](const QFont& f) {
+    const QFontMetrics fm(f);
+    for (const auto& band : model->HeaderRows()) {
+      for (const QString& text : band) {
+        if (fm.horizontalAdvance(text) + 2 * GridHeader::kTextMargin > sectionWidth) return false;
+      }
+    }
+    return true;
+  };
+  QFont tried = font;
+  for (double points = font.pointSizeF(); points >= 6.0; points -= 0.5) {
+    tried.setPointSizeF(points);
+    for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+      tried.setStretch(stretch);
+      if (fits(tried)) {
+        view->horizontalHeader()->setFont(tried);
+        return;
+      }
+    }
+  }
+  view->horizontalHeader()->setFont(tried);
+}
+
+// Small fixed grids: the header keeps the height its text needs, and the rows
+// share what is left, so every cell lies wholly inside the grid. Works from
+// whether the header is meant to be shown, not whether it is on screen yet.
+void GridComponent::Impl::FitToSize(const QSize& size, const QFont& font) {
+  const int rows = model->rowCount();
+  if (rows == 0 || model->columnCount() == 0) return;
+  const int frame = 2 * view->frameWidth();
+  QHeaderView* header = view->horizontalHeader();
+  int headerHeight = 0;
+  if (!header->isHidden()) {
+    FitHeaderFont(font, (size.width() - frame) / model->columnCount());
+    const int bands = std::max<int>(1, int(model->HeaderRows().size()));
+    const int text = QFontMetrics(header->font()).height();
+    const QFontMetrics cell(font);
+    const int rowMin = std::max(cell.height(), view->style()->pixelMetric(QStyle::PM_IndicatorHeight)) + 2;
+    headerHeight = std::clamp(size.height() - frame - rows * rowMin, bands * text, bands * (text + 4));
+    header->setFixedHeight(headerHeight);
+  }
+  view->verticalHeader()->setDefaultSectionSize(std::max(8, (size.height() - frame - headerHeight) / rows));
 }
 
 void GridComponent::SetRow(int row) { d->row = row; }

@@ -36,7 +36,7 @@ class GridComponent : public QWidget {
   void SetRowHeight(int pixels);
   void SetVirtualRows(int rows, VirtualRowSource source);
   // Small fixed grids: columns share the width and rows the height left
-  // under the header, with no scroll bars.
+  // under the header, with no scroll bars; headings shrink to fit their columns.
   void SetFitToSize(bool fit);
 
   // Current cell.
@@ -60,6 +60,7 @@ class GridComponent : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  signals:
   void CellClick(int col, int row);

@@ -39,11 +39,7 @@ QRect GridHeader::Block(int band, int section) const {
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  const int bands = int(model_->HeaderRows().size());
-  if (bands <= 1) {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    return;
-  }
+  const int bands = std::max<int>(1, int(model_->HeaderRows().size()));
   const int bandHeight = rect.height() / bands;
   for (int band = 0; band < bands; ++band) {
     const QRect cell(rect.left(), rect.top() + band * bandHeight, rect.width(),
@@ -64,12 +60,15 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     initStyleOption(&opt);
     opt.rect = QRect(x, top, width, height);
     opt.section = block.x();
-    opt.text = TextAt(block.y(), block.x());
-    opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::OnlyOneSection;
     painter->save();
     painter->setClipRect(cell);
-    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    // The text uses the whole height and all but a small margin of the width,
+    // so a heading that fits its column by its font metrics shows whole.
+    painter->setFont(font());
+    style()->drawItemText(painter, opt.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignCenter,
+                          opt.palette, isEnabled(), TextAt(block.y(), block.x()), QPalette::ButtonText);
     painter->restore();
   }
 }

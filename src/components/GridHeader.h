@@ -13,6 +13,8 @@ class GridHeader : public QHeaderView {
   Q_OBJECT
  public:
   GridHeader(GridModel* model, QWidget* parent);
+  // Room kept on each side of a heading inside its column, in pixels.
+  static constexpr int kTextMargin = 2;
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the windows are built from: designed places in twips, the
 // caption font, and the coloured push buttons.
+#include <QColor>
 #include <QFont>
 #include <QGroupBox>
 #include <initializer_list>
@@ -43,15 +44,29 @@ inline QGroupBox* MakeGroup(QWidget* parent, const QString& caption, int left, i
   return group;
 }
 
-inline constexpr const char* kLightBlue = "background-color: rgb(192, 192, 255);";
-inline constexpr const char* kLightRed = "background-color: rgb(255, 192, 192);";
-inline constexpr const char* kLightMagenta = "background-color: rgb(255, 192, 255);";
+// Designed button faces, as RGB.
+inline constexpr QRgb kLightBlue = 0xC0C0FF;
+inline constexpr QRgb kLightRed = 0xFFC0C0;
+inline constexpr QRgb kLightMagenta = 0xFFC0FF;
 
-// A push button with a designed background, the hand pointer, and no
+// A solid face in the designed colour. A background colour alone lets the
+// style paint its own gradient over it; with a border of its own the button
+// is painted flat. Pressed shows a darker face, focus a darker frame.
+inline QString ButtonStyle(QRgb face) {
+  const QColor colour(face);
+  return QStringLiteral("QPushButton { background-color: %1; border: 1px solid #707070; border-radius: 2px; "
+                        "padding: 0px 4px; }"
+                        "QPushButton:focus { border: 2px solid #303030; }"
+                        "QPushButton:pressed { background-color: %2; border-style: inset; }"
+                        "QPushButton:disabled { color: #808080; }")
+      .arg(colour.name(), colour.darker(125).name());
+}
+
+// A push button with a designed face, the hand pointer, and no
 // default-button behaviour (Enter never presses it by surprise).
-inline QPushButton* MakeButton(QWidget* parent, const QString& caption, const char* style) {
+inline QPushButton* MakeButton(QWidget* parent, const QString& caption, QRgb face) {
   auto* button = new QPushButton(caption, parent);
-  button->setStyleSheet(QString::fromLatin1(style));
+  button->setStyleSheet(ButtonStyle(face));
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
   return button;

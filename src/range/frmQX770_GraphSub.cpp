@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include "app/ChartSetup.h"
 #include "app/GraphSetupControls.h"
@@ -16,6 +18,7 @@
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
 #include "components/Twips.h"
+#include "components/WindowPlacement.h"
 #include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
@@ -40,13 +43,19 @@ frmQX770_GraphSub::frmQX770_GraphSub(frmQX770_GraphView* main)
   tmrRefresh.setSingleShot(true);
   connect(&tmrRefresh, &QTimer::timeout, this, &frmQX770_GraphSub::tmrRefresh_Timer);
   Form_Load();
+  FitToScreen(AvailableArea(main_));
 }
 
 frmQX770_GraphSub::~frmQX770_GraphSub() = default;
 
 void frmQX770_GraphSub::BuildControls() {
-  setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
-  Frame6 = new QGroupBox(QStringLiteral("Select Range"), this);
+  client_ = new QWidget(this);
+  client_->setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(client_);
+  QWidget* const client = client_;
+  Frame6 = new QGroupBox(QStringLiteral("Select Range"), client);
   Place(Frame6, 120, 120, 3495, 975);
   lblDT_S = new ClickableLabel(Frame6);
   lblDT_E = new ClickableLabel(Frame6);
@@ -59,23 +68,23 @@ void frmQX770_GraphSub::BuildControls() {
   Place(lblDT_E, 120, 600, 3255, 255);
   connect(lblDT_S, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_S_Click);
   connect(lblDT_E, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_E_Click);
-  lblIDX_S = new QLabel(this);
-  lblIDX_E = new QLabel(this);
+  lblIDX_S = new QLabel(client);
+  lblIDX_E = new QLabel(client);
   Place(lblIDX_S, 120, 1080, 615, 255);
   Place(lblIDX_E, 840, 1080, 615, 255);
   lblIDX_S->hide();
   lblIDX_E->hide();
 
-  Command1 = MakeButton(this, QStringLiteral("Graph Save"), kLightBlue);
+  Command1 = MakeButton(client, QStringLiteral("Graph Save"), kLightBlue);
   Place(Command1, 120, 1320, 3495, 375);
-  btnExit = MakeButton(this, QStringLiteral("&Close"), kLightBlue);
+  btnExit = MakeButton(client, QStringLiteral("&Close"), kLightBlue);
   Place(btnExit, 120, 1800, 3495, 375);
   connect(Command1, &QPushButton::clicked, this, &frmQX770_GraphSub::Command1_Click);
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
 
-  ChartFX1 = new ChartComponent(this);
+  ChartFX1 = new ChartComponent(client);
   Place(ChartFX1, 120, 2280, 15015, 8175);
-  Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), this);
+  Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
   Place(Frame1, 3720, 120, 11415, 2055);
   BuildGraphSetup();
 }
@@ -108,7 +117,7 @@ void frmQX770_GraphSub::BuildGraphSetup() {
             {{setup->sprdMargin, 120, 240, 3915, 615}, {setup->btnPrint, 4080, 240, 2295, 615}});
   MakeGroup(Frame1, QStringLiteral("Thick"), 4800, 1320, 1335, 615, {{setup->cmbThick, 240, 240, 855, 300}});
   MakeGroup(Frame1, QStringLiteral("Title"), 6240, 1320, 5055, 615, {{setup->txtG_Title, 120, 240, 4815, 255}});
-  setup->PlaceRangeBoxes(this, 2280, 10080);
+  setup->PlaceRangeBoxes(client_, 2280, 10080);
 }
 
 void frmQX770_GraphSub::Form_Load() {
@@ -131,6 +140,27 @@ void frmQX770_GraphSub::Form_Load() {
     sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
   }
   tmrRefresh.start();
+}
+
+void frmQX770_GraphSub::FitToScreen(const QRect& available) {
+  const QSize designed = client_->size();
+  const QMargins frame = WindowFrame(this);
+  if (!FitsInArea(designed, frame, available) && client_->parentWidget() == this) {
+    layout()->removeWidget(client_);
+    layout()->addWidget(MakeClientScrollArea(client_));
+  }
+  setFixedSize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  CentreWindow(this, available);
+}
+
+// Centred on the screen, as the main window is, rather than over its opener.
+void frmQX770_GraphSub::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  // Placed when it was built; on platforms that report the frame by now,
+  // centred again on the true frame.
+  if (FrameKnown(this)) CentreWindow(this, AvailableArea(main_));
 }
 
 void frmQX770_GraphSub::PrepareRangeChart() {

@@ -30,6 +30,10 @@ class frmQX770_GraphSub : public QDialog {
   void CopyMainChartColors();
   // The range data set of the last plot.
   const TrendDataSet& RangeData() const { return *range_; }
+  // Sizes and centres the window for a screen whose available area is
+  // available: the designed size when it fits, else the client in a scroll area.
+  void FitToScreen(const QRect& available);
+  QWidget* Client() const { return client_; }
 
   QGroupBox* Frame6;
   ClickableLabel* lblDT_S;
@@ -53,11 +57,16 @@ class frmQX770_GraphSub : public QDialog {
   void btnExit_Click();
   void sprdUseItem_CheckCellClick(int col, int row, int buttonState);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildControls();
   void BuildGraphSetup();
   void OpenSelectRange();
   frmQX770_GraphView* main_;
+  QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area
+  bool placed_ = false;        // centred on its first showing
   std::shared_ptr<TrendDataSet> range_;
 };
 

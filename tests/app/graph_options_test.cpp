@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <qcustomplot.h>
 
 #include "AppFixture.h"
 #include "components/ClickableLabel.h"
@@ -10,6 +11,7 @@
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
+#include "data/ParseLeadingNumber.h"
 
 namespace qx770::test {
 namespace {
@@ -62,12 +64,85 @@ TEST_F(GraphOptionsTest, EditShowsTheCurrentRangesAndTypingMovesTheAxes) {
 
 TEST_F(GraphOptionsTest, ThickActsOnlyWhenAnEntryIsChosen) {
   ChartComponent& chart = *w->ChartFX1;
+  QComboBox* thick = ui().cmbThick;
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   EXPECT_EQ(chart.GetLineWidth(), 1);
-  ui().cmbThick->setEditText("5");
-  EXPECT_EQ(chart.GetLineWidth(), 1) << "typed text waits";
+  // Typed text that matches an entry, ended by Enter, Return or Tab, waits.
+  for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+    thick->setFocus();
+    ASSERT_TRUE(thick->hasFocus());
+    thick->lineEdit()->selectAll();
+    QTest::keyClicks(thick, "2");
+    QTest::keyClick(thick, end);
+    QTest::qWait(10);
+    EXPECT_EQ(thick->currentText(), "2");
+    EXPECT_EQ(chart.GetLineWidth(), 1) << "typed text ended by key " << end;
+  }
+  // An entry chosen in the opened list applies, as does moving through the
+  // entries with the arrow keys.
+  thick->setFocus();
+  thick->showPopup();
+  QTest::qWait(10);
+  ASSERT_TRUE(thick->view()->isVisible());
+  QTest::keyClick(thick->view(), Qt::Key_Up);
+  QTest::keyClick(thick->view(), Qt::Key_Return);
+  QTest::qWait(10);
+  EXPECT_FALSE(thick->view()->isVisible());
+  EXPECT_EQ(thick->currentText(), "1");
+  thick->showPopup();
+  QTest::qWait(10);
+  QTest::keyClick(thick->view(), Qt::Key_Down);
+  QTest::keyClick(thick->view(), Qt::Key_Enter);
+  QTest::qWait(10);
+  EXPECT_EQ(chart.GetLineWidth(), 2) << "\"2\" chosen in the list";
+  QTest::keyClick(thick, Qt::Key_Up);
+  EXPECT_EQ(chart.GetLineWidth(), 1) << "\"1\" chosen with the arrow key";
+}
+
+// The boxes against the range the chart really draws on each value axis.
+void ExpectBoxesShowTheAxes(GraphSetupControls& ui, ChartComponent& chart, const char* when) {
+  auto* plot = static_cast<QCustomPlot*>(chart.PlotWidget());
+  const struct { QLineEdit* box; double drawn; } cases[] = {
+      {ui.txtYMax, plot->yAxis->range().upper}, {ui.txtYMin, plot->yAxis->range().lower},
+      {ui.txtY2Max, plot->yAxis2->range().upper}, {ui.txtY2Min, plot->yAxis2->range().lower}};
+  for (const auto& c : cases) {
+    const double shown = ParseLeadingNumber(c.box->text().toStdString());
+    EXPECT_NEAR(shown, c.drawn, 1e-9 * std::max(1.0, std::abs(c.drawn))) << when << ": " << c.box->text().toStdString();
+  }
+}
+
+TEST_F(GraphOptionsTest, RangeBoxesShowTheLimitsInForceAfterEachLoad) {
+  std::string big;
+  for (int i = 0; i < 20; ++i) big += std::to_string(i + 1) + "\t2026-03-02\t09:00:0" + std::to_string(i % 10) +
+                                      "\t" + std::to_string(300 + i) + "\t310\t50\t900\t950\t10\r\n";
+  WriteFile(data.filePath("b.DAT"), big);
+  w->RefreshFileList();
+  ChartComponent& chart = *w->ChartFX1;
+  w->File1->Select(0);
+  ASSERT_EQ(chart.PointCount(), 50);
+  ui().chbYaxis->click();
+  ExpectBoxesShowTheAxes(ui(), chart, "ticked");
+
+  // Typing applies at once and keeps the typed text as it is.
+  ui().txtYMax->selectAll();
+  QTest::keyClicks(ui().txtYMax, "150.50");
+  EXPECT_EQ(ui().txtYMax->text(), "150.50");
+  ExpectBoxesShowTheAxes(ui(), chart, "typed");
+  ui().chb3D->click();
   ui().cmbThick->setCurrentIndex(1);
   emit ui().cmbThick->activated(1);
-  EXPECT_EQ(chart.GetLineWidth(), 2);
+  EXPECT_EQ(static_cast<QCustomPlot*>(chart.PlotWidget())->yAxis->range().upper, 150.5) << "a typed limit is kept";
+
+  w->File1->Select(1);  // each load scales the axes to the new log
+  ASSERT_EQ(chart.PointCount(), 20);
+  EXPECT_GT(chart.GetAxisMax(1), 950.0);
+  ExpectBoxesShowTheAxes(ui(), chart, "after a load");
+
+  ui().chbYaxis->click();  // unticked: the boxes wait hidden, as they were
+  w->File1->Select(0);
+  ui().chbYaxis->click();
+  ExpectBoxesShowTheAxes(ui(), chart, "ticked again");
 }
 
 TEST_F(GraphOptionsTest, TitleFollowsTypingAndOptionsSurviveALoad) {

@@ -2,7 +2,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <QTest>
+#include <qcustomplot.h>
 
 #include "app/AppFixture.h"
 #include "app/ChartSetup.h"
@@ -11,6 +13,7 @@
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
 #include "components/GridComponent.h"
+#include "data/ParseLeadingNumber.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 
@@ -84,6 +87,37 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
   QTest::qWait(120);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 3);
   EXPECT_EQ(sub->RangeData().Count(), 3u);
+}
+
+TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {
+  Load(100);
+  auto sub = OpenSub();
+  GraphSetupControls& ui = *sub->setup;
+  auto* plot = static_cast<QCustomPlot*>(sub->ChartFX1->PlotWidget());
+  const auto expectBoxesShowAxes = [&](const char* when) {
+    const struct { QLineEdit* box; double drawn; } cases[] = {
+        {ui.txtYMax, plot->yAxis->range().upper}, {ui.txtYMin, plot->yAxis->range().lower},
+        {ui.txtY2Max, plot->yAxis2->range().upper}, {ui.txtY2Min, plot->yAxis2->range().lower}};
+    for (const auto& c : cases)
+      EXPECT_NEAR(ParseLeadingNumber(c.box->text().toStdString()), c.drawn, 1e-9 * std::max(1.0, std::abs(c.drawn)))
+          << when << ": " << c.box->text().toStdString();
+  };
+  ui.chbYaxis->click();
+  ui.txtYMin->selectAll();
+  QTest::keyClicks(ui.txtYMin, "-5");
+  expectBoxesShowAxes("typed");
+  const double wholeMax = plot->yAxis->range().upper;
+  {
+    frmSelectRange dialog(sub.get());
+    emit dialog.sprdList->CellClick(1, 11);
+    dialog.optSelect[1]->setChecked(true);
+    emit dialog.sprdList->CellClick(1, 13);
+    dialog.btnOK->click();
+  }
+  QTest::qWait(120);
+  ASSERT_EQ(sub->ChartFX1->PointCount(), 3);
+  EXPECT_NE(plot->yAxis->range().upper, wholeMax) << "the re-plot scales to the stretch";
+  expectBoxesShowAxes("after the re-plot");
 }
 
 TEST_F(RangeTest, EndNotAfterStartIsRefusedAndCancelKeepsTheRange) {

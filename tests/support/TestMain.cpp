@@ -2,13 +2,32 @@
 // widget tests can create real windows. The offscreen platform is the default;
 // the real-display entries ask for xcb, which falls back to offscreen (where
 // those tests skip) when no X display is reachable.
+//
+// Offscreen runs get one desktop-sized screen (1920 x 1200), so the fixed-size
+// windows fit as they do on a desktop; QX770_TEST_DPI gives its logical dots
+// per inch (96 unless set).
 #include <QApplication>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+namespace {
+QByteArray OffscreenWithDesktopScreen(QTemporaryFile& config) {
+  const int dpi = qEnvironmentVariableIsSet("QX770_TEST_DPI") ? qEnvironmentVariableIntValue("QX770_TEST_DPI") : 96;
+  if (!config.open()) return "offscreen";
+  config.write(QStringLiteral(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, )"
+                              R"("height": 1200, "logicalDpi": %1, "logicalBaseDpi": %1}]})")
+                   .arg(dpi)
+                   .toUtf8());
+  config.close();
+  return "offscreen:configfile=" + config.fileName().toLocal8Bit();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.isEmpty() || (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryFile config;
+  if (platform.isEmpty() || platform == "offscreen" || (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
+    qputenv("QT_QPA_PLATFORM", OffscreenWithDesktopScreen(config));
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QX770_GView"));
   ::testing::InitGoogleTest(&argc, argv);

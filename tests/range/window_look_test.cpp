@@ -1,0 +1,176 @@
+// What both graph windows look like once shown: whole grid cells and
+// headings, solid button faces, the place on the screen, and small screens.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+
+#include "app/AppFixture.h"
+#include "app/GraphSetupControls.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/ChartComponent.h"
+#include "components/FileListComponent.h"
+#include "components/GridComponent.h"
+#include "components/GridHeader.h"
+#include "range/frmQX770_GraphSub.h"
+
+namespace qx770::test {
+namespace {
+
+class WindowLookTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    WriteFile(data.filePath("log.DAT"), LogText(30));
+    PointFolderConfigAt(data.path());
+    main = std::make_unique<frmQX770_GraphView>(exeDir.path());
+    main->File1->Select(0);
+    ASSERT_EQ(main->ChartFX1->PointCount(), 30);
+  }
+  void ShowMain() {
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  }
+  // The range window shown without its modal loop.
+  std::unique_ptr<frmQX770_GraphSub> ShowSub() {
+    auto sub = std::make_unique<frmQX770_GraphSub>(main.get());
+    sub->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
+    QTest::qWait(80);
+    return sub;
+  }
+  std::unique_ptr<frmQX770_GraphView> main;
+};
+
+// Every cell of the grid lies wholly inside what the grid shows and is tall
+// enough for its text or check box; every heading fits its column.
+void ExpectWholeCells(GridComponent* grid, const char* name) {
+  QTableView* view = grid->View();
+  const QRect shown = view->viewport()->rect();
+  const int textHeight = QFontMetrics(view->font()).height();
+  const int boxHeight = view->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
+  for (int r = 0; r < view->model()->rowCount(); ++r) {
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+      const QModelIndex cell = view->model()->index(r, c);
+      const QRect rect = view->visualRect(cell);
+      EXPECT_TRUE(shown.contains(rect)) << name << " cell " << c + 1 << ": " << rect.y() << "+" << rect.height()
+                                        << " in " << shown.height();
+      const bool check = cell.flags().testFlag(Qt::ItemIsUserCheckable);
+      EXPECT_GE(rect.height(), check ? boxHeight : textHeight) << name << " cell " << c + 1;
+    }
+  }
+  QHeaderView* header = view->horizontalHeader();
+  if (header->isHidden()) return;
+  EXPECT_TRUE(header->isVisible()) << name;
+  const QFontMetrics fm(header->font());
+  EXPECT_GE(header->height(), fm.height()) << name;
+  for (int c = 0; c < header->count(); ++c) {
+    const QString text = view->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_LE(fm.horizontalAdvance(text) + 2 * GridHeader::kTextMargin, header->sectionSize(c))
+        << name << " heading \"" << text.toStdString() << "\" " << header->font().pointSizeF() << " w" << grid->width() << " vp" << view->viewport()->width();
+  }
+}
+
+TEST_F(WindowLookTest, GridsShowWholeCellsAndHeadingsAnyDpi) {
+  ShowMain();
+  ExpectWholeCells(main->sprdUseItem, "main visibility");
+  ExpectWholeCells(main->setup->sprdMargin, "main margins");
+  ExpectWholeCells(main->sprdColor_Graph, "main colours");
+  auto sub = ShowSub();
+  ExpectWholeCells(sub->sprdUseItem, "range visibility");
+  ExpectWholeCells(sub->setup->sprdMargin, "range margins");
+}
+
+TEST_F(WindowLookTest, ButtonFacesShowTheDesignedColoursAnyDpi) {
+  ShowMain();
+  auto sub = ShowSub();
+  const struct {
+    QPushButton* button;
+    QRgb face;
+  } cases[] = {{main->Command2, 0xC0C0FF},      {main->Command1, 0xC0C0FF}, {main->btnToExcel, 0xC0C0FF},
+               {main->btnExit, 0xC0C0FF},       {main->btnSubGraph, 0xFFC0C0}, {main->setup->btnPrint, 0xFFC0FF},
+               {sub->Command1, 0xC0C0FF},       {sub->btnExit, 0xC0C0FF},   {sub->setup->btnPrint, 0xFFC0FF}};
+  for (const auto& c : cases) {
+    const QImage face = c.button->grab().toImage();
+    const int mid = face.height() / 2;
+    // Left and right of the caption, clear of the frame.
+    for (const QPoint at : {QPoint(3, mid), QPoint(face.width() - 4, mid), QPoint(face.width() / 2, 2)}) {
+      EXPECT_EQ(face.pixel(at) & 0xFFFFFF, c.face)
+          << c.button->text().toStdString() << " at " << at.x() << "," << at.y() << ": " << std::hex
+          << (face.pixel(at) & 0xFFFFFF);
+    }
+  }
+  // Pressed, the face changes, so a click shows.
+  QPushButton* exit = sub->btnExit;
+  QTest::mousePress(exit, Qt::LeftButton);
+  EXPECT_NE(exit->grab().toImage().pixel(4, exit->height() / 2) & 0xFFFFFF, 0xC0C0FFu);
+  QTest::mouseRelease(exit, Qt::LeftButton, {}, QPoint(-5, -5));  // released off the button: no close
+}
+
+TEST_F(WindowLookTest, WindowsOpenCentredOnTheScreen) {
+  ShowMain();
+  const QRect area = main->screen()->availableGeometry();
+  EXPECT_EQ(main->centralWidget(), main->Client()) << "a desktop screen needs no scroll area";
+  const QRect frame = main->frameGeometry();
+  EXPECT_NEAR(frame.center().x(), area.center().x(), 1);
+  EXPECT_NEAR(frame.center().y(), area.center().y(), 1);
+  auto sub = ShowSub();
+  const QRect subFrame = sub->frameGeometry();
+  EXPECT_NEAR(subFrame.center().x(), area.center().x(), 1);
+  EXPECT_NEAR(subFrame.center().y(), area.center().y(), 1);
+}
+
+// The controls a user works with inside a window's client.
+std::vector<QWidget*> Controls(QWidget* client) {
+  std::vector<QWidget*> controls;
+  for (QWidget* w : client->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<GridComponent*>(w) || qobject_cast<ChartComponent*>(w) ||
+                         qobject_cast<FileListComponent*>(w) ||
+                         (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
+    if (control && w->isVisibleTo(client)) controls.push_back(w);
+  }
+  return controls;
+}
+
+// Shown within area, the window fits it, and scrolling brings each control
+// wholly into view (or fills the view with it, when it is larger).
+void ExpectEveryControlReachable(QWidget* window, QWidget* client, QRect area) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_LE(window->frameGeometry().width(), area.width());
+  EXPECT_LE(window->frameGeometry().height(), area.height());
+  auto* scroll = qobject_cast<QScrollArea*>(client->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr) << "the client sits in a scroll area";
+  const QRect view = scroll->viewport()->rect();
+  EXPECT_TRUE(window->rect().contains(QRect(scroll->viewport()->mapTo(window, QPoint()), view.size())));
+  const std::vector<QWidget*> controls = Controls(client);
+  EXPECT_GE(controls.size(), 12u);
+  for (QWidget* w : controls) {
+    scroll->ensureWidgetVisible(w, 0, 0);
+    const QRect at(w->mapTo(scroll->viewport(), QPoint()), w->size());
+    EXPECT_EQ(view.intersected(at).size(), at.size().boundedTo(view.size()))
+        << w->metaObject()->className() << " at " << at.x() << "," << at.y() << " size " << at.width() << "x"
+        << at.height();
+  }
+}
+
+TEST_F(WindowLookTest, SmallScreenShowsEveryControlThroughAScrollArea) {
+  const QRect laptop(0, 0, 1366, 728);  // 1366 x 768 less a task bar
+  main->FitToScreen(laptop);
+  ShowMain();
+  ExpectEveryControlReachable(main.get(), main->Client(), laptop);
+  const QRect tiny(0, 0, 800, 560);
+  auto sub = std::make_unique<frmQX770_GraphSub>(main.get());
+  sub->FitToScreen(tiny);
+  sub->show();
+  ExpectEveryControlReachable(sub.get(), sub->Client(), tiny);
+}
+
+}  // namespace
+}  // namespace qx770::test
