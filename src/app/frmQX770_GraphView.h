@@ -85,6 +85,7 @@ class frmQX770_GraphView : public QMainWindow {
   LogLoad ReadWithProgress(const QString& path);
 
   QString exeDir_;
+  QString shownFile_;  // path of the log the chart shows, empty before the first
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
+#include "components/TextDecoding.h"
 #include "data/LogReader.h"
 #include "output/WorkbookCells.h"
 #include "output/XlsxWorkbook.h"
@@ -88,7 +89,7 @@ class SheetWriter {
     else if (ReadIsoDate(field, value)) book_.Number(row, col, value, CellFormat::Date);
     else if (ReadClockTime(field, value)) book_.Number(row, col, value, CellFormat::Time);
     else {
-      ToUtf8(field, text_);
+      DecodeTextToUtf8(field, text_);
       return book_.Text(row, col, text_);
     }
     return true;

@@ -14,6 +14,7 @@
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/GridComponent.h"
+#include "components/TextDecoding.h"
 #include "components/Twips.h"
 #include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
@@ -25,7 +26,6 @@
 namespace qx770 {
 
 namespace {
-QString FromBytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 }  // namespace
 
@@ -111,8 +111,8 @@ void frmQX770_GraphSub::Form_Load() {
   const std::size_t upper = data.Count() - 1;
   lblIDX_S->setText(QStringLiteral("0"));
   lblIDX_E->setText(QString::number(upper));
-  lblDT_S->setText(FromBytes(data.Labels[0]));
-  lblDT_E->setText(FromBytes(data.Labels[upper]));
+  lblDT_S->setText(DecodeText(data.Labels[0]));
+  lblDT_E->setText(DecodeText(data.Labels[upper]));
   SetupSeries(*ChartFX1);
   PrepareRangeChart();
   CopyMainChartColors();
