@@ -231,6 +231,12 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
   setEnabled(false);
   const bool loaded = LoadLogFile(ChosenFilePath(name));
   setEnabled(true);
+  // A file that was not loaded leaves the selection on the one shown (the
+  // export takes the selected name), or on none when that is not listed.
+  if (!loaded) {
+    const QString shownName = QFileInfo(shownFile_).fileName();
+    File1->ShowSelected(!shownFile_.isEmpty() && ChosenFilePath(shownName) == shownFile_ ? shownName : QString());
+  }
   if (loaded || !mdlQX770_Common::TrendData().Empty())
     btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   File1->setFocus();
@@ -278,9 +284,15 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(result.error)));
     return false;
   }
-  if (result.records == 0)
+  const QString name = QFileInfo(path).fileName();
+  if (result.records > 0) shownFile_ = path;
+  if (result.lfLineEndsOnly)
     statusBar()->showMessage(
-        QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(QFileInfo(path).fileName()));
+        QStringLiteral("%1 uses LF line ends only; records end with CR LF, so the whole file reads as %2.")
+            .arg(name, result.records > 0 ? QStringLiteral("one record")
+                                          : QStringLiteral("one incomplete line and the chart is unchanged")));
+  else if (result.records == 0)
+    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
   else if (result.skipped > 0)
     statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(result.skipped));
   else

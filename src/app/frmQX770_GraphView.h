@@ -95,6 +95,7 @@ class frmQX770_GraphView : public QMainWindow {
   QString exeDir_;
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
   bool placed_ = false;        // centred on its first showing
+  QString shownFile_;  // path of the log the chart shows, empty before the first
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
 };

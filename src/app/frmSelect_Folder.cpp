@@ -1,9 +1,12 @@
 #include "app/frmSelect_Folder.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QTextBoundaryFinder>
 #include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <algorithm>
 
 #include "app/Settings.h"
 #include "app/frmQX770_GraphView.h"
@@ -40,6 +43,30 @@ std::vector<DriveEntry> ListDrives() {
   return drives;
 }
 
+QString WrapAnywhere(const QString& text, const QFontMetrics& metrics, QSize box) {
+  const int width = std::max(1, box.width());
+  const int maxLines = std::max(1, box.height() / std::max(1, metrics.lineSpacing()));
+  const auto wrap = [&](const QString& whole) {
+    QStringList lines{QString()};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    for (qsizetype at = 0, next; at < whole.size(); at = next) {
+      graphemes.setPosition(at);
+      next = graphemes.toNextBoundary();
+      if (next < 0) next = whole.size();
+      const QString piece = whole.mid(at, next - at);
+      if (!lines.last().isEmpty() && metrics.horizontalAdvance(lines.last() + piece) > width) lines.append(QString());
+      lines.last() += piece;
+    }
+    return lines;
+  };
+  QStringList lines = wrap(text);
+  // Each line may fall short of the width by a character, so the elided text
+  // gets a little less room each time round until it fits.
+  for (int room = width * maxLines; lines.size() > maxLines && room > 0; room -= metrics.averageCharWidth())
+    lines = wrap(metrics.elidedText(text, Qt::ElideMiddle, room));
+  return lines.join(QLatin1Char('\n'));
+}
+
 frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
     : QDialog(main), main_(main), exeDir_(std::move(exeDir)) {
   setWindowTitle(QStringLiteral("Select Folder"));
@@ -56,14 +83,17 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   Label1 = new QLabel(QStringLiteral("Selected Folder"), this);
   place(Label1, 3480, 240, 1815, 255);
   lblFolder = new QLabel(this);
-  lblFolder->setWordWrap(true);
+  lblFolder->setTextFormat(Qt::PlainText);
   lblFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   place(lblFolder, 3480, 600, 2775, 975);
   btnOK = MakeButton(this, QStringLiteral("&OK"), kLightBlue);
   place(btnOK, 3480, 3720, 2895, 375);
   btnCancel = MakeButton(this, QStringLiteral("&Cancel"), kLightBlue);
   place(btnCancel, 3480, 4320, 2895, 375);
-  for (QPushButton* b : {btnOK, btnCancel}) b->setFont(CaptionFont());
+  for (QPushButton* b : {btnOK, btnCancel}) {
+    b->setFont(CaptionFont());
+    b->installEventFilter(this);
+  }
 
   connect(Dir1, &DirListComponent::Change, this, &frmSelect_Folder::Dir1_Change);
   connect(btnOK, &QPushButton::clicked, this, &frmSelect_Folder::btnOK_Click);
@@ -89,11 +119,31 @@ void frmSelect_Folder::Form_Load() {
   driveIndex_ = DriveIndexOf(exeDir_);
   Drive1->setCurrentIndex(driveIndex_);
   Dir1->SetPath(exeDir_);
-  lblFolder->setText(QDir::toNativeSeparators(exeDir_));
+  ShowSelectedFolder(QDir::toNativeSeparators(exeDir_));
 }
 
+void frmSelect_Folder::ShowSelectedFolder(const QString& folder) {
+  selected_ = folder;
+  lblFolder->setText(WrapAnywhere(folder, lblFolder->fontMetrics(), lblFolder->contentsRect().size()));
+  lblFolder->setToolTip(folder);
+}
+
+// Enter or Return on the focused "&OK" or "&Cancel" presses it.
+bool frmSelect_Folder::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == btnOK || watched == btnCancel) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      static_cast<QPushButton*>(watched)->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// Only a change of drive moves the directory list; choosing the drive that is
+// shown again leaves the open folder as it is.
 void frmSelect_Folder::Drive1_Change(int index) {
-  if (index < 0 || index >= static_cast<int>(drives_.size())) return;
+  if (index < 0 || index >= static_cast<int>(drives_.size()) || index == driveIndex_) return;
   QString reason;
   if (!Dir1->SetPath(drives_[index].root, &reason)) {
     ShowMessage(this, QStringLiteral("The drive %1 %2.").arg(drives_[index].caption, reason));
@@ -103,10 +153,18 @@ void frmSelect_Folder::Drive1_Change(int index) {
   driveIndex_ = index;
 }
 
-void frmSelect_Folder::Dir1_Change(const QString& path) { lblFolder->setText(path); }
+// The drive list follows the open folder, so it always shows that folder's
+// drive (also after the directory list crossed onto another volume).
+void frmSelect_Folder::Dir1_Change(const QString& path) {
+  ShowSelectedFolder(path);
+  const int drive = DriveIndexOf(path);
+  if (drive < 0 || drives_.empty()) return;
+  driveIndex_ = drive;
+  Drive1->setCurrentIndex(drive);
+}
 
 void frmSelect_Folder::btnOK_Click() {
-  const QString folder = lblFolder->text();
+  const QString folder = selected_;
   if (folder.isEmpty()) return;
   WriteFolderConfig(exeDir_, folder);
   main_->SetDataFolder(folder);

@@ -4,6 +4,7 @@
 // folder into the main window's label and starts its deferred list refresh.
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QString>
 
 class QLabel;
@@ -21,6 +22,11 @@ struct DriveEntry {
 // Windows: the drive letters. Elsewhere: the file system root, the home
 // folder's volume and removable media, each shown with its root path.
 std::vector<DriveEntry> ListDrives();
+
+// text broken into lines wherever a line is full (not only at separators),
+// for a box of the given size; when it needs more lines than the box holds,
+// its middle is left out ("...") so that its start and end still show.
+QString WrapAnywhere(const QString& text, const QFontMetrics& metrics, QSize box);
 
 class frmSelect_Folder : public QDialog {
   Q_OBJECT
@@ -40,12 +46,20 @@ class frmSelect_Folder : public QDialog {
   void btnOK_Click();
   void btnCancel_Click();
 
+  // The folder that "&OK" takes: the full path of the folder Dir1 has open.
+  QString SelectedFolder() const { return selected_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void ShowSelectedFolder(const QString& folder);
   int DriveIndexOf(const QString& folder) const;
   frmQX770_GraphView* main_;
   QString exeDir_;
   std::vector<DriveEntry> drives_;
   int driveIndex_ = -1;
+  QString selected_;
 };
 
 }  // namespace qx770

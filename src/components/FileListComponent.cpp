@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -14,12 +15,35 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
   setFocusProxy(list_);
+  list_->installEventFilter(this);
+  list_->viewport()->installEventFilter(this);
   // A name is chosen when it becomes selected (click, arrow key, Select). The
   // list making its first row current on getting the focus selects nothing.
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    chosenByPress_ = true;
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
     if (!chosen.isEmpty()) emit FileChosen(chosen.front()->text());
   });
+  // A click on the name that already was selected chooses it again: a file
+  // that failed can be retried, a log that grew read again.
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (!chosenByPress_ && item->isSelected()) emit FileChosen(item->text());
+  });
+}
+
+bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) chosenByPress_ = false;
+  // While nothing is selected, the first arrow key chooses the row that is
+  // current (the first row once the list has the focus) instead of moving
+  // past it.
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->selectedItems().isEmpty() && list_->currentItem()) {
+      list_->currentItem()->setSelected(true);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FileListComponent::SetPattern(const QString& pattern) { pattern_ = pattern; }
@@ -46,7 +70,7 @@ bool FileListComponent::Refresh(QString* reason) {
   }
   const QStringList filters = pattern_.isEmpty() ? QStringList() : QStringList{pattern_};
   const QStringList names =
-      dir.entryList(filters, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+      dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
   const QSignalBlocker block(list_);
   list_->clear();
   list_->addItems(names);
@@ -68,5 +92,17 @@ QString FileListComponent::FileName() const {
 }
 
 void FileListComponent::Select(int index) { list_->setCurrentRow(index); }
+
+void FileListComponent::ShowSelected(const QString& name) {
+  const QSignalBlocker block(list_);
+  const QList<QListWidgetItem*> found =
+      name.isEmpty() ? QList<QListWidgetItem*>() : list_->findItems(name, Qt::MatchExactly);
+  if (found.isEmpty()) {
+    list_->setCurrentRow(-1);
+    list_->clearSelection();
+    return;
+  }
+  list_->setCurrentItem(found.front(), QItemSelectionModel::ClearAndSelect);
+}
 
 }  // namespace qx770

@@ -2,6 +2,8 @@
 // FileListComponent: the names (without folder) of the files in one folder
 // that match a pattern, in name order, single selection. The pattern is
 // matched without regard to case, so "*.DAT" lists a.dat and B.DAT alike.
+// Only regular files and links to them are listed: no dot-files, FIFOs,
+// sockets, devices or dangling links.
 #include <QString>
 #include <QWidget>
 
@@ -27,14 +29,21 @@ class FileListComponent : public QWidget {
   QString Item(int index) const;
   QString FileName() const;  // the selected name, empty when none
   void Select(int index);    // as a user would: emits FileChosen
+  // Selects name without emitting FileChosen (nothing when it is not listed).
+  void ShowSelected(const QString& name);
   QListWidget* View() const { return list_; }
 
  signals:
-  // A name became selected, by mouse or keyboard.
+  // A name became selected (by mouse or keyboard), or the selected name was
+  // clicked again.
   void FileChosen(const QString& name);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QListWidget* list_;
+  bool chosenByPress_ = false;  // the last mouse press changed the selection
   QString pattern_;
   QString path_;
 };

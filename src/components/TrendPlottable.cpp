@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qx770 {
 
@@ -93,8 +94,11 @@ struct LineRequest {
 namespace {
 
 // The line in pixels for a request; dense tells that it was reduced to each
-// pixel column's extremes.
-QPolygonF LinePixelsFor(const LineRequest& r, bool* dense) {
+// pixel column's extremes. A sample that is not finite leaves a gap: breaks
+// gets the index in the line of each point that starts a new piece. (In a
+// dense line a column's extremes skip such samples, and a column with nothing
+// else is bridged: a gap narrower than a column would not show.)
+QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks = nullptr) {
   QPolygonF line;
   *dense = false;
   if (!r.values) return line;
@@ -105,8 +109,16 @@ QPolygonF LinePixelsFor(const LineRequest& r, bool* dense) {
 
   if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
     line.reserve(int(last - first + 1));
-    for (std::size_t i = first; i <= last; ++i)
-      if (!std::isnan(v[i])) line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
+    bool gap = false;
+    for (std::size_t i = first; i <= last; ++i) {
+      if (!std::isfinite(v[i])) {
+        gap = true;
+        continue;
+      }
+      if (gap && !line.isEmpty() && breaks) breaks->push_back(int(line.size()));
+      gap = false;
+      line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
+    }
     return line;
   }
   // Many points per pixel column: each column's minimum and maximum, the one
@@ -583,10 +595,11 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
 struct PreparedLine {
   QPolygonF pixels;
   bool dense = false;
+  std::vector<int> breaks;  // where the pieces after gaps start
   std::optional<PixelRuns> runs;
 
   explicit PreparedLine(const LineRequest& r) {
-    pixels = LinePixelsFor(r, &dense);
+    pixels = LinePixelsFor(r, &dense, &breaks);
     if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels);
   }
 };
@@ -700,17 +713,26 @@ void TrendPlottable::draw(QCPPainter* painter) {
       return;
     }
   }
-  const QPolygonF simple = Simplify(line->pixels, 0.3);
+  std::vector<int> starts{0};
+  starts.insert(starts.end(), line->breaks.begin(), line->breaks.end());
+  starts.push_back(int(line->pixels.size()));
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+    DrawPiece(painter, Simplify(line->pixels.mid(starts[k], starts[k + 1] - starts[k]), 0.3));
+}
+
+// One unbroken piece of the line: a ribbon in 3D, else a polyline (a lone
+// point as a short dash).
+void TrendPlottable::DrawPiece(QCPPainter* painter, const QPolygonF& piece) const {
   if (back_ != front_) {
-    DrawRibbon(painter, simple);
+    DrawRibbon(painter, piece);
     return;
   }
   painter->setPen(pen());
   painter->setBrush(Qt::NoBrush);
-  if (simple.size() == 1)
-    painter->drawLine(simple[0] - QPointF(2, 0), simple[0] + QPointF(2, 0));
+  if (piece.size() == 1)
+    painter->drawLine(piece[0] - QPointF(2, 0), piece[0] + QPointF(2, 0));
   else
-    painter->drawPolyline(simple);
+    painter->drawPolyline(piece);
 }
 
 // The ribbon as a polygon: per pixel column the swept top, and the swept

@@ -67,6 +67,7 @@ class TrendPlottable : public QCPAbstractPlottable {
   // Starts a batch for every visible series of this plot's layer and gives
   // each its place in it.
   void StartPreparing(const QCPPainter* painter) const;
+  void DrawPiece(QCPPainter* painter, const QPolygonF& piece) const;
   void DrawRibbon(QCPPainter* painter, const QPolygonF& line) const;
 
   int series_;

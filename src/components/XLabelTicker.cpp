@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/TextDecoding.h"
+
 namespace qx770 {
 
 void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t count) {
@@ -14,7 +16,7 @@ void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t
 QString XLabelTicker::LabelText(double tick) const {
   if (!data_ || tick < 0 || tick >= double(data_->Labels.size())) return QString();
   const std::string_view label = data_->Labels[std::size_t(tick)];
-  QString text = QString::fromUtf8(label.data(), qsizetype(label.size()));
+  QString text = DecodeText(label);
   const qsizetype blank = text.indexOf(QLatin1Char(' '));
   if (blank > 0) text[blank] = QLatin1Char('\n');
   return text;

@@ -1,5 +1,6 @@
 #include "data/Decimation.h"
 
+#include <cmath>
 #include <limits>
 
 namespace qx770 {
@@ -7,10 +8,12 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Comparisons with NaN are false, so NaN never replaces a bound.
+// Only finite samples count: NaN, and the infinity that an overflowing field
+// ("1e999") reads as, give no bound to scale an axis to.
 inline void Merge(MinMax& into, double v) {
-  into.min = v < into.min ? v : into.min;
-  into.max = v > into.max ? v : into.max;
+  const bool finite = std::abs(v) <= std::numeric_limits<double>::max();
+  into.min = finite && v < into.min ? v : into.min;
+  into.max = finite && v > into.max ? v : into.max;
 }
 
 inline void Merge(MinMax& into, const MinMax& m) {

@@ -22,7 +22,8 @@ class MinMaxLevels {
   std::size_t Count() const { return count_; }
   std::size_t LevelCount() const { return levels_.size(); }
   // Extremes of values[first..last] (inclusive, first <= last < Count()).
-  // NaN samples are skipped; a stretch of NaN only gives {+inf, -inf}.
+  // Samples that are not finite (NaN, +-inf) are skipped; a stretch of them
+  // only gives {+inf, -inf}.
   MinMax Range(std::size_t first, std::size_t last) const;
   MinMax Whole() const;
 

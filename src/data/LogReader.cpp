@@ -19,6 +19,11 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace qx770 {
 
@@ -236,14 +241,62 @@ std::size_t CompleteLinesEnd(const char* buf, std::size_t size) {
   return 0;
 }
 
+// A file that holds no CR but does hold LFs was written with LF line ends
+// (on Linux, by an editor); by the line rule it is one line.
+bool LfLineEndsOnly(const char* bytes, std::size_t size) {
+  return size > 0 && !std::memchr(bytes, '\r', size) && std::memchr(bytes, '\n', size);
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-LogReadResult Failure(int error) {
+LogReadResult Failure(std::string reason) {
   LogReadResult result;
-  result.error = std::strerror(error);
+  result.error = std::move(reason);
   return result;
+}
+LogReadResult Failure(int error) { return Failure(std::string(std::strerror(error))); }
+
+constexpr const char* kNotARegularFile = "not a regular file";
+
+// Opens path for reading without ever waiting: a FIFO or a device under a
+// log's name would hold a plain open until someone writes to it. Only regular
+// files (and links to them) are opened; otherwise reason says why.
+std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
+#if defined(__unix__) || defined(__APPLE__)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+#else
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    reason = std::strerror(EISDIR);
+    return nullptr;
+  }
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+    reason = kNotARegularFile;
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) reason = std::strerror(errno);
+  return file;
+#endif
 }
 
 // Reads the open file piece by piece, parsing each piece as it arrives.
@@ -267,6 +320,8 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
     have += n;
     done += n;
     const std::size_t cut = eof ? have : CompleteLinesEnd(buf.get(), have);
+    // Nothing was cut off before the end: the buffer holds the whole file.
+    if (first && eof) result.lfLineEndsOnly = LfLineEndsOnly(buf.get(), have);
     if (first && cut > 0) {
       const std::size_t lines = CountLineEnds(buf.get(), buf.get() + cut) + 1;
       Reserve(into, eof ? lines : lines + lines * (std::max(total, done) / cut) + 16);
@@ -285,10 +340,10 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
 }  // namespace
 
 LogReadResult ReadLogFile(const std::string& path, TrendDataSet& out, const ReadProgress& progress) {
+  std::string reason;
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path, reason));
+  if (!file) return Failure(reason);
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return Failure(EISDIR);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return Failure(errno);
   std::setvbuf(file.get(), nullptr, _IONBF, 0);  // big reads go straight to the buffer
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   const std::size_t total = ec ? 0 : static_cast<std::size_t>(size);
@@ -309,6 +364,7 @@ LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned
   Reserve(data, CountLineEnds(bytes.data(), bytes.data() + bytes.size()) + 1);
   ParallelParser(data).Parse(bytes, result.skipped, threads == 0 ? DefaultThreads() : threads);
   result.ok = true;
+  result.lfLineEndsOnly = LfLineEndsOnly(bytes.data(), bytes.size());
   result.records = data.Count();
   out = std::move(data);
   return result;

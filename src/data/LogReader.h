@@ -20,6 +20,7 @@ struct LogReadResult {
   std::string error;          // the system's reason when !ok
   std::size_t records = 0;    // samples stored
   std::size_t skipped = 0;    // lines with fewer than nine fields
+  bool lfLineEndsOnly = false;  // no CR in the file, but LFs: it reads as one line
 };
 
 // Progress callback: bytes done, bytes total. Called from the reading thread

@@ -13,6 +13,7 @@
 
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
+#include "components/TextDecoding.h"
 #include "data/LogReader.h"
 #include "output/DesktopOpen.h"
 #include "output/OutputFiles.h"
@@ -80,7 +81,7 @@ class SheetWriter {
     else if (ReadIsoDate(field, value)) book_.Number(row, col, value, CellFormat::Date);
     else if (ReadClockTime(field, value)) book_.Number(row, col, value, CellFormat::Time);
     else {
-      ToUtf8(field, text_);
+      DecodeTextToUtf8(field, text_);
       return book_.Text(row, col, text_);
     }
     return true;
@@ -194,9 +195,12 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
   QFile log(logPath);
   SheetWriter sheet(part, QFileInfo(logPath).size() > kLargeLogBytes);
   sheet.WriteHeader();
-  if (sheet.ok() && !log.open(QIODevice::ReadOnly)) {
+  // Only a regular file is read: opening a FIFO put in the log's place would
+  // wait for a writer for ever.
+  const bool regular = QFileInfo(logPath).isFile();
+  if (sheet.ok() && (!regular || !log.open(QIODevice::ReadOnly))) {
     result.message = QStringLiteral("The log file %1 could not be read: %2.")
-                         .arg(Native(logPath), log.errorString());
+                         .arg(Native(logPath), regular ? log.errorString() : QStringLiteral("not a regular file"));
   } else if (sheet.ok()) {
     QString readError;
     const SheetFill fill = FillSheet(sheet, log, progress, readError);

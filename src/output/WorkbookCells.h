@@ -3,7 +3,6 @@
 // same text typed into a cell. A plain number becomes a number, yyyy-mm-dd a
 // date and hh:mm:ss a time (both as the spreadsheet's serial day numbers);
 // anything else stays text.
-#include <string>
 #include <string_view>
 
 namespace qx770 {
@@ -16,8 +15,5 @@ bool ReadPlainNumber(std::string_view field, double& value);
 bool ReadIsoDate(std::string_view field, double& day);
 // hh:mm:ss from 00:00:00 to 23:59:59; value is the fraction of a day.
 bool ReadClockTime(std::string_view field, double& fraction);
-// The field as UTF-8: kept when it already is, else read byte by byte as
-// Latin-1 (logs come in a legacy single-byte code page).
-void ToUtf8(std::string_view field, std::string& out);
 
 }  // namespace qx770

@@ -17,6 +17,7 @@
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
+#include "components/TextDecoding.h"
 #include "components/Twips.h"
 #include "components/WindowPlacement.h"
 #include "components/WindowParts.h"
@@ -29,7 +30,6 @@
 namespace qx770 {
 
 namespace {
-QString FromBytes(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 }  // namespace
 
@@ -125,8 +125,8 @@ void frmQX770_GraphSub::Form_Load() {
   const std::size_t upper = data.Count() - 1;
   lblIDX_S->setText(QStringLiteral("0"));
   lblIDX_E->setText(QString::number(upper));
-  lblDT_S->setText(FromBytes(data.Labels[0]));
-  lblDT_E->setText(FromBytes(data.Labels[upper]));
+  lblDT_S->setText(DecodeText(data.Labels[0]));
+  lblDT_E->setText(DecodeText(data.Labels[upper]));
   SetupSeries(*ChartFX1);
   PrepareRangeChart();
   CopyMainChartColors();

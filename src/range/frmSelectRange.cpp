@@ -8,6 +8,7 @@
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
+#include "components/TextDecoding.h"
 #include "components/Twips.h"
 #include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
@@ -24,10 +25,7 @@ QString RecordCell(int row, int col) {
   const TrendDataSet& data = mdlQX770_Common::TrendData();
   const std::size_t i = static_cast<std::size_t>(row - 1);
   if (row < 1 || i >= data.Count()) return QString();
-  if (col == 1) {
-    const std::string_view label = data.Labels[i];
-    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-  }
+  if (col == 1) return DecodeText(data.Labels[i]);
   if (col < 2 || col > 7) return QString();
   return FormatListValue(data.Series(col - 2)[i]);
 }

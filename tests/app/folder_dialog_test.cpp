@@ -1,4 +1,6 @@
 // "Select Folder": where it opens, OK and Cancel, and the deferred refresh.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -29,13 +31,15 @@ class FolderDialogTest : public AppFixture {
       if (list.EntryPath(i) == QDir::toNativeSeparators(path)) return i;
     return -1;
   }
+  // The selected folder as the label shows it, its lines put together.
+  static QString Shown(const frmSelect_Folder& dialog) { return dialog.lblFolder->text().remove('\n'); }
   std::unique_ptr<frmQX770_GraphView> w;
 };
 
 TEST_F(FolderDialogTest, OpensAtTheExecutableFolderAndOkWritesIt) {
   frmSelect_Folder dialog(w.get(), exeDir.path());
   EXPECT_EQ(dialog.windowTitle(), "Select Folder");
-  EXPECT_EQ(dialog.lblFolder->text(), QDir::toNativeSeparators(exeDir.path()));
+  EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(exeDir.path()));
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(exeDir.path()).toStdString() + "\r\n");
   EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.path()));
@@ -46,9 +50,9 @@ TEST_F(FolderDialogTest, HighlightingDoesNotSelectOpeningDoes) {
   const int logs = EntryIndex(*dialog.Dir1, exeDir.filePath("logs"));
   ASSERT_GE(logs, 0);
   dialog.Dir1->Highlight(logs);
-  EXPECT_EQ(dialog.lblFolder->text(), QDir::toNativeSeparators(exeDir.path()));
+  EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(exeDir.path()));
   dialog.Dir1->OpenEntry(logs);
-  EXPECT_EQ(dialog.lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath("logs")));
+  EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(exeDir.filePath("logs")));
   const int inner = EntryIndex(*dialog.Dir1, exeDir.filePath("logs/inner"));
   dialog.Dir1->Highlight(inner);
   dialog.btnOK->click();
@@ -82,12 +86,87 @@ TEST_F(FolderDialogTest, CancelChangesNothingAndRootKeepsItsSeparator) {
 
   frmSelect_Folder dialog(w.get(), exeDir.path());
   ASSERT_GT(dialog.Drive1->count(), 0);
-  dialog.Drive1_Change(0);  // the file system root
-  EXPECT_EQ(dialog.lblFolder->text(), QDir::toNativeSeparators(QDir::rootPath()));
+  dialog.Dir1->OpenEntry(0);  // the file system root, at the top of the list
+  EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(QDir::rootPath()));
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(QDir::rootPath()).toStdString() + "\r\n");
   QTest::qWait(200);
   EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::rootPath() + QDir::separator() + "x.DAT");
+}
+
+// Choosing the drive that is shown, with the keyboard, leaves the open folder.
+TEST_F(FolderDialogTest, ChoosingTheShownDriveAgainKeepsTheFolder) {
+  frmSelect_Folder dialog(w.get(), exeDir.path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.Dir1->OpenEntry(EntryIndex(*dialog.Dir1, exeDir.filePath("logs")));
+  const QString logs = QDir::toNativeSeparators(exeDir.filePath("logs"));
+  ASSERT_EQ(dialog.Dir1->Path(), logs);
+  const int shownDrive = dialog.Drive1->currentIndex();
+  dialog.Drive1->setFocus();
+  QTest::keyClick(dialog.Drive1, Qt::Key_F4);  // opens the list
+  ASSERT_TRUE(dialog.Drive1->view()->isVisible());
+  QTest::keyClick(dialog.Drive1->view(), Qt::Key_Return);  // the entry that is shown
+  EXPECT_EQ(dialog.Drive1->currentIndex(), shownDrive);
+  EXPECT_EQ(dialog.Dir1->Path(), logs);
+  EXPECT_EQ(Shown(dialog), logs);
+}
+
+// The label shows the whole true path: broken anywhere to fit, or with its
+// middle left out when even that does not fit, the full path as tooltip.
+TEST_F(FolderDialogTest, SelectedFolderLabelShowsTheWholePath) {
+  const QString medium = exeDir.filePath("logs/inner/" + QString("averyveryverylongfoldername"));
+  const QString huge = exeDir.filePath("logs/inner/" + QString("x").repeated(200) + "/end");
+  ASSERT_TRUE(QDir().mkpath(medium) && QDir().mkpath(huge));
+  frmSelect_Folder dialog(w.get(), exeDir.path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QFontMetrics metrics(dialog.lblFolder->font());
+  const QRect box = dialog.lblFolder->contentsRect();
+  const auto fits = [&] {
+    const QStringList lines = dialog.lblFolder->text().split('\n');
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), box.width()) << line.toStdString();
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), box.height());
+  };
+  ASSERT_TRUE(dialog.Dir1->SetPath(medium));
+  fits();
+  EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(medium));
+  EXPECT_EQ(dialog.lblFolder->toolTip(), QDir::toNativeSeparators(medium));
+
+  ASSERT_TRUE(dialog.Dir1->SetPath(huge));
+  fits();
+  const QString shown = Shown(dialog);
+  const QString full = QDir::toNativeSeparators(huge);
+  const QString ellipsis = shown.contains(QChar(0x2026)) ? QString(QChar(0x2026)) : QStringLiteral("...");
+  const qsizetype dots = shown.indexOf(ellipsis);
+  ASSERT_GT(dots, 0) << shown.toStdString();
+  EXPECT_TRUE(full.startsWith(shown.left(dots)) && full.endsWith(shown.mid(dots + ellipsis.size())))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("/end"));
+  EXPECT_EQ(dialog.lblFolder->toolTip(), full);
+  dialog.btnOK->click();
+  EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), full.toStdString() + "\r\n");
+}
+
+TEST_F(FolderDialogTest, EnterOnTheFocusedButtonPressesIt) {
+  const std::string before = ReadFile(ExePath("Folder.CFG"));
+  {
+    frmSelect_Folder dialog(w.get(), exeDir.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.btnCancel->setFocus();
+    QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), before);
+  frmSelect_Folder dialog(w.get(), exeDir.path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.btnOK->setFocus();
+  QTest::keyClick(dialog.btnOK, Qt::Key_Enter);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(exeDir.path()).toStdString() + "\r\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The main window: start-up sequence, file list, loading, closing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +12,15 @@
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace qx770::test {
 namespace {
@@ -29,6 +39,46 @@ class MainWindowTest : public AppFixture {
     ASSERT_GE(index, 0) << name.toStdString();
     w.File1->Select(index);
   }
+  // A real mouse click on a listed name.
+  void Click(frmQX770_GraphView& w, const QString& name) {
+    const int index = Listed(w).indexOf(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    QListWidget* list = w.File1->View();
+    const QRect rect = list->visualItemRect(list->item(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  std::unique_ptr<frmQX770_GraphView> OpenShown() {
+    auto w = Open();
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    w->File1->setFocus();
+    QTest::qWait(20);
+    return w;
+  }
+};
+
+// Until the watchdog is destroyed it keeps looking, every 100 ms, for a reader
+// waiting at the FIFO; it lets such a reader go (by opening the FIFO for
+// writing and closing it at once) and counts it as a hang.
+class FifoWatchdog {
+ public:
+  explicit FifoWatchdog(std::string path)
+      : path_(std::move(path)), thread_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {  // only succeeds while someone has it open for reading
+              ++hangs;
+              ::close(fd);
+            }
+          }
+        }) {}
+  std::atomic<int> hangs{0};
+
+ private:
+  std::string path_;
+  std::jthread thread_;
 };
 
 TEST_F(MainWindowTest, FirstStartCreatesTheDefaultFolderAndShowsAnEmptyChart) {
@@ -142,6 +192,109 @@ TEST_F(MainWindowTest, BadFilesKeepTheEarlierDataAndSayWhy) {
   EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 20u);
   EXPECT_TRUE(w->isEnabled());
   EXPECT_TRUE(w->btnSubGraph->isEnabled());
+}
+
+TEST_F(MainWindowTest, ListShowsOnlyRegularFilesAndLinksToThem) {
+  WriteFile(data.filePath("a.DAT"), LogText(5));
+  WriteFile(data.filePath(".hidden.DAT"), LogText(5));
+  ASSERT_EQ(::mkfifo(data.filePath("fifo.DAT").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(data.filePath("a.DAT"), data.filePath("link.DAT")));
+  ASSERT_TRUE(QFile::link(data.filePath("nowhere"), data.filePath("dangling.DAT")));
+  QDir(data.path()).mkdir("folder.DAT");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray sockPath = data.filePath("sock.DAT").toLocal8Bit();
+  ASSERT_LT(sockPath.size(), qsizetype(sizeof address.sun_path));
+  std::memcpy(address.sun_path, sockPath.constData(), std::size_t(sockPath.size()));
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  PointFolderConfigAt(data.path());
+  auto w = Open();
+  ::close(sock);
+  EXPECT_EQ(Listed(*w), (QStringList{"a.DAT", "link.DAT"}));
+}
+
+// A FIFO that turns up under a listed name: clicking it must not wait for a
+// writer; the window stays usable and the selection goes back to the file
+// that is shown.
+TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
+  WriteFile(data.filePath("a.DAT"), LogText(5));
+  WriteFile(data.filePath("x.DAT"), LogText(3));
+  PointFolderConfigAt(data.path());
+  auto w = OpenShown();
+  auto fresh = OpenShown();  // shows no file yet
+  Click(*w, "a.DAT");
+  ASSERT_EQ(w->ChartFX1->PointCount(), 5);
+  ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
+  ASSERT_EQ(::mkfifo(data.filePath("x.DAT").toLocal8Bit().constData(), 0600), 0);
+  {
+    FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
+    Click(*w, "x.DAT");
+    QTest::qWait(300);
+    EXPECT_EQ(watchdog.hangs, 0) << "the load waited at the FIFO";
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains("x.DAT") && messages[0].contains("not a regular file")) << messages[0].toStdString();
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_EQ(w->ChartFX1->PointCount(), 5);
+  EXPECT_EQ(w->File1->FileName(), "a.DAT") << "the selection names the file shown";
+  EXPECT_EQ(w->File1->View()->selectedItems().size(), 1);
+
+  // A failure before any file was shown leaves nothing selected.
+  {
+    FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
+    Click(*fresh, "x.DAT");
+    QTest::qWait(300);
+    EXPECT_EQ(watchdog.hangs, 0);
+  }
+  EXPECT_EQ(fresh->File1->FileName(), "");
+  EXPECT_TRUE(fresh->File1->View()->selectedItems().isEmpty());
+}
+
+TEST_F(MainWindowTest, ClickingTheSelectedFileReadsItAgain) {
+  WriteFile(data.filePath("grow.DAT"), LogText(5));
+  WriteFile(data.filePath("other.DAT"), LogText(2));
+  PointFolderConfigAt(data.path());
+  auto w = OpenShown();
+  Click(*w, "grow.DAT");
+  ASSERT_EQ(w->ChartFX1->PointCount(), 5);
+  WriteFile(data.filePath("grow.DAT"), LogText(8));  // the log grew
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  Click(*w, "grow.DAT");
+  EXPECT_EQ(w->ChartFX1->PointCount(), 8);
+}
+
+TEST_F(MainWindowTest, TheFirstDownKeyReachesTheFirstFile) {
+  WriteFile(data.filePath("a.DAT"), LogText(5));
+  WriteFile(data.filePath("b.DAT"), LogText(7));
+  PointFolderConfigAt(data.path());
+  auto w = OpenShown();
+  ASSERT_TRUE(w->File1->View()->hasFocus());
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);
+  EXPECT_EQ(w->File1->FileName(), "a.DAT");
+  EXPECT_EQ(w->ChartFX1->PointCount(), 5);
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);
+  EXPECT_EQ(w->ChartFX1->PointCount(), 7);
+}
+
+TEST_F(MainWindowTest, ALogWithLfLineEndsOnlySaysSoInTheStatusBar) {
+  std::string lf = LogText(4);
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  WriteFile(data.filePath("lf.DAT"), lf);
+  WriteFile(data.filePath("crlf.DAT"), LogText(4));
+  WriteFile(data.filePath("bare.DAT"), "1\t2\n3\n");
+  PointFolderConfigAt(data.path());
+  auto w = Open();
+  Choose(*w, "lf.DAT");
+  EXPECT_EQ(w->ChartFX1->PointCount(), 1) << "the reading rule stays: one record";
+  EXPECT_EQ(w->statusBar()->currentMessage(),
+            "lf.DAT uses LF line ends only; records end with CR LF, so the whole file reads as one record.");
+  Choose(*w, "crlf.DAT");
+  EXPECT_EQ(w->statusBar()->currentMessage(), "");
+  Choose(*w, "bare.DAT");
+  EXPECT_EQ(w->statusBar()->currentMessage(),
+            "bare.DAT uses LF line ends only; records end with CR LF, so the whole file reads as one incomplete "
+            "line and the chart is unchanged.");
 }
 
 TEST_F(MainWindowTest, ClosingAsksQuitAndNoKeepsEverything) {

@@ -162,21 +162,24 @@ TEST_F(ExcelExportTest, CellsGetWhatASpreadsheetMakesOfTypedText) {
       {"25.3", Num(25.3)},          {" -4.5 ", Num(-4.5)},     {"+7", Num(7)},
       {".5", Num(0.5)},             {"1.", Num(1)},            {"1e3", Num(1000)},
       {"-2.5E-1", Num(-0.25)},      {"1,5", Text("1,5")},      {"12ab", Text("12ab")},
+      {"1e999", Text("1e999")},     {"-1e999", Text("-1e999")},  // past a double: kept as written
       {"-", Text("-")},             {"1e", Text("1e")},        {"1.2.3", Text("1.2.3")},
       {"&H10", Text("&H10")},       {"2000-02-29", Date("2000-02-29")},
       {"1900-01-01", Date("1900-01-01")},                      {"2006-13-01", Text("2006-13-01")},
       {"2006-02-30", Text("2006-02-30")},                      {"00:00:00", Time("00:00:00")},
       {"23:59:59", Time("23:59:59")},                          {"24:00:00", Text("24:00:00")},
-      {"caf\xc3\xa9", Text(QString::fromUtf8("caf\xc3\xa9"))}, {"\xb0" "C", Text(QString::fromUtf8("\xc2\xb0" "C"))},
+      {"caf\xc3\xa9", Text(QString::fromUtf8("caf\xc3\xa9"))}, {"\xb0" "C", Text(QString(QChar(0xCE9C)))},
       {"", QJsonValue()},
       // Texts that XML cannot hold as they stand must come back unchanged.
       {"a<b&c>\"'", Text("a<b&c>\"'")},   {" lead ", Text(" lead ")},
       {"_x0041_", Text("_x0041_")},          {"\x01" "ctl\x1f", Text("\x01" "ctl\x1f")},
       {"\xef\xbf\xbf", Text(QString(QChar(0xFFFF)))},
       {"\xf0\x9f\x98\x80", Text(QString::fromUtf8("\xf0\x9f\x98\x80"))},
-      // Not UTF-8 (overlong form, surrogate half): read byte by byte.
-      {"\xe0\x80\x80", Text(QString::fromLatin1("\xe0\x80\x80"))},
-      {"\xed\xa0\x80", Text(QString::fromLatin1("\xed\xa0\x80"))},
+      // Not UTF-8: read in the legacy code page, CP949 ("온도"; an overlong
+      // form and a surrogate half are no UTF-8 either).
+      {"\xbf\xc2\xb5\xb5", Text(QString(QChar(0xC628)) + QChar(0xB3C4))},
+      {"\xc0\xaf", Text(QString(QChar(0xC720)))},
+      {"\xed\xb5\xb5\xb5", Text(QString(QChar(0x7386)) + QChar(0xB3C4))},
   };
   QByteArray line;
   for (const auto& c : cases) line += QByteArray(c.field) + '\t';

@@ -16,6 +16,9 @@
 #include "data/ParseLeadingNumber.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
+#include "components/chart_support.h"
+
+#include <cmath>
 
 namespace qx770::test {
 namespace {
@@ -23,11 +26,14 @@ namespace {
 class RangeTest : public AppFixture {
  protected:
   void Load(int lines) {
-    WriteFile(data.filePath("log.DAT"), LogText(lines));
+    LoadText(LogText(lines));
+    ASSERT_EQ(main->ChartFX1->PointCount(), lines);
+  }
+  void LoadText(const std::string& log) {
+    WriteFile(data.filePath("log.DAT"), log);
     PointFolderConfigAt(data.path());
     main = std::make_unique<frmQX770_GraphView>(exeDir.path());
     main->File1->Select(0);
-    ASSERT_EQ(main->ChartFX1->PointCount(), lines);
   }
   // Opens the range window and lets its first plot run.
   std::unique_ptr<frmQX770_GraphSub> OpenSub() {
@@ -118,6 +124,92 @@ TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {
   ASSERT_EQ(sub->ChartFX1->PointCount(), 3);
   EXPECT_NE(plot->yAxis->range().upper, wholeMax) << "the re-plot scales to the stretch";
   expectBoxesShowAxes("after the re-plot");
+}
+
+// Pixels of rect within 40 of colour (0x00BBGGRR) in every channel.
+int CountColour(const QImage& image, const QRect& rect, std::int32_t colour) {
+  int count = 0;
+  const QRect inside = rect & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      count += std::abs(qRed(p) - (colour & 0xFF)) <= 40 && std::abs(qGreen(p) - (colour >> 8 & 0xFF)) <= 40 &&
+               std::abs(qBlue(p) - (colour >> 16 & 0xFF)) <= 40;
+    }
+  return count;
+}
+
+// "1e999" reads as infinity: such samples are gaps, every other sample and
+// series plots on finite axes, in both windows.
+TEST_F(RangeTest, OverflowingValuesLeaveGapsAndEverySeriesStillPlots) {
+  std::string log;
+  for (int i = 0; i < 20; ++i) {
+    QStringList fields = QString::fromStdString(LogLine(i)).split('\t');
+    if (i == 5) fields[3] = "1e999";    // TEMP. SV
+    if (i == 8) fields[4] = "1e999";    // TEMP. PV, hidden below
+    if (i == 12) fields[7] = "-1e999";  // HUMI. PV
+    log += fields.join('\t').toStdString() + "\r\n";
+  }
+  LoadText(log);
+  ASSERT_EQ(main->ChartFX1->PointCount(), 20);
+  const std::int32_t colours[6] = {0x0000FF, 0x00A000, 0xFF0000, 0xFF00FF, 0x0080FF, 0xC8C800};
+  main->ChartFX1->OpenData(3, 6, 1);
+  for (int s = 0; s < 6; ++s) main->ChartFX1->SetSeriesColor(s, colours[s]);
+  main->ChartFX1->CloseData(3);
+  main->SetSeriesShown(1, false);
+  main->show();
+  auto sub = OpenSub();
+  sub->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
+  for (ChartComponent* chart : {main->ChartFX1, sub->ChartFX1}) {
+    SCOPED_TRACE(chart == main->ChartFX1 ? "main window" : "range window");
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_TRUE(std::isfinite(chart->GetAxisMin(axis)) && std::isfinite(chart->GetAxisMax(axis))) << axis;
+      EXPECT_LT(chart->GetAxisMax(axis) - chart->GetAxisMin(axis), 200) << axis;
+    }
+    QCustomPlot* plot = Plot(*chart);
+    const QImage image = chart->RenderToImage(plot->width(), plot->height());
+    const QRect area = plot->axisRect()->rect();
+    for (int s = 0; s < 6; ++s) {
+      if (s == 1)
+        EXPECT_EQ(CountColour(image, area, colours[s]), 0) << "hidden series";
+      else
+        EXPECT_GT(CountColour(image, area, colours[s]), 30) << "series " << s;
+    }
+    // TEMP. SV leaves a gap at sample 5: no line to or from it.
+    const int x5 = int(std::lround(plot->xAxis->coordToPixel(5)));
+    EXPECT_EQ(CountColour(image, QRect(x5 - 2, area.top(), 5, area.height()), colours[0]), 0);
+  }
+}
+
+// Labels with bytes beyond ASCII read the same wherever they show: UTF-8
+// when they are UTF-8, else CP949.
+TEST_F(RangeTest, LabelsDecodeTheSameOnBothChartsAndInSelectRange) {
+  LoadText("1\t2026-03-02\t\xbf\xc0\xc0\xfc" "08:00:00\t1\t2\t3\t4\t5\t6\r\n"             // CP949 오전
+           "2\t2026-03-02\t\xec\x98\xa4\xed\x9b\x84" "08:00:01\t1\t2\t3\t4\t5\t6\r\n");  // UTF-8 오후
+  const QString am = QStringLiteral("2026-03-02 ") + QChar(0xC624) + QChar(0xC804) + QStringLiteral("08:00:00");
+  const QString pm = QStringLiteral("2026-03-02 ") + QChar(0xC624) + QChar(0xD6C4) + QStringLiteral("08:00:01");
+  const auto axisLabels = [](ChartComponent& chart) {
+    Plot(chart)->replot();
+    QStringList labels;
+    for (const QString& l : Plot(chart)->xAxis->tickVectorLabels()) labels << QString(l).replace('\n', ' ');
+    return labels;
+  };
+  main->show();  // the charts' widths space the labels
+  EXPECT_EQ(axisLabels(*main->ChartFX1), (QStringList{am, pm}));
+  auto sub = OpenSub();
+  sub->show();
+  EXPECT_EQ(sub->lblDT_S->text(), am);
+  EXPECT_EQ(sub->lblDT_E->text(), pm);
+  EXPECT_EQ(axisLabels(*sub->ChartFX1), (QStringList{am, pm}));
+  frmSelectRange dialog(sub.get());
+  for (int row = 1; row <= 2; ++row) {
+    dialog.sprdList->SetRow(row);
+    dialog.sprdList->SetCol(1);
+    EXPECT_EQ(dialog.sprdList->Text(), row == 1 ? am : pm);
+  }
+  EXPECT_EQ(dialog.lblDT_S->text(), am);
+  EXPECT_EQ(dialog.lblDT_E->text(), pm);
 }
 
 TEST_F(RangeTest, EndNotAfterStartIsRefusedAndCancelKeepsTheRange) {
