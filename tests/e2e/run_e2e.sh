@@ -5,6 +5,11 @@
 #   opens "Range Graph View"; a click on a time stamp opens "Select Range";
 #   two rows and "&OK" re-plot the range; "&Close"; the close box asks
 #   "Quit?" ("Confirm"); "No" keeps the window; "Yes" ends with exit code 0.
+# And the outputs as a desktop without printer or spreadsheet program gives
+# them: "Print" from both windows (a PDF, read back with poppler), "Graph
+# Save" (the BMP against a screen grab taken before the click), "Excel" (the
+# launcher fails: the message and "Save As..."), "?" (our help window), the
+# folder dialog. Any warning the program logs fails the run.
 #
 #   tests/e2e/run_e2e.sh BUILD_DIR
 #
@@ -30,7 +35,15 @@ BUILD_DIR=$2 SAMPLES=$3 ART=$4
 WORK="$(mktemp -d)"
 APP_PID="" WM_PID="" STEP="start"
 export HOME="$WORK/home" QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_SCALE_FACTOR=1 QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME"
+export XDG_RUNTIME_DIR="$WORK/runtime" XDG_CACHE_HOME="$WORK/cache"
+export QT_MESSAGE_PATTERN="qt-%{type}: %{message}"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$WORK/data" "$WORK/bin"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$SAMPLES"/* "$WORK/data/"
+# A desktop with a launcher but no program for workbooks or help files.
+printf '#!/bin/sh\necho "$1" >> "%s"\nexit 3\n' "$WORK/opened.txt" >"$WORK/bin/xdg-open"
+chmod +x "$WORK/bin/xdg-open"
+export PATH="$WORK/bin:$PATH"
 
 cleanup() {
   local rc=$?
@@ -97,6 +110,66 @@ wait_region_changes() {  # wid, reference.png, seconds, region (4 twips values)
   return 1
 }
 
+# Waits up to $3 s until the region equals the picture $2 exactly (drawing is
+# deterministic, so the same log gives the same pixels).
+wait_region_equals() {  # wid, reference.png, seconds, region (4 twips values)
+  local wid=$1 ref=$2 deadline=$((SECONDS + $3)) n=0
+  shift 3
+  while ((SECONDS < deadline)); do
+    grab_region "$wid" "$WORK/now.png" "$@"
+    n=$(changed_pixels "$ref" "$WORK/now.png")
+    ((n == 0)) && return 0
+    sleep 0.25
+  done
+  echo "   pixels differing from the reference: $n"
+  return 1
+}
+
+# Types a path into the Save dialog titled $1 and presses Enter.
+save_dialog() {  # title, path
+  local wid
+  wid=$(wait_window "$1" 15) || fail "the Save dialog \"$1\" did not open"
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 15 "$2"
+  xdotool key Return
+  wait_window_gone "$1" 10 || fail "the Save dialog \"$1\" did not close"
+}
+
+# Words of a PDF with their boxes: "yMin yMax xMin text" per line.
+pdf_words() {
+  pdftotext -bbox "$1" - | sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="\([0-9.]*\)">\([^<]*\)<.*/\2 \3 \1 \4/p'
+}
+# Checks a printed chart: axis title at its point size, legend and a time label.
+check_print() {  # pdf, expected first time label
+  local words
+  [ -s "$1" ] || fail "no PDF was written at $1"
+  words=$(pdf_words "$1")
+  echo "$words" | awk '$4 == "TIME" { h = $2 - $1; found = 1 } END { exit !(found && h < 24) }' \
+    || fail "$1: the axis title TIME is missing or not at its point size"
+  echo "$words" | grep -q ' TEMP\.$' || fail "$1: the legend is missing"
+  local first
+  first=$(echo "$words" | awk '$4 ~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { print $3, $4 }' | sort -n | head -n1 | cut -d' ' -f2)
+  [ "$first" = "$2" ] || fail "$1: the first time label is '$first', expected '$2'"
+  pdftoppm -r 50 -png -singlefile "$1" "$ART/$(basename "$1" .pdf)"
+}
+
+# The record rows of the "Select Range" list alternate white and green: the
+# index (from 0) of the row at pixel height $5 of the window, counted from the
+# first row below the headers at pixel column $2 between heights $3 and $4.
+row_at() {  # wid, x, top, bottom, y
+  import -window "$1" "$WORK/sel.png"
+  convert "$WORK/sel.png" -crop "1x$(($4 - $3))+$2+$3" +repage txt:- |
+    awk -v y="$(($5 - $3))" -F'[,: ]+' 'NR > 1 {
+      c = ($0 ~ /#FFFFFF/) ? "W" : (($0 ~ /#C0FFC0|#B4FFB4|#C8FFC8/) ? "G" : "")
+      if (c == "") next
+      if (c != last) { if (last != "") row++; last = c }
+      if ($2 >= y && !done) { print row; done = 1 }
+    }'
+}
+# Field $2 (from 1) of record $1 (from 0) of the first sample log.
+record_field() { sed -n "$(($1 + 1))p" "$WORK/data/$FIRST_LOG" | cut -f"$2" | tr -d '\r'; }
+
 step "window manager"
 openbox >/dev/null 2>&1 &
 WM_PID=$!
@@ -106,7 +179,8 @@ wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
 step "start the program with its own settings folder"
 mkdir -p "$WORK/app"
 cp "$BUILD_DIR/QX770_GView" "$WORK/app/"
-printf '%s\r\n' "$SAMPLES" >"$WORK/app/Folder.CFG"
+cp -r "$BUILD_DIR/Help" "$WORK/app/"
+printf '%s\r\n' "$WORK/data" >"$WORK/app/Folder.CFG"
 cp "$WORK/app/Folder.CFG" "$WORK/Folder.CFG.before"
 "$WORK/app/QX770_GView" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
@@ -138,7 +212,58 @@ xdotool key Down
 wait_region_changes "$MAIN" "$WORK/main_second.png" 20 "${MAIN_CHART[@]}" || fail "the third log was not plotted"
 shot 03-third-log-plotted
 xdotool key Up Up
-wait_region_changes "$MAIN" "$WORK/main_second.png.after.png" 20 "${MAIN_CHART[@]}" || fail "going back to the first log did not plot it"
+wait_region_equals "$MAIN" "$WORK/main_first.png" 20 "${MAIN_CHART[@]}" || fail "going back to the first log did not plot it as before"
+FIRST_LOG=$(cd "$WORK/data" && ls | grep -i '\.dat$' | LC_ALL=C sort -f | head -n1)
+
+step "\"Print\" without a printer: a PDF of the chart"
+click_twips "$MAIN" 13800 1080 1095 615
+save_dialog "No printer found: save the chart as a PDF file" "$WORK/data/main"
+check_print "$WORK/data/main.pdf" "$(record_field 0 3)"
+shot 04a-printed
+
+step "\"Graph Save\": the BMP holds the chart as the screen showed it before the click"
+import -window "$MAIN" "$WORK/before_save.png"
+convert "$WORK/before_save.png" -crop "$(px 15015)x$(px 8175)+$(px 120)+$(px 2760)" +repage "$WORK/chart_before.png"
+click_twips "$MAIN" 10680 120 1815 375
+SAVE=$(wait_window "Save As" 15) || fail "Graph Save showed no Save dialog"
+wmctrl -l | grep -q 'Screen Capture' && fail "the capture window is on the screen"
+shot 04b-graph-save-dialog
+save_dialog "Save As" "$WORK/data/graph.bmp"
+convert "$WORK/data/graph.bmp" "$WORK/graph.png"
+n=$(changed_pixels "$WORK/chart_before.png" "$WORK/graph.png")
+[ "$n" = 0 ] || fail "the saved picture differs from the screen in $n pixels"
+
+step "\"Excel\" where nothing opens workbooks: a message and \"Save As...\""
+click_twips "$MAIN" 12600 120 1215 375
+BOX=$(wait_window "QX770_GView" 30) || fail "no message came when the launcher failed"
+shot 04c-excel-no-program
+grep -q "exports/$(basename "$FIRST_LOG" | sed 's/\.[^.]*$//').xlsx" "$WORK/opened.txt" || fail "the launcher was not given the workbook"
+xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+xdotool key Return   # "Save As..." is the default button
+save_dialog "Save the workbook" "$WORK/data/kept"
+/usr/bin/python3 - "$WORK/data/kept.xlsx" "$WORK/data/$FIRST_LOG" <<'PY' || fail "the saved workbook does not hold the log"
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True)["Graph Data"]
+lines = sum(1 for _ in open(sys.argv[2], "rb").read().split(b"\r\n") if _)
+rows = sum(1 for _ in ws.iter_rows())
+sys.exit(0 if rows == lines + 1 else 1)
+PY
+
+step "\"?\" where nothing opens help files or web pages: our help window"
+click_twips "$MAIN" 10080 120 495 375
+HELP=$(wait_window "QX770_GView Help" 15) || fail "no help appeared"
+shot 04d-help-window
+wmctrl -c "QX770_GView Help"
+wait_window_gone "QX770_GView Help" 10 || fail "the help window did not close"
+
+step "folder dialog: opens, Cancel keeps the folder"
+click_twips "$MAIN" 4560 240 5415 255
+FOLDER=$(wait_window "Select Folder" 15) || fail "the folder dialog did not open"
+sleep 0.5
+shot 04e-folder-dialog
+xdotool windowactivate --sync "$FOLDER" >/dev/null 2>&1 || true
+xdotool key Escape
+wait_window_gone "Select Folder" 10 || fail "the folder dialog did not close"
 
 step "\"Range Graph\" opens \"Range Graph View\""
 click_twips "$MAIN" 1560 2760 1575 375
@@ -167,6 +292,10 @@ sleep 0.3
 xdotool mousemove --window "$SELECT" "$(px 2000)" "$(px 5800)" click 1
 sleep 0.3
 shot 06-rows-picked
+START_ROW=$(row_at "$SELECT" "$(px 3150)" "$(px 1080)" "$(px 6855)" "$(px 3000)")
+END_ROW=$(row_at "$SELECT" "$(px 3150)" "$(px 1080)" "$(px 6855)" "$(px 5800)")
+echo "   rows picked: $START_ROW to $END_ROW"
+[ -n "$START_ROW" ] && [ -n "$END_ROW" ] && ((END_ROW > START_ROW)) || fail "the picked rows could not be told apart"
 click_twips "$SELECT" 120 7080 2775 375  # &OK
 if ! wait_window_gone "Select Range" 10; then
   wait_window "QX770_GView" 1 >/dev/null && fail "\"&OK\" was refused: the picked rows were not a valid range"
@@ -176,6 +305,18 @@ grab_region "$RANGE" "$WORK/labels_now.png" "${RANGE_LABELS[@]}"
 (( $(changed_pixels "$WORK/labels_whole.png" "$WORK/labels_now.png") > 20 )) || fail "the time stamps did not change"
 wait_region_changes "$RANGE" "$WORK/range_whole.png" 20 "${RANGE_CHART[@]}" || fail "the range chart did not re-plot"
 shot 07-range-replotted
+
+step "\"Print\" in the range window: the page starts at the first row picked"
+click_twips "$RANGE" 12600 600 2295 615
+save_dialog "No printer found: save the chart as a PDF file" "$WORK/data/range.pdf"
+BOX=$(wait_window "QX770_GView" 15) || fail "the range window did not say where the PDF went"
+xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+xdotool key Return
+wait_window_gone "QX770_GView" 10 || fail "the message did not close"
+check_print "$WORK/data/range.pdf" "$(record_field "$START_ROW" 3)"
+last=$(pdf_words "$WORK/data/range.pdf" | awk '$4 ~ /^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$/ { print $3, $4 }' | sort -n | tail -n1 | cut -d' ' -f2)
+[[ "$last" > "$(record_field "$START_ROW" 3)" && ! "$last" > "$(record_field "$END_ROW" 3)" ]] \
+  || fail "the range page's last time label $last lies outside the rows picked"
 
 step "\"&Close\" closes the range window"
 click_twips "$RANGE" 120 1800 3495 375
@@ -212,4 +353,6 @@ cmp -s "$WORK/Folder.CFG.before" "$WORK/app/Folder.CFG" || fail "Folder.CFG was 
 for f in ChartColor.CFG UseItem.CFG PrintMargin.CFG; do
   [ ! -e "$WORK/app/$f" ] || fail "$f was written although no setting changed"
 done
+step "the program logged no warning"
+if grep -E '^qt-(warning|critical|fatal):' "$WORK/app.log"; then fail "the program logged warnings (above)"; fi
 STEP="done"
