@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "data/AtomicFile.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
+#include "data/Statistics.h"
 
 namespace {
 
@@ -110,5 +112,30 @@ void BM_ParseLeadingNumber(benchmark::State& state) {
 BENCHMARK(BM_ParseLeadingNumber);
 
 }  // namespace
+
+// "Statistics..." over every record of a 10,000,000-record log: six series'
+// moments and both loops' tolerance figures (the dialog's whole work).
+void BM_Statistics10M(benchmark::State& state) {
+  static const qx770::TrendDataSet data = [] {
+    qx770::TrendDataSet d;
+    constexpr std::size_t n = 10000000;
+    for (int s = 0; s < qx770::kSeriesCount; ++s) d.Series(s).resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = double(i % 86400);
+      d.TempSv[i] = i % 20000 < 10000 ? 85 : -40;
+      d.TempPv[i] = d.TempSv[i] + 3 * std::sin(t / 300);
+      d.TempMv[i] = 50 + 40 * std::sin(t / 700);
+      d.HumiSv[i] = 85;
+      d.HumiPv[i] = 85 + 6 * std::cos(t / 500);
+      d.HumiMv[i] = 30 + 20 * std::cos(t / 900);
+    }
+    d.Labels.reserve(n, n);
+    for (std::size_t i = 0; i < n; ++i) d.Labels.push_back("");
+    return d;
+  }();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(qx770::ComputeViewStats(data, 0, data.Count() - 1, {2.0, 5.0}));
+}
+BENCHMARK(BM_Statistics10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
