@@ -101,7 +101,7 @@ void StatisticsDialog::Fill(const ViewStats& stats) {
     put(row + 1, 0, name + QStringLiteral(": within ± %1").arg(Number(tol[l])));
     put(row + 1, 1, loop.compared ? QString::number(100.0 * loop.ShareWithin(), 'f', 1) + QLatin1Char('%') : QString());
     put(row + 2, 0, name + QStringLiteral(": longest stretch outside"));
-    put(row + 2, 1, QStringLiteral("%1 records").arg(loop.longestOutside));
+    put(row + 2, 1, QStringLiteral("%1 %2").arg(loop.longestOutside).arg(loop.longestOutside == 1 ? "record" : "records"));
     if (loop.longestOutside) put(row + 2, 2, QStringLiteral("from ") + label_(loop.longestOutsideStart));
   }
   table_->resizeColumnsToContents();

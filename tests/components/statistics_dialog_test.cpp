@@ -47,12 +47,12 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
       [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, {2.0, 5.0});
   dialog.show();
   const QTableWidget* t = dialog.Table();
-  // TEMP. PV: 25, 26, 30, 31, 25 -> mean 27.4, sample std. dev. sqrt(31.2 / 4) = 2.79.
+  // TEMP. PV: 25, 26, 30, 31, 25 -> mean 27.4, sample std. dev. sqrt(33.2 / 4) = 2.88.
   EXPECT_EQ(Cell(t, 1, 0), "TEMP. PV");
   EXPECT_EQ(Cell(t, 1, 1), "25.00");
   EXPECT_EQ(Cell(t, 1, 2), "31.00");
   EXPECT_EQ(Cell(t, 1, 3), "27.40");
-  EXPECT_EQ(Cell(t, 1, 4), "2.79");
+  EXPECT_EQ(Cell(t, 1, 4), "2.88");
   EXPECT_EQ(Cell(t, 6, 1), "6.00");    // largest |PV - SV|
   EXPECT_EQ(Cell(t, 7, 1), "60.0%");   // 3 of 5 within ±2
   EXPECT_EQ(Cell(t, 8, 1), "2 records");
@@ -68,7 +68,7 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   QTest::keyClicks(box, "5.5");
   QTest::keyClick(box, Qt::Key_Tab);
   EXPECT_EQ(Cell(t, 7, 1), "80.0%");
-  EXPECT_EQ(Cell(t, 8, 1), "1 records");
+  EXPECT_EQ(Cell(t, 8, 1), "1 record");
   EXPECT_EQ(Cell(t, 8, 2), "from 2026-03-02 08:00:45");
   EXPECT_EQ(told[0], 5.5);
 
@@ -78,5 +78,5 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1 + t->rowCount());
   EXPECT_EQ(lines[0], "Series\tMin\tMax\tMean\tStd. dev.");
-  EXPECT_EQ(lines[2], "TEMP. PV\t25.00\t31.00\t27.40\t2.79");
+  EXPECT_EQ(lines[2], "TEMP. PV\t25.00\t31.00\t27.40\t2.88");
 }
