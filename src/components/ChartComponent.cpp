@@ -33,6 +33,12 @@ constexpr int kRightMargin = 10;
 constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
 
+// The plot below uses QCustomPlot's protected paint buffers (mPaintBuffers,
+// QCPAbstractPaintBuffer's mSize and mDevicePixelRatio) and its background
+// brush; they are as in the 2.1 series (the build checks this as well).
+static_assert(QCUSTOMPLOT_VERSION >= 0x020100 && QCUSTOMPLOT_VERSION < 0x020200,
+              "the chart's paint buffer is written for QCustomPlot 2.1");
+
 // The plot's paint buffer as an image rather than a pixmap, so that the
 // series can write their dense lines' pixels straight into it (see
 // TrendPlottable's pixel runs) instead of blending them in from a canvas.
