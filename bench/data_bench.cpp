@@ -110,5 +110,3 @@ void BM_ParseLeadingNumber(benchmark::State& state) {
 BENCHMARK(BM_ParseLeadingNumber);
 
 }  // namespace
-
-BENCHMARK_MAIN();

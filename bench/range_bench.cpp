@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/frmQX770_GraphView.h"
+#include "bench_app.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"
 #include "data/mdlQX770_Common.h"
@@ -37,22 +38,28 @@ QString MillionLineLog() {
   return path;
 }
 
-// One main window with the million-line log loaded, shared by the benchmarks.
+// One main window with the million-line log loaded, shared by the
+// benchmarks; it goes at the end of main(), before the application.
+struct Shared {
+  QTemporaryDir settings;
+  std::unique_ptr<qx770::frmQX770_GraphView> window;
+};
+Shared* shared = nullptr;
+
 qx770::frmQX770_GraphView& LoadedMainWindow() {
-  static QTemporaryDir settings;
-  static std::unique_ptr<qx770::frmQX770_GraphView> window = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qx770_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    qputenv("HOME", settings.path().toLocal8Bit());
-    auto w = std::make_unique<qx770::frmQX770_GraphView>(settings.path());
-    w->show();
-    w->LoadLogFile(MillionLineLog());
-    return w;
-  }();
-  return *window;
+  if (!shared) {
+    qx770::bench::EnsureApplication();
+    shared = new Shared;
+    qx770::bench::AtTeardown([] {
+      delete shared;
+      shared = nullptr;
+    });
+    qputenv("HOME", shared->settings.path().toLocal8Bit());
+    shared->window = std::make_unique<qx770::frmQX770_GraphView>(shared->settings.path());
+    shared->window->show();
+    shared->window->LoadLogFile(MillionLineLog());
+  }
+  return *shared->window;
 }
 
 void BM_MainWindowLoad1M(benchmark::State& state) {
