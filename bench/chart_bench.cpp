@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 
+#include "bench_app.h"
 #include "components/ChartComponent.h"
 
 namespace {
@@ -21,17 +22,6 @@ using qx770::TrendDataSet;
 
 constexpr std::size_t kRecords = 1'000'000;
 constexpr int kWidth = 1001, kHeight = 545;
-
-// The benchmark program's main() is shared; the chart needs an application.
-void EnsureApplication() {
-  static std::unique_ptr<QApplication> app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qx770_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-}
 
 std::shared_ptr<const TrendDataSet> MillionRecords() {
   static const std::shared_ptr<const TrendDataSet> set = [] {
@@ -64,7 +54,7 @@ ChartDataArray MillionArray() {
 
 // A chart laid out as the windows lay it out, shown offscreen at 1001 x 545.
 std::unique_ptr<ChartComponent> MakeChart(bool threeD) {
-  EnsureApplication();
+  qx770::bench::EnsureApplication();
   auto chart = std::make_unique<ChartComponent>();
   for (int s = 0; s < qx770::kSeriesCount; ++s) chart->SetSeriesLegend(s, qx770::kSeriesLegends[s]);
   for (int s = 3; s < qx770::kSeriesCount; ++s) chart->SetSeriesAxis(s, 1);

@@ -137,5 +137,3 @@ void BM_Statistics10M(benchmark::State& state) {
     benchmark::DoNotOptimize(qx770::ComputeViewStats(data, 0, data.Count() - 1, {2.0, 5.0}));
 }
 BENCHMARK(BM_Statistics10M)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();

@@ -1,27 +1,33 @@
 // The windows on a million-record log: loading it in the main window, plotting
 // all of it in the range window, and opening "Select Range" and scrolling to
-// its last record.
+// its last record. Each timing runs until the user sees the result: the
+// windows are shown (offscreen) and the event loop runs until the chart has
+// replotted and the widget has been painted.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include <qcustomplot.h>
+
 #include "app/frmQX770_GraphView.h"
+#include "bench_app.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 
-#include <QTableView>
-
 namespace {
 
 constexpr int kLines = 1'000'000;
+constexpr int kTimeoutMs = 60'000;
 
 QString MillionLineLog() {
   static const QString path = [] {
@@ -37,39 +43,88 @@ QString MillionLineLog() {
   return path;
 }
 
-// One main window with the million-line log loaded, shared by the benchmarks.
+// Waits, running the event loop, for the next paint of a widget; with a
+// chart, for its first paint after the chart's (queued) replot. Arm() before
+// the step that is to be seen, Wait() after it.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QWidget* painted, qx770::ChartComponent* chart = nullptr)
+      : painted_(painted), replotted_(chart == nullptr) {
+    painted_->installEventFilter(this);
+    if (chart)
+      connect(static_cast<QCustomPlot*>(chart->PlotWidget()), &QCustomPlot::afterReplot, this,
+              [this] { replotted_ = true; });
+    watchReplot_ = chart != nullptr;
+  }
+  void Arm() {
+    seen_ = false;
+    replotted_ = !watchReplot_;
+  }
+  // False when nothing was painted within a minute.
+  bool Wait() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!seen_ && clock.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return seen_;
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == painted_ && event->type() == QEvent::Paint && replotted_) seen_ = true;
+    return false;
+  }
+
+ private:
+  QWidget* painted_;
+  bool watchReplot_ = false, replotted_ = true, seen_ = false;
+};
+
+// One main window with the million-line log loaded, shown, shared by the
+// benchmarks; it goes at the end of main(), before the application.
+struct Shared {
+  QTemporaryDir settings;
+  std::unique_ptr<qx770::frmQX770_GraphView> window;
+};
+Shared* shared = nullptr;
+
 qx770::frmQX770_GraphView& LoadedMainWindow() {
-  static QTemporaryDir settings;
-  static std::unique_ptr<qx770::frmQX770_GraphView> window = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qx770_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-    qputenv("HOME", settings.path().toLocal8Bit());
-    auto w = std::make_unique<qx770::frmQX770_GraphView>(settings.path());
-    w->show();
-    w->LoadLogFile(MillionLineLog());
-    return w;
-  }();
-  return *window;
+  if (!shared) {
+    qx770::bench::EnsureApplication();
+    shared = new Shared;
+    qx770::bench::AtTeardown([] {
+      delete shared;
+      shared = nullptr;
+    });
+    qputenv("HOME", shared->settings.path().toLocal8Bit());
+    shared->window = std::make_unique<qx770::frmQX770_GraphView>(shared->settings.path());
+    shared->window->show();
+    PaintWatch watch(shared->window->Chart()->PlotWidget(), shared->window->Chart());
+    shared->window->LoadLogFile(MillionLineLog());
+    watch.Wait();
+  }
+  return *shared->window;
 }
 
 void BM_MainWindowLoad1M(benchmark::State& state) {
   qx770::frmQX770_GraphView& main = LoadedMainWindow();
+  PaintWatch watch(main.Chart()->PlotWidget(), main.Chart());
   for (auto _ : state) {
+    watch.Arm();
     main.LoadLogFile(MillionLineLog());
-    main.Chart()->repaint();
+    if (!watch.Wait()) state.SkipWithError("the chart was not painted");
   }
 }
 BENCHMARK(BM_MainWindowLoad1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RangeWindowPlot1M(benchmark::State& state) {
   qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  PaintWatch watch(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
   sub.show();
+  watch.Wait();
   for (auto _ : state) {
+    watch.Arm();
     sub.PlotRange();
-    sub.ChartFX1->repaint();
+    if (!watch.Wait()) state.SkipWithError("the chart was not painted");
   }
   state.counters["points"] = static_cast<double>(sub.RangeData().Count());
 }
@@ -77,25 +132,36 @@ BENCHMARK(BM_RangeWindowPlot1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeOpen(benchmark::State& state) {
   qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  PaintWatch shown(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
+  sub.show();
+  shown.Wait();
   for (auto _ : state) {
     qx770::frmSelectRange dialog(&sub);
+    PaintWatch watch(dialog.sprdList->View()->viewport());
     dialog.show();
-    dialog.repaint();
+    if (!watch.Wait()) state.SkipWithError("the list was not painted");
   }
 }
 BENCHMARK(BM_SelectRangeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeScrollToEnd(benchmark::State& state) {
   qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  PaintWatch shown(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
+  sub.show();
+  shown.Wait();
   qx770::frmSelectRange dialog(&sub);
-  dialog.show();
   QTableView* view = dialog.sprdList->View();
+  PaintWatch watch(view->viewport());
+  dialog.show();
+  watch.Wait();
   for (auto _ : state) {
+    watch.Arm();
     view->scrollToBottom();
-    view->viewport()->repaint();
+    if (!watch.Wait()) state.SkipWithError("the list was not painted");
     state.PauseTiming();
+    watch.Arm();
     view->scrollToTop();
-    view->viewport()->repaint();
+    watch.Wait();
     state.ResumeTiming();
   }
 }

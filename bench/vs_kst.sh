@@ -2,7 +2,9 @@
 # bench/vs_kst.sh [LINES]: renders a generated log of LINES lines (default
 # 1,000,000) to a PNG with our qx770_render and with KST 2, alternately, five
 # times each after a warm-up, and prints each one's median wall time and peak
-# memory, then the ratios ours / KST.
+# memory, then the ratios ours / KST. Both write a picture of the same size:
+# KST's --png is 1280 x 960 pixels, so ours is drawn at 1280 x 960 too (not at
+# the main chart's 1001 x 545); it prints both sizes and warns if they differ.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LINES="${1:-1000000}"
@@ -18,7 +20,8 @@ LOG="$WORK/bench.DAT"
 echo "log: $LINES lines, $(du -m "$LOG" | cut -f1) MB"
 
 export QT_QPA_PLATFORM=offscreen
-OURS=("$BUILD/qx770_render" "$LOG" "$WORK/ours.png")
+WIDTH=1280 HEIGHT=960
+OURS=("$BUILD/qx770_render" "$LOG" "$WORK/ours.png" "$WIDTH" "$HEIGHT")
 KST=(kst2 "$LOG" -P p -y 4 -y 5 -y 6 -y 7 -y 8 -y 9 --png "$WORK/kst.png")
 
 # measure NAME CMD...: one run under /usr/bin/time; appends "seconds kilobytes".
@@ -29,6 +32,10 @@ measure() {
 }
 "${OURS[@]}" >/dev/null; "${KST[@]}" >/dev/null 2>&1  # warm-up: file cache, fonts
 for _ in $(seq "$RUNS"); do measure ours "${OURS[@]}"; measure kst "${KST[@]}"; done
+# pngsize FILE: "W x H" from the PNG header.
+pngsize() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 " x " $5*16777216+$6*65536+$7*256+$8}'; }
+echo "pictures: ours $(pngsize "$WORK/ours.png"), kst $(pngsize "$WORK/kst.png")"
+[ "$(pngsize "$WORK/ours.png")" = "$(pngsize "$WORK/kst.png")" ] || echo "warning: the pictures differ in size"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 read -r OT < <(cut -d' ' -f1 "$WORK/ours.txt" | median)

@@ -15,6 +15,7 @@
 #include "components/ChartDecor.h"
 #include "components/ChartZoom.h"
 #include "components/Colour.h"
+#include "components/ReplotBatch.h"
 #include "components/TrendPlottable.h"
 #include "components/XLabelTicker.h"
 
@@ -31,6 +32,12 @@ constexpr int kTopMargin = 10;
 constexpr int kRightMargin = 10;
 constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
+
+// The plot below uses QCustomPlot's protected paint buffers (mPaintBuffers,
+// QCPAbstractPaintBuffer's mSize and mDevicePixelRatio) and its background
+// brush; they are as in the 2.1 series (the build checks this as well).
+static_assert(QCUSTOMPLOT_VERSION >= 0x020100 && QCUSTOMPLOT_VERSION < 0x020200,
+              "the chart's paint buffer is written for QCustomPlot 2.1");
 
 // The plot's paint buffer as an image rather than a pixmap, so that the
 // series can write their dense lines' pixels straight into it (see
@@ -122,6 +129,7 @@ struct ChartComponent::Impl {
   ChartPlot* plot = nullptr;
   QScrollBar* scroll = nullptr;
   std::array<TrendPlottable*, kSeriesCount> series{};
+  std::unique_ptr<ReplotBatch> batch;  // the lines of the series, per replot
   QSharedPointer<XLabelTicker> ticker;
   QCPTextElement* title = nullptr;
   ChartBackdrop* backdrop = nullptr;
@@ -159,6 +167,7 @@ struct ChartComponent::Impl {
   void ApplyAxis(int a) {
     ValueAxis(a)->setRange(std::min(axisMin[a], axisMax[a]), std::max(axisMin[a], axisMax[a]));
   }
+  std::vector<BatchEntry> BatchEntries(const QCPPainter* painter) const;
   void AutoScale(int a);
   void Apply3D();
   void ApplyColours();
@@ -167,6 +176,15 @@ struct ChartComponent::Impl {
   void SyncScrollBar();
   void Replot() { plot->replot(QCustomPlot::rpQueuedReplot); }
 };
+
+// The visible series in the order the plot draws them (back to front).
+std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* painter) const {
+  std::vector<BatchEntry> entries;
+  for (int s = kSeriesCount - 1; s >= 0; --s)
+    if (series[s]->realVisibility() && series[s]->Data())
+      entries.push_back({s, series[s]->Request(painter), series[s]->Data()});
+  return entries;
+}
 
 void ChartComponent::Impl::AutoScale(int a) {
   MinMax m{INFINITY, -INFINITY};
@@ -212,6 +230,7 @@ void ChartComponent::Impl::ApplyColours() {
 
 void ChartComponent::Impl::SetData(std::shared_ptr<const TrendDataSet> set) {
   data = std::make_shared<const ChartSeriesData>(std::move(set));
+  batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
   ticker->SetData(data->set, data->count);
   AutoScale(0);
@@ -265,11 +284,14 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   }
   for (TrendPlottable* p : d->series) p->addToLegend();
   // In a replot the series' lines are worked out beside the drawing of the
-  // background. (Pictures and prints lay the plot out too, for another size.)
+  // background, from the moment the plot is laid out. (Pictures and prints
+  // lay the plot out too, for another size: there the first series drawn
+  // starts the batch.)
+  d->batch = std::make_unique<ReplotBatch>([this](const QCPPainter* painter) { return d->BatchEntries(painter); });
+  for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] { d->replotting = true; });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
-    if (!std::exchange(d->replotting, false)) return;
-    d->series[0]->PrepareAhead();
+    if (std::exchange(d->replotting, false)) d->batch->Start(nullptr);
   });
   plot->legend->setVisible(true);
   plot->legend->setBrush(Qt::NoBrush);
@@ -306,7 +328,9 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   d->SetData(nullptr);
 }
 
-ChartComponent::~ChartComponent() = default;
+ChartComponent::~ChartComponent() {
+  for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
+}
 
 // ---- Data -----------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "components/chart_support.h"
+#include "components/LineDecimation.h"
 #include "data/Decimation.h"
 
 namespace qx770 {
@@ -48,6 +49,50 @@ TEST(ChartDecimation, EmptyAndAllNanGiveNoRange) {
   const std::vector<double> nan(40, std::numeric_limits<double>::quiet_NaN());
   levels.Build(nan.data(), nan.size());
   EXPECT_FALSE(levels.Range(3, 35).min <= levels.Range(3, 35).max);
+}
+
+// Simplify keeps the first and last point, every vertical step and every
+// point that leaves the tolerance band of the segment through its kept
+// neighbours; points inside the band go.
+TEST(LineSimplify, KeepsWhatLeavesTheToleranceBand) {
+  struct Case {
+    const char* name;
+    QPolygonF line, kept;
+  };
+  const std::vector<Case> cases = {
+      {"two points", {{0, 0}, {1, 5}}, {{0, 0}, {1, 5}}},
+      {"straight", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{0, 0}, {3, 3}}},
+      {"ripple inside the band", {{0, 0}, {1, 0.2}, {2, -0.15}, {3, 0.1}, {4, 0}}, {{0, 0}, {4, 0}}},
+      {"corner", {{0, 0}, {1, 0}, {2, 0}, {3, 3}, {4, 6}}, {{0, 0}, {2, 0}, {4, 6}}},
+      {"spike", {{0, 0}, {1, 0}, {2, 0}, {3, 2}, {4, 0}, {5, 0}}, {{0, 0}, {2, 0}, {3, 2}, {4, 0}, {5, 0}}},
+      {"ripple just outside the band", {{0, 0}, {1, 0.31}, {2, 0}}, {{0, 0}, {1, 0.31}, {2, 0}}},
+      {"column extremes", {{0, 0}, {0, 5}, {1, 5}, {1, 0}, {2, 0}}, {{0, 0}, {0, 5}, {1, 5}, {1, 0}, {2, 0}}},
+      {"slow bend", {{0, 0}, {1, 0.1}, {2, 0.4}, {3, 0.9}, {4, 1.6}}, {{0, 0}, {3, 0.9}, {4, 1.6}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Simplify(c.line, 0.3), c.kept) << c.name;
+}
+
+// On a long wavy line with noise (seeded, logged) every dropped point lies
+// within the tolerance of the segment through the kept points either side.
+TEST(LineSimplify, DroppedPointsStayWithinToleranceOfTheKeptLine) {
+  const unsigned seed = 20261217;
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0, 0.1);
+  QPolygonF line;
+  for (int x = 0; x < 2000; ++x) line.append(QPointF(x, 100 + 30 * std::sin(x / 80.0) + noise(random)));
+  const QPolygonF kept = Simplify(line, 0.3);
+  ASSERT_GE(kept.size(), 2) << "seed " << seed;
+  EXPECT_LT(kept.size(), line.size() / 2) << "seed " << seed;
+  EXPECT_EQ(kept.first(), line.first());
+  EXPECT_EQ(kept.last(), line.last());
+  int k = 0;
+  for (const QPointF& p : line) {
+    while (k + 1 < kept.size() && kept[k + 1].x() < p.x()) ++k;
+    if (p == kept[k] || (k + 1 < kept.size() && p == kept[k + 1])) continue;
+    const QPointF a = kept[k], b = kept[k + 1];
+    const double onSegment = a.y() + (b.y() - a.y()) * (p.x() - a.x()) / (b.x() - a.x());
+    ASSERT_LE(std::abs(p.y() - onSegment), 0.3 + 1e-9) << "x " << p.x() << ", seed " << seed;
+  }
 }
 
 using test::Plot;

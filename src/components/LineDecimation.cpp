@@ -1,0 +1,130 @@
+#include "components/LineDecimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace qx770 {
+
+// The levels of a big data set are built on both cores, half the series each.
+ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set(std::move(data)) {
+  if (!set) set = std::make_shared<const TrendDataSet>();
+  count = set->Labels.size();
+  for (int s = 0; s < kSeriesCount; ++s) count = std::max(count, set->Series(s).size());
+  const auto build = [this](int first, int end) {
+    for (int s = first; s < end; ++s) levels[s].Build(set->Series(s).data(), set->Series(s).size());
+  };
+  constexpr int kHalf = kSeriesCount / 2;
+  constexpr std::size_t kParallelFrom = 100'000;
+  std::exception_ptr failed;
+  std::jthread helper;  // joined on the way out, also when building here throws
+  if (count >= kParallelFrom && std::thread::hardware_concurrency() > 1)
+    helper = std::jthread([&] {
+      try {
+        build(kHalf, kSeriesCount);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+  build(0, helper.joinable() ? kHalf : kSeriesCount);
+  if (helper.joinable()) helper.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
+QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks) {
+  QPolygonF line;
+  *dense = false;
+  if (!r.values) return line;
+  const std::size_t first = r.first, last = r.last;
+  const double* v = r.values;
+  const double x0 = r.x0, dx = r.dx;
+  const auto Y = [&](double value) { return r.y0 + r.dy * value; };
+
+  if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
+    line.reserve(int(last - first + 1));
+    bool gap = false;
+    for (std::size_t i = first; i <= last; ++i) {
+      if (!std::isfinite(v[i])) {
+        gap = true;
+        continue;
+      }
+      if (gap && !line.isEmpty() && breaks) breaks->push_back(int(line.size()));
+      gap = false;
+      line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
+    }
+    return line;
+  }
+  // Many points per pixel column: each column's minimum and maximum, the one
+  // nearer the line so far first, so every column's span is drawn once.
+  // Column ends move to the block grid of a level with at least 4 blocks per
+  // column (an end moves by at most an eighth of a column), so the sweep
+  // streams through that level alone.
+  *dense = true;
+  const MinMaxLevels& levels = *r.levels;
+  const int level = levels.LevelWithin(std::size_t(1.0 / dx), 4);
+  const std::size_t block = MinMaxLevels::BlockSize(level);
+  const long c0 = long(std::floor(x0));
+  const long c1 = long(std::floor(x0 + dx * double(last - first)));
+  line.reserve(int(2 * (c1 - c0 + 1)));
+  double previous = Y(v[first]);
+  std::size_t i0 = first;
+  for (long c = c0; c <= c1 && i0 <= last; ++c) {
+    const double edge = double(first) + std::ceil((double(c) + 1.0 - x0) / dx);
+    std::size_t end = c == c1 ? last + 1 : std::size_t(std::max(edge, double(i0 + 1)));
+    if (end <= last) end = std::max(i0 + 1, (end + block / 2) / block * block);
+    end = std::min(end, last + 1);
+    const MinMax m = i0 % block == 0 && end % block == 0 ? levels.Blocks(level, i0 / block, end / block)
+                                                         : levels.Range(i0, end - 1);
+    i0 = end;
+    if (!(m.min <= m.max)) continue;
+    const double low = Y(m.min), high = Y(m.max);
+    if (std::abs(high - low) < 1.0) {  // one pixel row: one point
+      line.append(QPointF(double(c), (low + high) / 2));
+      previous = line.last().y();
+      continue;
+    }
+    const bool lowFirst = std::isnan(previous) || std::abs(previous - low) <= std::abs(previous - high);
+    line.append(QPointF(double(c), lowFirst ? low : high));
+    line.append(QPointF(double(c), lowFirst ? high : low));
+    previous = line.last().y();
+  }
+  return line;
+}
+
+QPolygonF Simplify(const QPolygonF& line, double tolerance) {
+  if (line.size() < 3) return line;
+  QPolygonF out;
+  out.reserve(line.size());
+  out.append(line[0]);
+  QPointF anchor = line[0], last = line[0];
+  double lo = -INFINITY, hi = INFINITY;
+  for (int i = 1; i < line.size(); ++i) {
+    const QPointF p = line[i];
+    const double dx = p.x() - anchor.x();
+    const double slope = dx > 0 ? (p.y() - anchor.y()) / dx : 0;
+    if (dx > 0 && p.x() > last.x() && slope >= lo && slope <= hi) {
+      lo = std::max(lo, (p.y() - tolerance - anchor.y()) / dx);
+      hi = std::min(hi, (p.y() + tolerance - anchor.y()) / dx);
+      last = p;
+      continue;
+    }
+    if (last != anchor) out.append(last);
+    anchor = last;
+    lo = -INFINITY, hi = INFINITY;
+    const double step = p.x() - anchor.x();
+    if (step > 0) {
+      lo = (p.y() - tolerance - anchor.y()) / step;
+      hi = (p.y() + tolerance - anchor.y()) / step;
+    } else {
+      out.append(p);
+      anchor = p;
+    }
+    last = p;
+  }
+  if (last != anchor) out.append(last);
+  return out;
+}
+
+}  // namespace qx770

@@ -1,0 +1,61 @@
+#pragma once
+// Line decimation: the line one series draws, in pixels, for the current
+// axis ranges. Point i of a series lies at key i. When a pixel column holds
+// many points the line goes through each column's extremes, read from the
+// series' min/max levels, so its cost follows the plot's width, not the
+// number of points; such a line is "dense" and has its vertices on whole
+// columns. Plain C++ on Qt's geometry types, free of the plot, so that it can
+// run on any thread.
+#include <QPointF>
+#include <QPolygonF>
+#include <QRect>
+#include <QRgb>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "data/Decimation.h"
+#include "data/TrendDataSet.h"
+
+namespace qx770 {
+
+// What every series of one chart shares: the data set and the min/max levels
+// of its six arrays, built once per load.
+struct ChartSeriesData {
+  explicit ChartSeriesData(std::shared_ptr<const TrendDataSet> data);
+  std::shared_ptr<const TrendDataSet> set;
+  std::array<MinMaxLevels, kSeriesCount> levels;
+  std::size_t count = 0;  // points on the X axis
+};
+
+// Everything drawing one series depends on, read from the plot on the GUI
+// thread, so that its line and pixel runs can be worked out on any thread.
+struct LineRequest {
+  const double* values = nullptr;
+  const MinMaxLevels* levels = nullptr;
+  std::size_t first = 0, last = 0;        // the visible points
+  double x0 = 0, dx = 0;                  // pixel X of point first, and per point
+  double y0 = 0, dy = 0;                  // pixel Y of value 0, and per unit
+  QRect clip;
+  QPointF front, back;                    // ribbon offsets; equal for a plain line
+  int width = 1;                          // pen width in whole pixels
+  QRgb colour = 0;
+  bool runs = false;                      // a dense line is filled in as runs
+  bool operator==(const LineRequest&) const = default;
+};
+
+// The line in pixels for a request; dense tells that it was reduced to each
+// pixel column's extremes (a line counts as dense once it has more than about
+// two points per pixel column). A sample that is not finite leaves a gap:
+// breaks gets the index in the line of each point that starts a new piece.
+// (In a dense line a column's extremes skip such samples, and a column with
+// nothing else is bridged: a gap narrower than a column would not show.)
+QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks = nullptr);
+
+// Drops points that lie within tolerance (vertically) of the straight line
+// through their neighbours that are kept, so the painter strokes a few long
+// segments instead of one per pixel column. Points that do not move right
+// (vertical steps, a step back) are kept as they are.
+QPolygonF Simplify(const QPolygonF& line, double tolerance);
+
+}  // namespace qx770

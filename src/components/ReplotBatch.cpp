@@ -1,0 +1,94 @@
+#include "components/ReplotBatch.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <utility>
+
+namespace qx770 {
+
+PreparedLine::PreparedLine(const LineRequest& r) {
+  pixels = LinePixelsFor(r, &dense, &breaks);
+  if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels);
+}
+
+// The lines of one batch's entries; entry i is worked out by whichever
+// thread claims it first.
+class LineBatch {
+ public:
+  explicit LineBatch(std::vector<BatchEntry> entries)
+      : entries_(std::move(entries)), lines_(entries_.size()), ready_(entries_.size()) {}
+
+  static std::shared_ptr<LineBatch> Start(std::vector<BatchEntry> entries) {
+    auto batch = std::make_shared<LineBatch>(std::move(entries));
+    if (batch->entries_.size() > 1 && QThread::idealThreadCount() > 1)
+      QThreadPool::globalInstance()->tryStart([batch] {
+        while (batch->WorkOne()) {
+        }
+      });
+    return batch;
+  }
+  const LineRequest& RequestAt(std::size_t i) const { return entries_[i].request; }
+  // Line i, once it is worked out; meanwhile this thread works out others.
+  std::unique_ptr<PreparedLine> Take(std::size_t i) {
+    while (!ready_[i].load(std::memory_order_acquire))
+      if (!WorkOne()) ready_[i].wait(false, std::memory_order_acquire);
+    return std::move(lines_[i]);
+  }
+
+ private:
+  bool WorkOne() {
+    const std::size_t i = next_.fetch_add(1);
+    if (i >= entries_.size()) return false;
+    lines_[i] = std::make_unique<PreparedLine>(entries_[i].request);
+    ready_[i].store(true, std::memory_order_release);
+    ready_[i].notify_one();
+    return true;
+  }
+
+  const std::vector<BatchEntry> entries_;
+  std::vector<std::unique_ptr<PreparedLine>> lines_;
+  std::vector<std::atomic<bool>> ready_;
+  std::atomic<std::size_t> next_{0};
+};
+
+ReplotBatch::ReplotBatch(Gather gather) : gather_(std::move(gather)) {}
+
+ReplotBatch::~ReplotBatch() = default;
+
+void ReplotBatch::Start(const QCPPainter* painter) {
+  std::vector<BatchEntry> entries = gather_(painter);
+  series_.clear();
+  for (const BatchEntry& e : entries) series_.push_back(e.series);
+  taken_ = 0;
+  batch_ = LineBatch::Start(std::move(entries));
+}
+
+void ReplotBatch::Reset() {
+  batch_.reset();
+  series_.clear();
+}
+
+std::optional<std::size_t> ReplotBatch::SlotOf(int series, const LineRequest& request) const {
+  if (!batch_) return std::nullopt;
+  for (std::size_t i = 0; i < series_.size(); ++i)
+    if (series_[i] == series) {
+      if (batch_->RequestAt(i) == request) return i;
+      break;
+    }
+  return std::nullopt;
+}
+
+std::unique_ptr<PreparedLine> ReplotBatch::Take(int series, const LineRequest& request, const QCPPainter* painter) {
+  std::optional<std::size_t> slot = SlotOf(series, request);
+  if (!slot) {
+    Start(painter);
+    slot = SlotOf(series, request);
+  }
+  if (!slot) return nullptr;
+  std::unique_ptr<PreparedLine> line = batch_->Take(*slot);
+  if (++taken_ == series_.size()) Reset();  // every line handed out: let go of the data
+  return line;
+}
+
+}  // namespace qx770
