@@ -6,7 +6,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "app/ChartSetup.h"
+#include "graph/ChartSetup.h"
 #include "app/LogLoading.h"
 #include "components/ChartComponent.h"
 

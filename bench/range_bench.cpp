@@ -65,7 +65,7 @@ void BM_MainWindowLoad1M(benchmark::State& state) {
 BENCHMARK(BM_MainWindowLoad1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RangeWindowPlot1M(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   sub.show();
   for (auto _ : state) {
     sub.PlotRange();
@@ -76,7 +76,7 @@ void BM_RangeWindowPlot1M(benchmark::State& state) {
 BENCHMARK(BM_RangeWindowPlot1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeOpen(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   for (auto _ : state) {
     qx770::frmSelectRange dialog(&sub);
     dialog.show();
@@ -86,7 +86,7 @@ void BM_SelectRangeOpen(benchmark::State& state) {
 BENCHMARK(BM_SelectRangeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeScrollToEnd(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   qx770::frmSelectRange dialog(&sub);
   dialog.show();
   QTableView* view = dialog.sprdList->View();
