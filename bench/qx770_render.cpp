@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ChartSetup.h"
+#include "graph/ChartSetup.h"
 #include "app/LogLoading.h"
 #include "components/ChartComponent.h"
 

@@ -117,7 +117,7 @@ void BM_MainWindowLoad1M(benchmark::State& state) {
 BENCHMARK(BM_MainWindowLoad1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RangeWindowPlot1M(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   PaintWatch watch(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
   sub.show();
   watch.Wait();
@@ -131,7 +131,7 @@ void BM_RangeWindowPlot1M(benchmark::State& state) {
 BENCHMARK(BM_RangeWindowPlot1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeOpen(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   PaintWatch shown(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
   sub.show();
   shown.Wait();
@@ -145,7 +145,7 @@ void BM_SelectRangeOpen(benchmark::State& state) {
 BENCHMARK(BM_SelectRangeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectRangeScrollToEnd(benchmark::State& state) {
-  qx770::frmQX770_GraphSub sub(&LoadedMainWindow());
+  qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());
   PaintWatch shown(sub.ChartFX1->PlotWidget(), sub.ChartFX1);
   sub.show();
   shown.Wait();

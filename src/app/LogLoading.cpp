@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/ChartSetup.h"
+#include "graph/ChartSetup.h"
 #include "components/ChartComponent.h"
 #include "data/mdlQX770_Common.h"
 

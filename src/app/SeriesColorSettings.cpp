@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/ChartSetup.h"
-#include "app/Settings.h"
+#include "graph/ChartSetup.h"
+#include "graph/Settings.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"
 #include "data/AtomicFile.h"

@@ -18,11 +18,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/ChartSetup.h"
-#include "app/GraphSetupControls.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
-#include "app/Settings.h"
+#include "graph/Settings.h"
 #include "app/frmSelect_Folder.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
@@ -339,8 +339,13 @@ void frmQX770_GraphView::btnExit_Click() { close(); }
 
 void frmQX770_GraphView::btnSubGraph_Click() {
   if (mdlQX770_Common::TrendData().Empty()) return;
-  frmQX770_GraphSub sub(this);
+  frmQX770_GraphSub sub(RangeLinks(), this);
   sub.exec();
+}
+
+RangeWindowLinks frmQX770_GraphView::RangeLinks() {
+  return RangeWindowLinks{ChartFX1, exeDir_, [this](const QString& suffix) { return OutputPathFor(suffix); },
+                          [this](int series, bool shown) { SetSeriesShown(series, shown); }};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

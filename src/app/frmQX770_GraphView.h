@@ -19,6 +19,7 @@ class GradientLabel;
 class GraphSetupControls;
 class GridComponent;
 struct LogLoad;
+struct RangeWindowLinks;
 
 class frmQX770_GraphView : public QMainWindow {
   Q_OBJECT
@@ -44,6 +45,9 @@ class frmQX770_GraphView : public QMainWindow {
   GridComponent* UseItemGrid() const { return sprdUseItem; }
   // Ticks or unticks the visibility cell of series s and saves UseItem.CFG.
   void SetSeriesShown(int series, bool shown);
+  // What the range window takes from this window: its chart, the settings
+  // folder, the output path and the visibility row.
+  RangeWindowLinks RangeLinks();
   // Sizes and centres the window for a screen whose available area is
   // available: the designed size when it fits, else the client in a scroll area.
   void FitToScreen(const QRect& available);

@@ -8,7 +8,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "app/Settings.h"
+#include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/DirListComponent.h"
 #include "components/Dialogs.h"

@@ -10,9 +10,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/ChartSetup.h"
-#include "app/GraphSetupControls.h"
-#include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
@@ -22,8 +19,9 @@
 #include "components/WindowPlacement.h"
 #include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
-#include "data/Rounding.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "output/ScreenCapture.h"
 #include "range/frmSelectRange.h"
 
@@ -33,17 +31,17 @@ namespace {
 const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 }  // namespace
 
-frmQX770_GraphSub::frmQX770_GraphSub(frmQX770_GraphView* main)
-    : QDialog(main), main_(main), range_(std::make_shared<TrendDataSet>()) {
+frmQX770_GraphSub::frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent)
+    : QDialog(parent), links_(std::move(links)), range_(std::make_shared<TrendDataSet>()) {
   setWindowTitle(QStringLiteral("Range Graph View"));
-  setFont(main->font());
+  if (parent) setFont(parent->font());
   setModal(true);
   BuildControls();
   tmrRefresh.setInterval(50);
   tmrRefresh.setSingleShot(true);
   connect(&tmrRefresh, &QTimer::timeout, this, &frmQX770_GraphSub::tmrRefresh_Timer);
   Form_Load();
-  FitToScreen(AvailableArea(main_));
+  FitToScreen(AvailableArea(parentWidget() ? parentWidget() : this));
 }
 
 frmQX770_GraphSub::~frmQX770_GraphSub() = default;
@@ -68,12 +66,6 @@ void frmQX770_GraphSub::BuildControls() {
   Place(lblDT_E, 120, 600, 3255, 255);
   connect(lblDT_S, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_S_Click);
   connect(lblDT_E, &ClickableLabel::clicked, this, &frmQX770_GraphSub::lblDT_E_Click);
-  lblIDX_S = new QLabel(client);
-  lblIDX_E = new QLabel(client);
-  Place(lblIDX_S, 120, 1080, 615, 255);
-  Place(lblIDX_E, 840, 1080, 615, 255);
-  lblIDX_S->hide();
-  lblIDX_E->hide();
 
   Command1 = MakeButton(client, QStringLiteral("Graph Save"), kLightBlue);
   Place(Command1, 120, 1320, 3495, 375);
@@ -90,9 +82,9 @@ void frmQX770_GraphSub::BuildControls() {
 }
 
 void frmQX770_GraphSub::BuildGraphSetup() {
-  setup = new GraphSetupControls(Frame1, ChartFX1, main_->ExeDir());
+  setup = new GraphSetupControls(Frame1, ChartFX1, links_.exeDir);
   setup->printJob = [this] {
-    return PrintJob{main_->OutputPathFor(QStringLiteral("pdf")),
+    return PrintJob{links_.outputPathFor ? links_.outputPathFor(QStringLiteral("pdf")) : QString(),
                     [this](const QString& text) { ShowMessage(this, text); }};
   };
   QGroupBox* frame3 = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1695,
@@ -122,11 +114,8 @@ void frmQX770_GraphSub::BuildGraphSetup() {
 
 void frmQX770_GraphSub::Form_Load() {
   const TrendDataSet& data = mdlQX770_Common::TrendData();
-  const std::size_t upper = data.Count() - 1;
-  lblIDX_S->setText(QStringLiteral("0"));
-  lblIDX_E->setText(QString::number(upper));
-  lblDT_S->setText(DecodeText(data.Labels[0]));
-  lblDT_E->setText(DecodeText(data.Labels[upper]));
+  chosen_ = RecordRange{0, data.Empty() ? 0 : data.Count() - 1};
+  ShowRangeEnds();
   SetupSeries(*ChartFX1);
   PrepareRangeChart();
   CopyMainChartColors();
@@ -134,7 +123,7 @@ void frmQX770_GraphSub::Form_Load() {
   ChartFX1->SetZoom(true);
   sprdUseItem->SetRow(1);
   for (int c = 1; c <= 6; ++c) {
-    const bool shown = main_->Chart()->GetSeriesVisible(c - 1);
+    const bool shown = !links_.mainChart || links_.mainChart->GetSeriesVisible(c - 1);
     ChartFX1->SetSeriesVisible(c - 1, shown);
     sprdUseItem->SetCol(c);
     sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
@@ -160,7 +149,7 @@ void frmQX770_GraphSub::showEvent(QShowEvent* event) {
   placed_ = true;
   // Placed when it was built; on platforms that report the frame by now,
   // centred again on the true frame.
-  if (FrameKnown(this)) CentreWindow(this, AvailableArea(main_));
+  if (FrameKnown(this)) CentreWindow(this, AvailableArea(parentWidget() ? parentWidget() : this));
 }
 
 void frmQX770_GraphSub::PrepareRangeChart() {
@@ -175,7 +164,8 @@ void frmQX770_GraphSub::PrepareRangeChart() {
 
 void frmQX770_GraphSub::CopyMainChartColors() {
   ChartFX1->OpenData(3, 6, 1);
-  for (int s = 0; s < 6; ++s) ChartFX1->SetSeriesColor(s, main_->Chart()->GetSeriesColor(s));
+  if (links_.mainChart)
+    for (int s = 0; s < 6; ++s) ChartFX1->SetSeriesColor(s, links_.mainChart->GetSeriesColor(s));
   ChartFX1->CloseData(3);
   ChartFX1->Refresh();
 }
@@ -188,12 +178,10 @@ void frmQX770_GraphSub::tmrRefresh_Timer() {
 void frmQX770_GraphSub::PlotRange() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TrendDataSet& data = mdlQX770_Common::TrendData();
-  const std::int64_t end = RoundHalfEven(ParseLeadingNumber(lblIDX_E->text().toStdString()));
-  const std::int64_t start = RoundHalfEven(ParseLeadingNumber(lblIDX_S->text().toStdString()));
-  // The dialog only hands over indices inside the data set with end > start;
-  // the clamp keeps a hand-edited label from reading outside it.
-  const std::size_t last = static_cast<std::size_t>(std::clamp<std::int64_t>(end, 0, std::int64_t(data.Count()) - 1));
-  const std::size_t first = static_cast<std::size_t>(std::clamp<std::int64_t>(start, 0, std::int64_t(last)));
+  // The dialog only hands over records inside the data set with last > first;
+  // the clamp keeps any other range from reading outside it.
+  const std::size_t last = std::min(chosen_.last, data.Count() - 1);
+  const std::size_t first = std::min(chosen_.first, last);
   range_ = std::make_shared<TrendDataSet>(data.Slice(first, last));
   ChartDataArray array;
   array.AddDataSet(range_);
@@ -205,6 +193,19 @@ void frmQX770_GraphSub::PlotRange() {
 void frmQX770_GraphSub::OpenSelectRange() {
   frmSelectRange dialog(this);
   dialog.exec();
+}
+
+void frmQX770_GraphSub::SetRange(RecordRange range) {
+  chosen_ = range;
+  ShowRangeEnds();
+  tmrRefresh.start();
+}
+
+void frmQX770_GraphSub::ShowRangeEnds() {
+  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const auto label = [&data](std::size_t i) { return i < data.Count() ? DecodeText(data.Labels[i]) : QString(); };
+  lblDT_S->setText(label(chosen_.first));
+  lblDT_E->setText(label(chosen_.last));
 }
 
 void frmQX770_GraphSub::lblDT_S_Click() { OpenSelectRange(); }
@@ -220,7 +221,7 @@ void frmQX770_GraphSub::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*b
   const bool shown = ParseLeadingNumber(sprdUseItem->Text().toStdString()) == 1.0;
   // The main window's check cell follows, so its row, UseItem.CFG and its
   // chart keep agreeing.
-  main_->SetSeriesShown(col - 1, shown);
+  if (links_.seriesShown) links_.seriesShown(col - 1, shown);
   ChartFX1->SetSeriesVisible(col - 1, shown);
 }
 

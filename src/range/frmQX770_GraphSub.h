@@ -3,7 +3,10 @@
 // log, from a start record to an end record. Opened modally from the main
 // window on the whole log; a click on either time stamp opens "Select Range".
 #include <QDialog>
+#include <QString>
 #include <QTimer>
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "data/TrendDataSet.h"
@@ -17,12 +20,27 @@ class ChartComponent;
 class ClickableLabel;
 class GraphSetupControls;
 class GridComponent;
-class frmQX770_GraphView;
+
+// A stretch of the loaded log: records first..last, both included.
+struct RecordRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// What the range window takes from the window that opens it.
+struct RangeWindowLinks {
+  const ChartComponent* mainChart = nullptr;  // series colours and visibility at opening
+  QString exeDir;                             // the folder of the settings files
+  // "<name of the chosen log>.<suffix>" in the data folder, as a print proposes it.
+  std::function<QString(const QString& suffix)> outputPathFor;
+  // A visibility cell of the range window was clicked: series is now shown or hidden.
+  std::function<void(int series, bool shown)> seriesShown;
+};
 
 class frmQX770_GraphSub : public QDialog {
   Q_OBJECT
  public:
-  explicit frmQX770_GraphSub(frmQX770_GraphView* main);
+  frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent);
   ~frmQX770_GraphSub() override;
 
   void PlotRange();
@@ -30,6 +48,10 @@ class frmQX770_GraphSub : public QDialog {
   void CopyMainChartColors();
   // The range data set of the last plot.
   const TrendDataSet& RangeData() const { return *range_; }
+  // The stretch shown now (or queued for the next plot).
+  RecordRange Range() const { return chosen_; }
+  // Shows range in the two time stamps and queues its plot.
+  void SetRange(RecordRange range);
   // Sizes and centres the window for a screen whose available area is
   // available: the designed size when it fits, else the client in a scroll area.
   void FitToScreen(const QRect& available);
@@ -38,8 +60,6 @@ class frmQX770_GraphSub : public QDialog {
   QGroupBox* Frame6;
   ClickableLabel* lblDT_S;
   ClickableLabel* lblDT_E;
-  QLabel* lblIDX_S;
-  QLabel* lblIDX_E;
   QPushButton* Command1;
   QPushButton* btnExit;
   QGroupBox* Frame1;
@@ -64,7 +84,9 @@ class frmQX770_GraphSub : public QDialog {
   void BuildControls();
   void BuildGraphSetup();
   void OpenSelectRange();
-  frmQX770_GraphView* main_;
+  void ShowRangeEnds();
+  RangeWindowLinks links_;
+  RecordRange chosen_;
   QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area
   bool placed_ = false;        // centred on its first showing
   std::shared_ptr<TrendDataSet> range_;

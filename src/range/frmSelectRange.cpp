@@ -11,9 +11,7 @@
 #include "components/TextDecoding.h"
 #include "components/Twips.h"
 #include "components/WindowParts.h"
-#include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
-#include "range/frmQX770_GraphSub.h"
 
 namespace qx770 {
 
@@ -41,12 +39,6 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
   optSelect[1] = new QRadioButton(QStringLiteral("End"), this);
   Place(optSelect[0], 960, 240, 1095, 255);
   Place(optSelect[1], 6840, 240, 975, 255);
-  lblIDX_S = new QLabel(this);
-  lblIDX_E = new QLabel(this);
-  Place(lblIDX_S, 2280, 240, 615, 255);
-  Place(lblIDX_E, 3000, 240, 615, 255);
-  lblIDX_S->hide();
-  lblIDX_E->hide();
   lblDT_S = new QLabel(this);
   lblDT_E = new QLabel(this);
   for (QLabel* l : {lblDT_S, lblDT_E}) {
@@ -89,8 +81,7 @@ void frmSelectRange::SizeListColumns() {
 }
 
 void frmSelectRange::Form_Load() {
-  lblIDX_S->setText(sub_->lblIDX_S->text());
-  lblIDX_E->setText(sub_->lblIDX_E->text());
+  chosen_ = sub_->Range();
   lblDT_S->setText(sub_->lblDT_S->text());
   lblDT_E->setText(sub_->lblDT_E->text());
   sprdList->SetAlternatingRowColors(0xFFFFFF, 0, 0xC0FFC0, 0);
@@ -105,27 +96,22 @@ void frmSelectRange::sprdList_CellClick(int /*col*/, int row) {
   sprdList->SetRow(row);
   sprdList->SetCol(1);
   const QString label = sprdList->Text();
+  const std::size_t record = static_cast<std::size_t>(row - 1);
   if (optSelect[0]->isChecked()) {
-    lblIDX_S->setText(QString::number(row - 1));
+    chosen_.first = record;
     lblDT_S->setText(label);
   } else {
-    lblIDX_E->setText(QString::number(row - 1));
+    chosen_.last = record;
     lblDT_E->setText(label);
   }
 }
 
 void frmSelectRange::btnOK_Click() {
-  const double end = ParseLeadingNumber(lblIDX_E->text().toStdString());
-  const double start = ParseLeadingNumber(lblIDX_S->text().toStdString());
-  if (end <= start) {
+  if (chosen_.last <= chosen_.first) {
     ShowMessage(this, QStringLiteral("Chaeck. (Start/End Date)"));
     return;
   }
-  sub_->lblIDX_S->setText(lblIDX_S->text());
-  sub_->lblIDX_E->setText(lblIDX_E->text());
-  sub_->lblDT_S->setText(lblDT_S->text());
-  sub_->lblDT_E->setText(lblDT_E->text());
-  sub_->tmrRefresh.start();
+  sub_->SetRange(chosen_);
   accept();
 }
 

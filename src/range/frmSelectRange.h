@@ -3,22 +3,25 @@
 // from which the start and the end of the range window's stretch are picked.
 #include <QDialog>
 
+#include "range/frmQX770_GraphSub.h"
+
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
 namespace qx770 {
 class GridComponent;
-class frmQX770_GraphSub;
 
 class frmSelectRange : public QDialog {
   Q_OBJECT
  public:
+  // Opens on sub's range; "&OK" hands the chosen one back to sub.
   explicit frmSelectRange(frmQX770_GraphSub* sub);
 
+  // The records picked so far as start and end.
+  RecordRange Chosen() const { return chosen_; }
+
   QRadioButton* optSelect[2];  // 0 "Start", 1 "End"
-  QLabel* lblIDX_S;
-  QLabel* lblIDX_E;
   QLabel* lblDT_S;
   QLabel* lblDT_E;
   GridComponent* sprdList;
@@ -33,6 +36,7 @@ class frmSelectRange : public QDialog {
  private:
   void SizeListColumns();
   frmQX770_GraphSub* sub_;
+  RecordRange chosen_;
 };
 
 // How the record list shows a value: up to 15 significant digits, "." point.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "data/mdlQX770_Common.h"

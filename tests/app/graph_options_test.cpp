@@ -7,7 +7,7 @@
 
 #include "AppFixture.h"
 #include "components/ClickableLabel.h"
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"

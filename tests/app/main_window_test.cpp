@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "app/Settings.h"
+#include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"

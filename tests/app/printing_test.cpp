@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/AppFixture.h"
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
@@ -61,7 +61,7 @@ TEST_F(PrintingTest, PageShowsTheChartAsOnScreenFromBothWindowsIn2DAnd3D) {
       SCOPED_TRACE(std::string(range ? "range window" : "main window") + (threeD ? ", 3D" : ", 2D"));
       std::unique_ptr<frmQX770_GraphSub> sub;
       if (range) {
-        sub = std::make_unique<frmQX770_GraphSub>(main.get());
+        sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
         sub->show();
         QTest::qWait(120);
       }

@@ -2,8 +2,8 @@
 #include <QDir>
 
 #include "AppFixture.h"
-#include "app/ChartSetup.h"
-#include "app/GraphSetupControls.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/ChartSetup.h"
+#include "graph/ChartSetup.h"
 #include "app/SeriesColorSettings.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"

@@ -78,7 +78,7 @@ if [ ! -f "$COMPONENTS" ]; then
   cmake --build "$LIB_BUILD" --target qx770_components -j2 >/dev/null
 fi
 color_objs=()
-for src in src/app/SeriesColorSettings.cpp src/app/Settings.cpp src/app/ChartSetup.cpp tests/fuzz/fuzz_chart_colors.cpp; do
+for src in src/app/SeriesColorSettings.cpp src/graph/Settings.cpp src/graph/ChartSetup.cpp tests/fuzz/fuzz_chart_colors.cpp; do
   obj="$OUT/obj/colors/$(basename "${src%.cpp}").o"
   compile "$ROOT/$src" "$obj" "${QT_CFLAGS[@]}"
   color_objs+=("$obj")

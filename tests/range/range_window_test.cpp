@@ -7,8 +7,8 @@
 #include <qcustomplot.h>
 
 #include "app/AppFixture.h"
-#include "app/ChartSetup.h"
-#include "app/GraphSetupControls.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
@@ -37,7 +37,7 @@ class RangeTest : public AppFixture {
   }
   // Opens the range window and lets its first plot run.
   std::unique_ptr<frmQX770_GraphSub> OpenSub() {
-    auto sub = std::make_unique<frmQX770_GraphSub>(main.get());
+    auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
     QTest::qWait(120);
     return sub;
   }
@@ -80,6 +80,8 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
     dialog.btnOK->click();
   }
   QTest::qWait(120);
+  EXPECT_EQ(sub->Range().first, 10u);
+  EXPECT_EQ(sub->Range().last, 20u);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 11);
   EXPECT_EQ(QString::fromStdString(sub->ChartFX1->PointLabel(0)), Label(10));
   EXPECT_EQ(QString::fromStdString(sub->ChartFX1->PointLabel(10)), Label(20));
@@ -223,14 +225,14 @@ TEST_F(RangeTest, EndNotAfterStartIsRefusedAndCancelKeepsTheRange) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Chaeck. (Start/End Date)");
   emit dialog.sprdList->CellClick(1, 0);  // a header row changes nothing
-  EXPECT_EQ(dialog.lblIDX_E->text(), "4");
+  EXPECT_EQ(dialog.Chosen().last, 4u);
   emit dialog.sprdList->CellClick(1, 3);
   dialog.btnOK->click();
   EXPECT_EQ(messages.size(), 2u);
   dialog.btnCancel->click();
   QTest::qWait(120);
-  EXPECT_EQ(sub->lblIDX_S->text(), "0");
-  EXPECT_EQ(sub->lblIDX_E->text(), "29");
+  EXPECT_EQ(sub->Range().first, 0u);
+  EXPECT_EQ(sub->Range().last, 29u);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 30);
 }
 
@@ -239,8 +241,8 @@ TEST_F(RangeTest, SingleRecordOpensWithOnePointAndNoRangeCanBeConfirmed) {
   auto sub = OpenSub();
   EXPECT_EQ(sub->ChartFX1->PointCount(), 1);
   frmSelectRange dialog(sub.get());
-  EXPECT_EQ(dialog.lblIDX_S->text(), "0");
-  EXPECT_EQ(dialog.lblIDX_E->text(), "0");
+  EXPECT_EQ(dialog.Chosen().first, 0u);
+  EXPECT_EQ(dialog.Chosen().last, 0u);
   dialog.btnOK->click();
   EXPECT_EQ(messages.size(), 1u);
 }

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "app/AppFixture.h"
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
@@ -39,7 +39,7 @@ class WindowLookTest : public AppFixture {
   }
   // The range window shown without its modal loop.
   std::unique_ptr<frmQX770_GraphSub> ShowSub() {
-    auto sub = std::make_unique<frmQX770_GraphSub>(main.get());
+    auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
     sub->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
     QTest::qWait(80);
@@ -166,7 +166,7 @@ TEST_F(WindowLookTest, SmallScreenShowsEveryControlThroughAScrollArea) {
   ShowMain();
   ExpectEveryControlReachable(main.get(), main->Client(), laptop);
   const QRect tiny(0, 0, 800, 560);
-  auto sub = std::make_unique<frmQX770_GraphSub>(main.get());
+  auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
   sub->FitToScreen(tiny);
   sub->show();
   ExpectEveryControlReachable(sub.get(), sub->Client(), tiny);

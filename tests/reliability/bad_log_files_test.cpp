@@ -198,7 +198,7 @@ TEST_F(ReliabilityFixture, BadFieldsReadByTheNumberRule) {
   EXPECT_EQ(inf.HumiMv[0], 0.0);
   EXPECT_EQ(inf.HumiPv[1], std::numeric_limits<double>::infinity());
   // The range window plots infinite values too.
-  frmQX770_GraphSub sub(w.get());
+  frmQX770_GraphSub sub(w->RangeLinks(), w.get());
   sub.show();
   QTest::qWait(150);
   sub.ChartFX1->grab();

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "app/ChartSetup.h"
-#include "app/GraphSetupControls.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "app/frmSelect_Folder.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"

@@ -10,7 +10,7 @@
 #include <clocale>
 #include <string>
 
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
 #include "components/GridComponent.h"
@@ -84,7 +84,7 @@ TEST_F(CommaLocaleTest, PointIsTheDecimalPointEverywhere) {
   EXPECT_EQ(Number(w->setup->txtYMax->text()), 25.3) << w->setup->txtYMax->text().toStdString();
 
   // The range dialog's list shows the values with a point.
-  frmQX770_GraphSub sub(w.get());
+  frmQX770_GraphSub sub(w->RangeLinks(), w.get());
   frmSelectRange dialog(&sub);
   dialog.sprdList->SetRow(1);
   dialog.sprdList->SetCol(2);

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 #include "app/SeriesColorSettings.h"
-#include "app/Settings.h"
+#include "graph/Settings.h"
 #include "components/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "graph/Settings.h"
 
 #include <QDir>
 

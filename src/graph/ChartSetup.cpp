@@ -1,4 +1,4 @@
-#include "app/ChartSetup.h"
+#include "graph/ChartSetup.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/GraphSetupControls.h"
+#include "graph/GraphSetupControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +9,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "app/ChartSetup.h"
-#include "app/Settings.h"
+#include "graph/ChartSetup.h"
+#include "graph/Settings.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Colour.h"
