@@ -15,6 +15,7 @@ PACKAGES=(
   locales
   clang libclang-rt-14-dev
   kst time bc
+  dpkg-dev appstream desktop-file-utils
 )
 
 missing=()

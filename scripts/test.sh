@@ -5,7 +5,8 @@
 #   2. the whole suite again under a comma-decimal locale,
 #   3. the end-to-end run of the real program on a virtual X display,
 #   4. the whole suite in an AddressSanitizer + UBSan build,
-#   5. the fuzz targets for a bounded time.
+#   5. the fuzz targets for a bounded time,
+#   6. the Debian package: built with cpack, unpacked, its program run.
 # QX770_QUICK=1 runs only stage 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,4 +38,20 @@ if [ -x tests/fuzz/run_fuzz.sh ]; then
   echo "== fuzzing"
   bash tests/fuzz/run_fuzz.sh
 fi
+echo "== Debian package"
+rm -f build/qx770-gview_*.deb
+(cd build && cpack -G DEB >/dev/null)
+deb=$(ls build/qx770-gview_*.deb)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -q qcustomplot
+"$root/usr/bin/QX770_GView" --version | grep -qx "QX770_GView $(dpkg-deb -f "$deb" Version)"
+for f in share/applications/org.qx770.GView.desktop share/metainfo/org.qx770.GView.metainfo.xml \
+         share/icons/hicolor/scalable/apps/org.qx770.GView.svg share/icons/hicolor/48x48/apps/org.qx770.GView.png \
+         share/icons/hicolor/256x256/apps/org.qx770.GView.png; do
+  [ -s "$root/usr/$f" ] || { echo "missing in $deb: /usr/$f" >&2; exit 1; }
+done
+echo "$deb: unpacked and ran"
+
 echo "All test stages passed."

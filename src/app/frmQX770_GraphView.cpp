@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -45,12 +47,20 @@ namespace qx770 {
 
 namespace {
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
+
+// The local file or folder a drag carries (the first of several), or nothing.
+QString DroppedPath(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) return QString();
+  const QUrl url = mime->urls().constFirst();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 }  // namespace
 
 frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
     : QMainWindow(parent), exeDir_(std::move(exeDir)) {
   setWindowTitle(QStringLiteral("QX770 - Graph Viwer V1.1.0"));
   setFont(CaptionFont());
+  setAcceptDrops(true);
   BuildControls();
   Form_Load();
   FitToScreen(AvailableArea(this));
@@ -300,6 +310,55 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   return result.records > 0;
 }
 
+bool frmQX770_GraphView::OpenPath(const QString& path) {
+  const QFileInfo info(path);
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!info.exists()) {
+    ShowMessage(this, QStringLiteral("%1 does not exist.").arg(shown));
+    return false;
+  }
+  const bool isLog = info.isFile() && QDir::match(File1->Pattern(), info.fileName());
+  if (!info.isDir() && !isLog) {
+    ShowMessage(this, QStringLiteral("%1 is neither a .DAT log file nor a folder.").arg(shown));
+    return false;
+  }
+  tmrRefresh_List.stop();
+  const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  lblFolder->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+  PointListAt(lblFolder->text());
+  if (!isLog) return true;
+  // Chosen in the list as a click would choose it, so the list, the chart and
+  // "Range Graph" all follow.
+  const QString name = info.fileName();
+  for (int i = 0; i < File1->Count(); ++i)
+    if (File1->Item(i) == name) {
+      File1->Select(i);
+      return true;
+    }
+  if (File1->Path() == lblFolder->text()) File1_Click(name);  // a file the list does not show
+  return true;
+}
+
+void frmQX770_GraphView::dragEnterEvent(QDragEnterEvent* event) {
+  const QFileInfo info(DroppedPath(event->mimeData()));
+  if (!loading_ && (info.isDir() || (info.isFile() && QDir::match(File1->Pattern(), info.fileName()))))
+    event->acceptProposedAction();
+}
+
+void frmQX770_GraphView::dropEvent(QDropEvent* event) {
+  const QString path = DroppedPath(event->mimeData());
+  if (path.isEmpty() || loading_) return;
+  event->acceptProposedAction();
+  activateWindow();
+  OpenPath(path);
+}
+
+QString frmQX770_GraphView::HelpFolder() const {
+  if (QFileInfo::exists(exeDir_ + QStringLiteral("/Help"))) return exeDir_;
+  const QString installed = QDir::cleanPath(exeDir_ + QStringLiteral("/" QX770_INSTALLED_DATA_DIR));
+  return QFileInfo::exists(installed + QStringLiteral("/Help")) ? installed : exeDir_;
+}
+
 QString frmQX770_GraphView::OutputPathFor(const QString& suffix) const {
   const QString base = QFileInfo(File1->FileName()).completeBaseName();
   return ChosenFilePath((base.isEmpty() ? QStringLiteral("QX770 chart") : base) + QLatin1Char('.') + suffix);
@@ -323,8 +382,9 @@ void frmQX770_GraphView::lblFolder_Click() {
 }
 
 void frmQX770_GraphView::Command2_Click() {
-  RunApp(QStringLiteral("OPEN"), HelpFilePath(exeDir_), QString(), exeDir_, 10, this,
-         [this] { ShowHelpPages(this, HelpPagesPath(exeDir_)); });
+  const QString helpFolder = HelpFolder();
+  RunApp(QStringLiteral("OPEN"), HelpFilePath(helpFolder), QString(), exeDir_, 10, this,
+         [this, helpFolder] { ShowHelpPages(this, HelpPagesPath(helpFolder)); });
 }
 
 void frmQX770_GraphView::Command1_Click() {

@@ -39,6 +39,14 @@ class frmQX770_GraphView : public QMainWindow {
   // Puts folder into the folder label and starts the deferred list refresh.
   void SetDataFolder(const QString& folder);
   void RefreshFileList();
+  // Opens what the command line or a drop names, for this run only
+  // (Folder.CFG is left alone): a folder becomes the data folder; a log file's
+  // folder becomes the data folder with the log chosen and plotted. Anything
+  // else gives a message naming it and changes nothing. False in that case.
+  bool OpenPath(const QString& path);
+  // The folder that holds "Help": the executable's folder, or for an
+  // installed program its data folder (../share/qx770-gview from bin).
+  QString HelpFolder() const;
 
   const QString& ExeDir() const { return exeDir_; }
   ChartComponent* Chart() const { return ChartFX1; }
@@ -87,6 +95,9 @@ class frmQX770_GraphView : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A log file or a folder dropped onto the window opens as OpenPath does.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();

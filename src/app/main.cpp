@@ -1,7 +1,16 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
+//   QX770_GView [FILE.DAT | FOLDER]
+// Each start is a program of its own: a second start (say, "Open With" on
+// another log) opens a second window beside the first.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDateTime>
+#include <QIcon>
+#include <QStringList>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/frmQX770_GraphView.h"
 #include "output/ExcelExport.h"
@@ -17,9 +26,52 @@ bool HasDisplay() {
   return true;
 #endif
 }
+
+void DescribeCommandLine(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral("Viewer for QX770 controller logs (.DAT files)."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("path"),
+                               QStringLiteral("A .DAT log file to plot, or a folder to list (this run only)."),
+                               QStringLiteral("[FILE.DAT | FOLDER]"));
+}
+
+// --help and --version print and end the program here, before any display
+// is needed. Other mistakes wait until the toolkit has taken out its own
+// options (-platform, -display, ...).
+void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  parser.parse(arguments);
+  const QStringList asked = parser.optionNames();
+  for (const char* name : {"help", "h", "?", "help-all", "version", "v"})
+    if (asked.contains(QLatin1String(name))) {
+      QCoreApplication core(argc, argv);
+      parser.process(core);  // prints and exits
+    }
+}
+
+// The log file or folder to open, if one is given; wrong usage ends the
+// program with a message.
+std::optional<QString> PathToOpen(QCommandLineParser& parser, const QApplication& app) {
+  parser.process(app);
+  const QStringList paths = parser.positionalArguments();
+  if (paths.size() > 1) {
+    std::fprintf(stderr, "Give one log file or folder, not %lld.\n\n%s", static_cast<long long>(paths.size()),
+                 qPrintable(parser.helpText()));
+    std::exit(1);
+  }
+  if (paths.isEmpty()) return std::nullopt;
+  return paths.constFirst();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName(QStringLiteral("QX770_GView"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QX770_VERSION));
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
+  AnswerHelpAndVersion(parser, argc, argv);
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "QX770_GView needs a graphical display (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -28,9 +80,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("QX770_GView"));
+  const std::optional<QString> path = PathToOpen(parser, app);
+  QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral(QX770_APP_ID), QIcon(QStringLiteral(":/qx770/icon.png"))));
   qx770::RemoveStaleExports(QDateTime::currentDateTime());
   qx770::frmQX770_GraphView window(QCoreApplication::applicationDirPath());
   window.show();
+  // Opened once the event loop runs, so a message about it sits over the
+  // window that is already on the screen.
+  if (path) QTimer::singleShot(0, &window, [&window, p = *path] { window.OpenPath(p); });
   return app.exec();
 }

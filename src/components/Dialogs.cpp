@@ -22,6 +22,10 @@ std::function<std::optional<QString>(const QString&)>& SaveFileNameHook() {
   static std::function<std::optional<QString>(const QString&)> hook;
   return hook;
 }
+std::function<std::optional<SaveChoice>(const QString&)>& SaveFileHook() {
+  static std::function<std::optional<SaveChoice>(const QString&)> hook;
+  return hook;
+}
 MessageHooks& Messages() {
   static MessageHooks hooks;
   return hooks;
@@ -40,15 +44,32 @@ void SetPickColorHook(std::function<std::optional<std::int32_t>(std::int32_t sta
   PickColorHook() = std::move(hook);
 }
 
-std::optional<QString> AskSaveFileName(QWidget* parent, const QString& filter) {
-  if (SaveFileNameHook()) return SaveFileNameHook()(filter);
+std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
+  if (SaveFileHook()) return SaveFileHook()(filter);
+  if (SaveFileNameHook()) {
+    std::optional<QString> name = SaveFileNameHook()(filter);
+    if (!name) return std::nullopt;
+    return SaveChoice{*name, 0};
+  }
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilter(ToQtNameFilter(filter));
+  const QString qtFilters = ToQtNameFilter(filter);
+  dialog.setNameFilter(qtFilters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  const int index = static_cast<int>(qtFilters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter()));
+  return SaveChoice{dialog.selectedFiles().constFirst(), index < 0 ? 0 : index};
+}
+
+void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook) {
+  SaveFileHook() = std::move(hook);
+}
+
+std::optional<QString> AskSaveFileName(QWidget* parent, const QString& filter) {
+  std::optional<SaveChoice> choice = AskSaveFile(parent, filter);
+  if (!choice) return std::nullopt;
+  return choice->name;
 }
 
 namespace {

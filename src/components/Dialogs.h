@@ -21,6 +21,17 @@ void SetPickColorHook(std::function<std::optional<std::int32_t>(std::int32_t sta
 std::optional<QString> AskSaveFileName(QWidget* parent, const QString& filter);
 void SetSaveFileNameHook(std::function<std::optional<QString>(const QString& filter)> hook);
 
+// The same Save dialog for several filters ("DESC|PATTERN|DESC|PATTERN"):
+// the name exactly as chosen and which filter was chosen (0 for the first).
+// Its hook, when set, answers in place of the dialog and of the name hook;
+// with only the name hook set, the first filter counts as chosen.
+struct SaveChoice {
+  QString name;
+  int filterIndex = 0;
+};
+std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter);
+void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook);
+
 // Save dialog for a file the program makes (a PDF print, a workbook copy):
 // it opens on proposedPath, adds "." + suffix when the name does not end in
 // it, and asks before any existing file is replaced (No, the default, goes

@@ -1,6 +1,8 @@
 #include "graph/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "data/AtomicFile.h"
 #include "data/LogReader.h"
@@ -8,7 +10,15 @@
 namespace qx770 {
 
 QString SettingsFilePath(const QString& exeDir, const char* name) {
-  QString dir = QDir::toNativeSeparators(exeDir);
+  // Beside the executable, so a copy carries its settings along. An
+  // installed executable's folder is not the user's to write: the user's
+  // configuration folder then holds them, for reading and writing alike.
+  QString folder = exeDir;
+  if (!QFileInfo(exeDir).isWritable()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+  }
+  QString dir = QDir::toNativeSeparators(folder);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
   return dir + QString::fromLatin1(name);
 }

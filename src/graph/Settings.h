@@ -1,5 +1,7 @@
 #pragma once
-// The settings files beside the executable, and the data folder defaults.
+// The settings files beside the executable (in the user's configuration
+// folder when the executable's folder is not writable), and the data folder
+// defaults.
 // Text settings are one line each ended by CR LF, in the system's local 8-bit
 // encoding, and are replaced in one step so a crash never leaves half a file.
 #include <QString>
@@ -7,7 +9,8 @@
 
 namespace qx770 {
 
-// exeDir, the platform's separator, name.
+// exeDir, the platform's separator, name; when exeDir is not writable (an
+// installed program), the user's configuration folder in its place.
 QString SettingsFilePath(const QString& exeDir, const char* name);
 // "C:\QX770_DATA" on Windows; elsewhere QX770_DATA in the user's home.
 QString DefaultDataFolder();

@@ -18,6 +18,12 @@ namespace {
 int RoundPixels(double twips, double twipsPerPixel) {
   return RoundHalfEvenInt32(twips / twipsPerPixel);
 }
+// PNG when its filter (the second) was chosen or the name ends in ".png";
+// BMP for everything else, whatever the name.
+const char* PictureFormat(const SaveChoice& choice) {
+  const bool png = choice.filterIndex == 1 || choice.name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+  return png ? "PNG" : "BMP";
+}
 }  // namespace
 
 QRect CaptureRectangle(const CaptureInputs& in) {
@@ -106,10 +112,11 @@ void FrmScreenCapture::Timer1_Timer() {
 void FrmScreenCapture::Timer2_Timer() {
   Timer2.stop();
   // Over the target: the capture window itself is not on the screen.
-  const auto name = AskSaveFileName(target_, QStringLiteral("BMP FILES(*.BMP)|*.BMP"));
+  const auto choice = AskSaveFile(target_, QStringLiteral("BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png"));
   // Written under exactly the name given; the explicit format lets a name
   // without extension work. Cancel or a failed write: no file, no message.
-  if (name && !picture_.isNull()) picture_.convertToFormat(QImage::Format_RGB888).save(*name, "BMP");
+  if (choice && !picture_.isNull())
+    picture_.convertToFormat(QImage::Format_RGB888).save(choice->name, PictureFormat(*choice));
   close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "Graph Save": a picture of a graph window's chart, copied from the screen
-// pixel for pixel, put on the clipboard and saved as a BMP file under the
+// pixel for pixel, put on the clipboard and saved as a BMP file (or a PNG
+// file when the dialog's PNG choice or a ".png" name asks for one) under the
 // name the Save dialog returns.
 #include <QDialog>
 #include <QImage>
@@ -39,8 +40,8 @@ QImage CaptureScreen(const QRect& rect, ChartComponent* fallbackChart = nullptr)
 
 // The capture window: modal but never put on the screen, so that nothing of
 // ours covers the chart; it lifts the target, copies the chart after 100 ms
-// (Timer1), and 50 ms later (Timer2) asks over the target for a BMP file name
-// and writes Picture1 there. Cancel or a failed write: closes, no file, no
+// (Timer1), and 50 ms later (Timer2) asks over the target for a BMP (or PNG)
+// file name and writes Picture1 there. Cancel or a failed write: closes, no file, no
 // message.
 class FrmScreenCapture : public QDialog {
   Q_OBJECT

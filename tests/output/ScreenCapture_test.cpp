@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QWidget>
 #include <cmath>
@@ -75,7 +76,10 @@ class GraphSaveTest : public ::testing::Test {
     ASSERT_TRUE(QTest_WaitExposed());
     QGuiApplication::clipboard()->clear();
   }
-  void TearDown() override { SetSaveFileNameHook({}); }
+  void TearDown() override {
+    SetSaveFileNameHook({});
+    SetSaveFileHook({});
+  }
 
   bool QTest_WaitExposed() {
     for (int i = 0; i < 100 && !window.windowHandle()->isExposed(); ++i) Pump(20);
@@ -106,7 +110,7 @@ class GraphSaveTest : public ::testing::Test {
 TEST_F(GraphSaveTest, WritesTheChartAsBmpUnderTheNameExactlyAsTyped) {
   const QString name = dir.filePath("graph");  // no extension
   SaveAs(name);
-  EXPECT_EQ(filters, QStringList{"BMP FILES(*.BMP)|*.BMP"});
+  EXPECT_EQ(filters, QStringList{"BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png"});
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"graph"});
   QFile file(name);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -197,4 +201,73 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
   RunTool("convert", {name, decoded});
   EXPECT_TRUE(SamePixels(QImage(decoded), reference));
   EXPECT_TRUE(SamePixels(QGuiApplication::clipboard()->image(), reference));
+}
+
+namespace {
+// ImageMagick's reading of a picture file: its format and pixels, decoded by
+// ImageMagick and handed over as a binary PPM that is parsed here.
+struct Decoded {
+  QString format;
+  QImage pixels;
+};
+Decoded DecodeWithImageMagick(const QString& path) {
+  Decoded out;
+  out.format = RunTool("identify", {"-format", "%m", path});
+  QProcess convert;
+  convert.start("convert", {path, "ppm:-"});
+  convert.waitForFinished(30000);
+  const QByteArray ppm = convert.readAllStandardOutput();
+  // "P6", width, height, 255, separated by blanks; one blank, then RGB bytes.
+  QList<QByteArray> header;
+  qsizetype at = 0;
+  while (header.size() < 4) {
+    while (at < ppm.size() && QChar::isSpace(uchar(ppm[at]))) ++at;
+    qsizetype stop = at;
+    while (stop < ppm.size() && !QChar::isSpace(uchar(ppm[stop]))) ++stop;
+    if (stop == at) return out;
+    header << ppm.mid(at, stop - at);
+    at = stop;
+  }
+  ++at;
+  if (header.size() < 4 || header[0] != "P6" || header[3] != "255") return out;
+  const int w = header[1].toInt(), h = header[2].toInt();
+  if (ppm.size() - at < qsizetype(w) * h * 3) return out;
+  out.pixels = QImage(w, h, QImage::Format_RGB32);
+  const auto* rgb = reinterpret_cast<const uchar*>(ppm.constData() + at);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, rgb += 3) out.pixels.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+  return out;
+}
+}  // namespace
+
+// The Save dialog's PNG choice, or a name ending in ".png", writes PNG; every
+// other name stays BMP; the name is used exactly as given. Read back by
+// ImageMagick, both hold the picture the clipboard holds.
+TEST_F(GraphSaveTest, PngWhenChosenOrNamedSoBmpOtherwiseAsImageMagickReadsThem) {
+  if (QStandardPaths::findExecutable("identify").isEmpty() || QStandardPaths::findExecutable("convert").isEmpty())
+    GTEST_SKIP() << "ImageMagick is not installed";
+  const struct {
+    const char* name;
+    int filter;  // 0 "BMP FILES(*.BMP)", 1 "PNG picture (*.png)"
+    const char* format;
+  } cases[] = {
+      {"graph", 0, "BMP"},         {"graph.BMP", 0, "BMP"},    {"graph.png.old", 0, "BMP"},
+      {"graph.png", 0, "PNG"},     {"GRAPH2.PNG", 0, "PNG"},   {"chosen", 1, "PNG"},
+      {"chosen.png", 1, "PNG"},
+  };
+  for (const auto& c : cases) {
+    const QString name = dir.filePath(QString::fromLatin1(c.name));
+    SetSaveFileHook([&](const QString&) { return std::optional<SaveChoice>(SaveChoice{name, c.filter}); });
+    RunGraphSave(&window, chart, QStringLiteral("Screen Capture"));
+    const Decoded decoded = DecodeWithImageMagick(name);
+    EXPECT_EQ(decoded.format, QString::fromLatin1(c.format)) << c.name;
+    EXPECT_EQ(decoded.pixels.size(), chart->size()) << c.name;
+    EXPECT_TRUE(SamePixels(decoded.pixels, QGuiApplication::clipboard()->image())) << c.name;
+  }
+  QStringList expected;
+  for (const auto& c : cases) expected << QString::fromLatin1(c.name);
+  expected.sort();
+  QStringList written = QDir(dir.path()).entryList(QDir::Files);
+  written.sort();
+  EXPECT_EQ(written, expected) << "nothing added to any name";
 }

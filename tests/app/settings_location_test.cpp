@@ -1,0 +1,106 @@
+// Where the settings files live: beside the executable when its folder is
+// writable (a portable copy), else in the user's configuration folder (an
+// installed program). Root may write anywhere, so the read-only case only
+// counts for an unprivileged user; ctest runs this test as one when it can.
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AppFixture.h"
+#include "app/Settings.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/ChartComponent.h"
+
+namespace qx770::test {
+namespace {
+
+class SettingsLocationTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    ASSERT_TRUE(config.isValid() && elsewhere.isValid());
+    oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    appConfig = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    ASSERT_TRUE(appConfig.startsWith(config.path())) << appConfig.toStdString();
+    WriteFile(data.filePath("one.DAT"), LogText(3));
+  }
+  void TearDown() override {
+    ::chmod(exeDir.path().toLocal8Bit().constData(), 0700);  // so the folder can be removed
+    qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    AppFixture::TearDown();
+  }
+
+  QTemporaryDir config, elsewhere;
+  QByteArray oldConfigHome;
+  QString appConfig;
+};
+
+TEST_F(SettingsLocationTest, SettingsFollowTheExecutablesFolderUnlessItIsReadOnly) {
+  const struct {
+    bool exeWritable;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exeWritable ? "writable executable folder" : "read-only executable folder");
+    const QString used = c.exeWritable ? exeDir.path() : appConfig;
+    const QString unused = c.exeWritable ? appConfig : exeDir.path();
+    QDir(appConfig).removeRecursively();
+    for (const char* name : {"Folder.CFG", "UseItem.CFG"}) QFile::remove(exeDir.filePath(name));
+    // The place not in use names another folder: the window must not read it.
+    QDir().mkpath(unused);
+    WriteFile(unused + "/Folder.CFG", elsewhere.path().toStdString() + "\r\n");
+    if (!c.exeWritable) {
+      ASSERT_EQ(::chmod(exeDir.path().toLocal8Bit().constData(), 0555), 0);
+      if (::access(exeDir.path().toLocal8Bit().constData(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write into a read-only folder (root): the ctest entry "
+                        "test_app_settings_unprivileged runs this test as an unprivileged user";
+    }
+    ASSERT_TRUE(QDir().mkpath(used));
+    WriteFile(used + "/Folder.CFG", data.path().toStdString() + "\r\n");
+
+    frmQX770_GraphView window(exeDir.path());
+    EXPECT_EQ(window.lblFolder->text(), data.path()) << "Folder.CFG is read from where it is written";
+    window.SetSeriesShown(2, false);
+    EXPECT_NE(ReadFile(used + "/UseItem.CFG"), "<missing>") << "UseItem.CFG written where it belongs";
+    EXPECT_EQ(ReadFile(unused + "/UseItem.CFG"), "<missing>");
+    EXPECT_EQ(SettingsFilePath(exeDir.path(), "PrintMargin.CFG"),
+              QDir::toNativeSeparators(used + "/PrintMargin.CFG"));
+
+    frmQX770_GraphView again(exeDir.path());
+    EXPECT_FALSE(again.ChartFX1->GetSeriesVisible(2)) << "the next start reads it back";
+    EXPECT_TRUE(again.ChartFX1->GetSeriesVisible(1));
+  }
+}
+
+}  // namespace
+}  // namespace qx770::test
+
+namespace qx770::test {
+namespace {
+
+// The "?" button's help: beside the executable (a build or a portable copy),
+// else in the installed data folder, share/qx770-gview beside bin.
+class InstalledHelpTest : public AppFixture {};
+
+TEST_F(InstalledHelpTest, HelpIsBesideTheExecutableOrInTheInstalledDataFolder) {
+  const QString bin = data.filePath("usr/bin"), share = data.filePath("usr/share/qx770-gview");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const struct {
+    const char* made;  // folder created before this case, relative to data
+    QString expected;
+  } cases[] = {
+      {nullptr, bin},  // no help anywhere: where it was always looked for
+      {"usr/share/qx770-gview/Help", share},
+      {"usr/bin/Help", bin},
+  };
+  for (const auto& c : cases) {
+    if (c.made) ASSERT_TRUE(QDir().mkpath(data.filePath(c.made)));
+    frmQX770_GraphView window(bin);
+    EXPECT_EQ(QDir::cleanPath(window.HelpFolder()), QDir::cleanPath(c.expected)) << (c.made ? c.made : "none");
+  }
+}
+
+}  // namespace
+}  // namespace qx770::test
