@@ -44,6 +44,19 @@ void SetPickColorHook(std::function<std::optional<std::int32_t>(std::int32_t sta
   PickColorHook() = std::move(hook);
 }
 
+namespace {
+// Which of the "DESC|PATTERN" pairs the dialog's selected filter is: the
+// dialog gives it as shown (the description alone, details hidden) or whole.
+int ChosenFilterIndex(const QString& filter, const QString& selected) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString pair = parts[i] + QLatin1Char('|') + parts[i + 1];
+    if (selected == parts[i] || selected == ToQtNameFilter(pair)) return static_cast<int>(i / 2);
+  }
+  return 0;
+}
+}  // namespace
+
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
   if (SaveFileHook()) return SaveFileHook()(filter);
   if (SaveFileNameHook()) {
@@ -55,11 +68,9 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  const QString qtFilters = ToQtNameFilter(filter);
-  dialog.setNameFilter(qtFilters);
+  dialog.setNameFilter(ToQtNameFilter(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const int index = static_cast<int>(qtFilters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter()));
-  return SaveChoice{dialog.selectedFiles().constFirst(), index < 0 ? 0 : index};
+  return SaveChoice{dialog.selectedFiles().constFirst(), ChosenFilterIndex(filter, dialog.selectedNameFilter())};
 }
 
 void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook) {

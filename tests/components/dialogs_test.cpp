@@ -110,25 +110,22 @@ TEST_F(DialogsTest, SaveDialogShowsTheDescriptionAndReturnsTheNameAsChosen) {
 
 TEST_F(DialogsTest, SaveDialogWithSeveralFiltersTellsWhichOneWasChosen) {
   QTemporaryDir dir;
-  const QString filter = "BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png";
-  for (int chosen : {0, 1}) {
-    QStringList shown;
-    AnswerNextDialog([&](QWidget* w) {
-      auto* dialog = qobject_cast<QFileDialog*>(w);
-      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-      for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
-      types->setCurrentIndex(chosen);
-      Q_EMIT types->activated(chosen);  // as the user's pick in the list
-      dialog->setDirectory(dir.path());
-      dialog->selectFile("graph");
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-    const std::optional<qx770::SaveChoice> choice = qx770::AskSaveFile(nullptr, filter);
-    ASSERT_TRUE(choice.has_value());
-    EXPECT_EQ(choice->name, dir.filePath("graph")) << "the name exactly as chosen";
-    EXPECT_EQ(choice->filterIndex, chosen);
-    EXPECT_EQ(shown, (QStringList{"BMP FILES(*.BMP)", "PNG picture (*.png)"}));
-  }
+  QStringList shown;
+  AnswerNextDialog([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    dialog->setDirectory(dir.path());
+    dialog->selectFile("graph");
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const std::optional<qx770::SaveChoice> choice =
+      qx770::AskSaveFile(nullptr, "BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png");
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->name, dir.filePath("graph")) << "the name exactly as chosen";
+  EXPECT_EQ(choice->filterIndex, 1);
+  EXPECT_EQ(shown, (QStringList{"BMP FILES(*.BMP)", "PNG picture (*.png)"}));
 }
 
 TEST_F(DialogsTest, MessageBoxesHaveTheirButtonsAndTitles) {

@@ -260,7 +260,7 @@ TEST_F(GraphSaveTest, PngWhenChosenOrNamedSoBmpOtherwiseAsImageMagickReadsThem) 
     SetSaveFileHook([&](const QString&) { return std::optional<SaveChoice>(SaveChoice{name, c.filter}); });
     RunGraphSave(&window, chart, QStringLiteral("Screen Capture"));
     const Decoded decoded = DecodeWithImageMagick(name);
-    EXPECT_EQ(decoded.format, QString::fromLatin1(c.format)) << c.name;
+    EXPECT_EQ(decoded.format.left(3), QString::fromLatin1(c.format)) << c.name;  // "BMP3": a BMP, version 3
     EXPECT_EQ(decoded.pixels.size(), chart->size()) << c.name;
     EXPECT_TRUE(SamePixels(decoded.pixels, QGuiApplication::clipboard()->image())) << c.name;
   }
