@@ -1,6 +1,7 @@
 #include "components/ChartComponent.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -307,8 +308,10 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   d->border = new ChartBorder(plot);
   d->zoom = new ChartZoom(
       plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
-  connect(d->zoom, &ChartZoom::Clicked, this,
-          [this](int button, int x, int y) { emit ChartEvent(1, button, x, y, 0); });
+  connect(d->zoom, &ChartZoom::Clicked, this, [this](int button, int x, int y) {
+    emit ChartEvent(1, button, x, y, 0);
+    if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
+  });
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
@@ -625,6 +628,27 @@ bool ChartComponent::PrintOnPage(QPrinter& printer, QString* error) {
 
 bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
   return ApplyPageSetup(printer, error) && PrintOnPage(printer, error);
+}
+
+std::shared_ptr<const TrendDataSet> ChartComponent::Data() const {
+  return d->data ? d->data->set : nullptr;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView() const {
+  const std::size_t n = d->data ? d->data->count : 0;
+  if (n == 0) return std::nullopt;
+  const QCPRange r = d->plot->xAxis->range();
+  const double first = std::max(0.0, std::ceil(r.lower)), last = std::min(double(n - 1), std::floor(r.upper));
+  if (!(first <= last)) return std::nullopt;
+  return std::make_pair(std::size_t(first), std::size_t(last));
+}
+
+// The chart's menu, at the place of a right-click that did not drag.
+void ChartComponent::ShowMenu(const QPoint& globalPos) {
+  QMenu menu(this);
+  QAction* statistics = menu.addAction(tr("Statistics..."));
+  statistics->setEnabled(RecordsInView().has_value());
+  if (menu.exec(globalPos) == statistics) emit StatisticsRequested();
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,11 @@ class ChartComponent : public QWidget {
   // The chart's own print operation: ApplyPageSetup, then PrintOnPage.
   bool PrintChart(QPrinter& printer, QString* error = nullptr);
 
+  // The data the chart shows, and the records whose points lie in view
+  // (first, last); nothing when the chart holds no data.
+  std::shared_ptr<const TrendDataSet> Data() const;
+  std::optional<std::pair<std::size_t, std::size_t>> RecordsInView() const;
+
   // Draws the chart as it stands into an image of the given size.
   QImage RenderToImage(int width, int height);
   // The widget that shows the plot (for placing boxes over its corners).
@@ -123,10 +130,13 @@ class ChartComponent : public QWidget {
   void ChartEvent(int a, int b, int c, int d, int e);
   // Emitted when the visible X range changes (zoom, pan, scroll bar).
   void XRangeChanged(double lower, double upper);
+  // "Statistics..." was chosen in the chart's menu (a right-click without a drag).
+  void StatisticsRequested();
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
 
  private:
+  void ShowMenu(const QPoint& globalPos);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

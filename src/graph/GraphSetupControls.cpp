@@ -16,6 +16,8 @@
 #include "components/Colour.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
+#include "components/StatisticsDialog.h"
+#include "components/TextDecoding.h"
 #include "components/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
@@ -107,6 +109,7 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QS
   connect(btnPrint, &QPushButton::clicked, this, &GraphSetupControls::btnPrint_Click);
 
   connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);
+  connect(chart_, &ChartComponent::StatisticsRequested, this, &GraphSetupControls::ChartFX1_Statistics);
   connect(chart_, &ChartComponent::YRangeChanged, this, &GraphSetupControls::ShowLimitsInForce);
   chart_->SetChart3D(true);
   SetSwatchColor(ButtonFaceColor());
@@ -220,5 +223,21 @@ void GraphSetupControls::btnPrint_Click() {
 }
 
 void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(29444, 0); }
+
+void GraphSetupControls::ChartFX1_Statistics() {
+  const std::shared_ptr<const TrendDataSet> data = chart_->Data();
+  const auto view = chart_->RecordsInView();
+  if (!data || !view) return;
+  const auto [first, last] = *view;
+  StatisticsDialog dialog(
+      owner_, QStringLiteral("Records %L1 to %L2 of %L3").arg(first + 1).arg(last + 1).arg(data->Count()),
+      [data, first = first, last = last](std::array<double, 2> tolerances) {
+        return ComputeViewStats(*data, first, last, tolerances);
+      },
+      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, ReadTolerances(exeDir_));
+  connect(&dialog, &StatisticsDialog::TolerancesChanged, this,
+          [this](std::array<double, 2> tolerances) { WriteTolerances(exeDir_, tolerances); });
+  dialog.exec();
+}
 
 }  // namespace qx770

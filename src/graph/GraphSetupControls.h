@@ -71,6 +71,9 @@ class GraphSetupControls : public QObject {
   void sprdMargin_LostFocus();
   void btnPrint_Click();
   void ChartFX1_Event();
+  // "Statistics..." from the chart's menu: the records in view, with the
+  // tolerances of Tolerance.CFG, saved again when the user changes them.
+  void ChartFX1_Statistics();
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&));

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "data/AtomicFile.h"
+#include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
 
 namespace qx770 {
@@ -47,6 +48,28 @@ bool WriteFolderConfig(const QString& exeDir, const QString& folder) {
   const QByteArray line = folder.toLocal8Bit() + "\r\n";
   return AtomicWriteFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(),
                          std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+}
+
+std::array<double, 2> ReadTolerances(const QString& exeDir) {
+  std::array<double, 2> tolerances = kDefaultTolerances;
+  std::string bytes;
+  if (!ReadWholeFile(SettingsFilePath(exeDir, "Tolerance.CFG").toStdString(), bytes, kMaxSettingsFileBytes))
+    return tolerances;
+  std::size_t i = 0;
+  ForEachLogLine(bytes, [&](std::string_view line) {
+    const double v = ParseLeadingNumber(line);
+    if (i < tolerances.size() && v > 0 && v < 1e6) tolerances[i] = v;
+    ++i;
+  });
+  return tolerances;
+}
+
+bool WriteTolerances(const QString& exeDir, const std::array<double, 2>& tolerances) {
+  const std::string text = QStringLiteral("%1\r\n%2\r\n")
+                               .arg(tolerances[0], 0, 'g', 15)
+                               .arg(tolerances[1], 0, 'g', 15)
+                               .toStdString();
+  return AtomicWriteFile(SettingsFilePath(exeDir, "Tolerance.CFG").toStdString(), text);
 }
 
 }  // namespace qx770

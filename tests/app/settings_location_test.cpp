@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "AppFixture.h"
-#include "app/Settings.h"
+#include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
 
