@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
-#include "data/AtomicFile.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 
@@ -41,7 +41,8 @@ const std::string& LogPath() {
 const std::string& LogBytes() {
   static const std::string bytes = [] {
     std::string out;
-    if (!LogPath().empty()) qx770::ReadWholeFile(LogPath(), out, std::size_t{1} << 32);
+    std::ifstream in(LogPath(), std::ios::binary);
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return out;
   }();
   return bytes;

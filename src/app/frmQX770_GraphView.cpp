@@ -48,7 +48,7 @@ bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStd
 }  // namespace
 
 frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
-    : QMainWindow(parent), exeDir_(std::move(exeDir)) {
+    : QMainWindow(parent), exeDir_(std::move(exeDir)), settings_(exeDir_) {
   setWindowTitle(QStringLiteral("QX770 - Graph Viwer V1.1.0"));
   setFont(CaptionFont());
   BuildControls();
@@ -120,7 +120,7 @@ void frmQX770_GraphView::BuildControls() {
 }
 
 void frmQX770_GraphView::BuildGraphSetup() {
-  setup = new GraphSetupControls(Frame1, ChartFX1, exeDir_);
+  setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")),
                     [this](const QString& text) { statusBar()->showMessage(text); }};
@@ -171,7 +171,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
 
 void frmQX770_GraphView::Form_Load() {
   File1->SetPattern(QStringLiteral("*.DAT"));
-  if (const std::optional<QString> folder = ReadFolderConfig(exeDir_)) {
+  if (const std::optional<QString> folder = settings_.ReadFolderConfig()) {
     lblFolder->setText(*folder);
     if (!QFileInfo::exists(*folder)) lblFolder->setText(QDir::toNativeSeparators(exeDir_));
   } else {
@@ -184,7 +184,7 @@ void frmQX770_GraphView::Form_Load() {
   PointListAt(lblFolder->text());
   SetupSeries(*ChartFX1);
   ClearChart(*ChartFX1);
-  if (!LoadChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph, *ChartFX1))
+  if (!LoadChartColors(settings_.ChartColor(), *sprdColor_Graph, *ChartFX1))
     ShowSeriesColors(*sprdColor_Graph, *ChartFX1);
   setup->SetSwatchColor(ChartFX1->GetBorderColor());
   setup->LoadMargins();
@@ -202,10 +202,9 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
   File1->SetPath(exeFolder);
 }
 
-QString frmQX770_GraphView::UseItemPath() const { return SettingsFilePath(exeDir_, "UseItem.CFG"); }
 
 void frmQX770_GraphView::RestoreSeriesVisibility() {
-  if (!sprdUseItem->LoadGridFile(UseItemPath())) {
+  if (!sprdUseItem->LoadGridFile(settings_.UseItem())) {
     // All series shown; the check row says so too, so row and chart agree.
     sprdUseItem->SetRow(1);
     for (int c = 1; c <= 6; ++c) {
@@ -344,7 +343,7 @@ void frmQX770_GraphView::btnSubGraph_Click() {
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
-  return RangeWindowLinks{ChartFX1, exeDir_, [this](const QString& suffix) { return OutputPathFor(suffix); },
+  return RangeWindowLinks{ChartFX1, settings_, [this](const QString& suffix) { return OutputPathFor(suffix); },
                           [this](int series, bool shown) { SetSeriesShown(series, shown); }};
 }
 
@@ -360,11 +359,11 @@ void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
   ChartFX1->SetSeriesColor(col - 1, JoinColor(parts));
   ChartFX1->CloseData(3);
   ChartFX1->Refresh();
-  SaveChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph);
+  SaveChartColors(settings_.ChartColor(), *sprdColor_Graph);
 }
 
 void frmQX770_GraphView::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
-  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(col);
   ChartFX1->SetSeriesVisible(col - 1, IsShown(sprdUseItem->Text()));
@@ -374,7 +373,7 @@ void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(series + 1);
   sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
-  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
   ChartFX1->SetSeriesVisible(series, shown);
 }
 

@@ -53,8 +53,8 @@ class TypedTextWatch : public QObject {
 
 QString FormatAxisValue(double v) { return QString::number(v, 'g', 15); }
 
-GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QString exeDir)
-    : QObject(owner), owner_(owner), chart_(chart), exeDir_(std::move(exeDir)) {
+GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings)
+    : QObject(owner), owner_(owner), chart_(chart), settings_(std::move(settings)) {
   auto check = [owner](const QString& caption, bool ticked) {
     auto* box = new QCheckBox(caption, owner);
     box->setChecked(ticked);
@@ -128,7 +128,7 @@ void GraphSetupControls::SetSwatchColor(std::int32_t colour) {
   lblColor_Border->setPalette(pal);
 }
 
-QString GraphSetupControls::PrintMarginPath() const { return SettingsFilePath(exeDir_, "PrintMargin.CFG"); }
+QString GraphSetupControls::PrintMarginPath() const { return settings_.PrintMargin(); }
 
 void GraphSetupControls::LoadMargins() { sprdMargin->LoadGridFile(PrintMarginPath()); }
 

@@ -2,13 +2,15 @@
 
 #include <QDir>
 
-#include "data/AtomicFile.h"
+#include "components/AtomicFile.h"
 #include "data/LogReader.h"
 
 namespace qx770 {
 
-QString SettingsFilePath(const QString& exeDir, const char* name) {
-  QString dir = QDir::toNativeSeparators(exeDir);
+QString SettingsFolder(const QString& exeDir) { return exeDir; }
+
+QString SettingsFiles::PathOf(const char* name) const {
+  QString dir = QDir::toNativeSeparators(folder_);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
   return dir + QString::fromLatin1(name);
 }
@@ -21,22 +23,20 @@ QString DefaultDataFolder() {
 #endif
 }
 
-std::optional<QString> ReadFolderConfig(const QString& exeDir) {
-  std::string bytes;
-  if (!ReadWholeFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(), bytes, kMaxSettingsFileBytes))
-    return std::nullopt;
+std::optional<QString> SettingsFiles::ReadFolderConfig() const {
+  QByteArray bytes;
+  if (!ReadWholeFile(FolderConfig(), bytes, kMaxSettingsFileBytes)) return std::nullopt;
   std::optional<std::string> first;
-  ForEachLogLine(bytes, [&first](std::string_view line) {
-    if (!first) first = std::string(line);
-  });
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&first](std::string_view line) {
+                   if (!first) first = std::string(line);
+                 });
   if (!first) return std::nullopt;
   return QString::fromLocal8Bit(first->data(), static_cast<qsizetype>(first->size()));
 }
 
-bool WriteFolderConfig(const QString& exeDir, const QString& folder) {
-  const QByteArray line = folder.toLocal8Bit() + "\r\n";
-  return AtomicWriteFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(),
-                         std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+bool SettingsFiles::WriteFolderConfig(const QString& folder) const {
+  return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n");
 }
 
 }  // namespace qx770
