@@ -51,7 +51,6 @@ class TypedTextWatch : public QObject {
 };
 }  // namespace
 
-QString FormatAxisValue(double v) { return QString::number(v, 'g', 15); }
 
 GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings)
     : QObject(owner), owner_(owner), chart_(chart), settings_(std::move(settings)) {
@@ -173,7 +172,7 @@ void GraphSetupControls::FillRangeBoxes() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
   const double values[] = {chart_->GetAxisMax(0), chart_->GetAxisMin(0), chart_->GetAxisMax(1),
                            chart_->GetAxisMin(1)};
-  for (int i = 0; i < 4; ++i) boxes[i]->setText(FormatAxisValue(values[i]));
+  for (int i = 0; i < 4; ++i) boxes[i]->setText(QString::fromStdString(FormatNumber(values[i])));
 }
 
 void GraphSetupControls::chbYaxis_Click() {

@@ -85,8 +85,4 @@ class GraphSetupControls : public QObject {
   std::int32_t swatchColor_ = 0;
 };
 
-// Formats an axis value as the range boxes show it: up to 15 significant
-// digits, "." as the decimal point.
-QString FormatAxisValue(double v);
-
 }  // namespace qx770
