@@ -6,6 +6,7 @@
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "components/AtomicFile.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"
 #include "data/LogReader.h"
@@ -36,12 +37,12 @@ bool LoadChartColors(const QString& path, GridComponent& grid, ChartComponent& c
   QByteArray bytes;
   if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return false;
   grid.SetRow(1);
-  chart.OpenData(3, 6, 1);
+  chart.OpenData(kColourBlock, kSeriesCount, 1);
   bool ok = true;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [&](std::string_view line) {
     if (ok) ok = ApplyColorLine(line, grid, chart);
   });
-  chart.CloseData(3);
+  chart.CloseData(kColourBlock);
   return ok;
 }
 

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,15 +13,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <atomic>
-#include <thread>
 
-#include "graph/ChartSetup.h"
-#include "graph/GraphSetupControls.h"
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
-#include "graph/Settings.h"
 #include "app/frmSelect_Folder.h"
+#include "components/BackgroundWork.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
@@ -36,6 +31,9 @@
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
+#include "graph/Settings.h"
 #include "output/ExcelExport.h"
 #include "output/HelpLauncher.h"
 #include "output/ScreenCapture.h"
@@ -243,29 +241,15 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
 
 LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
   // The read runs beside the event loop so the window can show progress; the
-  // window is disabled meanwhile, so nothing else touches the data.
-  std::atomic<std::size_t> done{0}, total{1};
-  std::atomic<bool> finished{false};
-  LogLoad load;
-  std::thread reader([&] {
-    load = ReadLog(path, [&](std::size_t d, std::size_t t) {
-      done = d;
-      total = t ? t : 1;
-    });
-    finished = true;
-  });
-  QEventLoop loop;
-  QTimer poll;
-  QElapsedTimer clock;
-  clock.start();
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (clock.elapsed() > 500 && !progress_->isVisible()) progress_->show();
-    progress_->setValue(static_cast<int>(1000.0 * double(done) / double(total)));
-    if (finished) loop.quit();
-  });
-  poll.start(20);
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  reader.join();
+  // window takes no input meanwhile, so nothing else touches the data.
+  LogLoad load = RunBesideEventLoop(
+      [&path](const WorkProgress& report) {
+        return ReadLog(path, [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
+      },
+      [this](double done, qint64 elapsedMs) {
+        if (elapsedMs > 500 && !progress_->isVisible()) progress_->show();
+        progress_->setValue(static_cast<int>(1000.0 * done));
+      });
   progress_->hide();
   return load;
 }
@@ -355,9 +339,9 @@ void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
   if (!chosen) return;
   sprdColor_Graph->SetBackColor(*chosen);
   const RGBParts parts = SplitColor(sprdColor_Graph->BackColor());
-  ChartFX1->OpenData(3, 6, 1);
+  ChartFX1->OpenData(kColourBlock, kSeriesCount, 1);
   ChartFX1->SetSeriesColor(col - 1, JoinColor(parts));
-  ChartFX1->CloseData(3);
+  ChartFX1->CloseData(kColourBlock);
   ChartFX1->Refresh();
   SaveChartColors(settings_.ChartColor(), *sprdColor_Graph);
 }

@@ -11,6 +11,7 @@
 
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Colour.h"
@@ -166,7 +167,7 @@ void GraphSetupControls::cmbThick_Click() {
   chart_->SetLineWidth(RoundHalfEvenInt16(ParseLeadingNumber(cmbThick->currentText().toStdString())));
 }
 
-void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(2, text); }
+void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(TitlePos::Top, text); }
 
 void GraphSetupControls::FillRangeBoxes() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
@@ -218,6 +219,6 @@ void GraphSetupControls::btnPrint_Click() {
   PrintChartWithMargins(owner_, *chart_, *sprdMargin, printJob ? printJob() : PrintJob{});
 }
 
-void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(29444, 0); }
+void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(kEventCommand, 0); }
 
 }  // namespace qx770

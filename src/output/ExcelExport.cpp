@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <atomic>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "components/BackgroundWork.h"
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
 #include "components/TextDecoding.h"
@@ -249,19 +248,9 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
   // repainting and the banner moves; user input waits until the export is
   // over. The sheet is compressed while the log is read, so the part of the
   // log read is the part of the work done.
-  std::atomic<int> readPercent{0};
-  std::atomic<bool> done{false};
-  ExportResult result;
-  std::thread worker([&] {
-    result = WriteWorkbook(path, [&](int p) { readPercent = p; });
-    done = true;
-  });
-  while (!done) {
-    banner->SetProgress(std::min(readPercent.load(), 99));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  worker.join();
+  const ExportResult result = RunBesideEventLoop(
+      [&path](const WorkProgress& report) { return WriteWorkbook(path, [&report](int p) { report(p / 100.0); }); },
+      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); });
   QApplication::restoreOverrideCursor();
   banner->hide();
   banner->SetProgress(-1);
