@@ -15,26 +15,15 @@
 
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
+#include "support/SampleData.h"
 
 namespace {
 
 constexpr long kLogLines = 1000000;
 
-std::filesystem::path ExecutableDir() {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
-
 // The benchmark log, made on first use; empty when it cannot be made.
 const std::string& LogPath() {
-  static const std::string path = [] {
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() / ("qx770_bench_" + std::to_string(kLogLines) + ".DAT");
-    if (std::filesystem::exists(log)) return log.string();
-    const std::string command = (ExecutableDir() / "qx770_loggen").string() + " '" + log.string() + "' " +
-                                std::to_string(kLogLines) + " --seed 1";
-    return std::system(command.c_str()) == 0 ? log.string() : std::string();
-  }();
+  static const std::string path = qx770::test::GeneratedLogPath(kLogLines);
   return path;
 }
 
