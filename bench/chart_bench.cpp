@@ -13,6 +13,7 @@
 
 #include "bench_app.h"
 #include "components/ChartComponent.h"
+#include "support/SampleData.h"
 
 namespace {
 
@@ -24,25 +25,7 @@ constexpr std::size_t kRecords = 1'000'000;
 constexpr int kWidth = 1001, kHeight = 545;
 
 std::shared_ptr<const TrendDataSet> MillionRecords() {
-  static const std::shared_ptr<const TrendDataSet> set = [] {
-    auto data = std::make_shared<TrendDataSet>();
-    for (int s = 0; s < qx770::kSeriesCount; ++s) {
-      std::vector<double>& v = data->Series(s);
-      v.resize(kRecords);
-      for (std::size_t i = 0; i < kRecords; ++i)
-        v[i] = s % 3 == 2 ? 100.0 * double(i) / kRecords + 0.5 * std::sin(double(i) * 1.7)
-                          : 20.0 * s + 10.0 * std::sin(double(i) * 2e-4 * (s + 1)) + 0.2 * std::sin(double(i) * 1.3);
-    }
-    data->Labels.reserve(kRecords, kRecords * 19);
-    char text[32];
-    for (std::size_t i = 0; i < kRecords; ++i) {
-      const std::size_t t = 8 * 3600 + i;
-      std::snprintf(text, sizeof text, "2026-03-%02zu %02zu:%02zu:%02zu", 2 + t / 86400 % 28, t / 3600 % 24,
-                    t / 60 % 60, t % 60);
-      data->Labels.push_back(text);
-    }
-    return data;
-  }();
+  static const std::shared_ptr<const TrendDataSet> set = qx770::test::MakeNoisyTrend(kRecords);
   return set;
 }
 

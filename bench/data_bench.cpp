@@ -11,39 +11,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
-#include "data/AtomicFile.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Statistics.h"
+#include "support/SampleData.h"
 
 namespace {
 
 constexpr long kLogLines = 1000000;
 
-std::filesystem::path ExecutableDir() {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
-
 // The benchmark log, made on first use; empty when it cannot be made.
 const std::string& LogPath() {
-  static const std::string path = [] {
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() / ("qx770_bench_" + std::to_string(kLogLines) + ".DAT");
-    if (std::filesystem::exists(log)) return log.string();
-    const std::string command = (ExecutableDir() / "qx770_loggen").string() + " '" + log.string() + "' " +
-                                std::to_string(kLogLines) + " --seed 1";
-    return std::system(command.c_str()) == 0 ? log.string() : std::string();
-  }();
+  static const std::string path = qx770::test::GeneratedLogPath(kLogLines);
   return path;
 }
 
 const std::string& LogBytes() {
   static const std::string bytes = [] {
     std::string out;
-    if (!LogPath().empty()) qx770::ReadWholeFile(LogPath(), out, std::size_t{1} << 32);
+    std::ifstream in(LogPath(), std::ios::binary);
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return out;
   }();
   return bytes;

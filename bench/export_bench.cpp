@@ -19,25 +19,14 @@
 #include <string>
 
 #include "output/ExcelExport.h"
+#include "support/SampleData.h"
 
 namespace {
 
 constexpr long kExportLines = 1000000;
 
-std::filesystem::path BenchExecutableDir() {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
-
 const std::string& ExportLogPath() {
-  static const std::string path = [] {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("qx770_bench_" + std::to_string(kExportLines) + ".DAT");
-    if (std::filesystem::exists(log)) return log.string();
-    const std::string command = (BenchExecutableDir() / "qx770_loggen").string() + " '" + log.string() +
-                                "' " + std::to_string(kExportLines) + " --seed 1";
-    return std::system(command.c_str()) == 0 ? log.string() : std::string();
-  }();
+  static const std::string path = qx770::test::GeneratedLogPath(kExportLines);
   return path;
 }
 

@@ -23,6 +23,7 @@
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
+#include "support/SampleData.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ constexpr int kLines = 1'000'000;
 constexpr int kTimeoutMs = 60'000;
 
 QString MillionLineLog() {
-  static const QString path = [] {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() / "qx770_bench_1000000.DAT";
-    if (!std::filesystem::exists(log)) {
-      std::error_code ec;
-      const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "qx770_loggen";
-      const std::string command = exe.string() + " '" + log.string() + "' " + std::to_string(kLines) + " >/dev/null";
-      if (std::system(command.c_str()) != 0) return QString();
-    }
-    return QString::fromStdString(log.string());
-  }();
+  static const QString path = QString::fromStdString(qx770::test::GeneratedLogPath(kLines));
   return path;
 }
 

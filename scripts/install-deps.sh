@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the viewer, its tests and benchmarks need.
+# Installs the Debian 12 packages the viewer needs.
+#   install-deps.sh run    what building and running the program needs
+#   install-deps.sh test   that, and the test and benchmark tools (default)
 # Only what is missing is installed; run as root or with sudo available.
 set -euo pipefail
+WHAT="${1:-test}"
 
-PACKAGES=(
+# Building and running: compiler, Qt, the chart, the workbook's zip, the help
+# file compiler and a font with Hangul for Korean text in logs.
+RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev libqcustomplot-dev libqcustomplot2.1-qt6
   libminizip-dev zlib1g-dev
+  fp-utils
+  fonts-nanum
+)
+# Tests, benchmarks and their tools: test frameworks, a virtual desktop,
+# screenshots, PDF and workbook readers, a comma locale, clang for fuzzing,
+# KST for the comparison benchmark.
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
-  fonts-nanum
   poppler-utils python3-openpyxl
-  fp-utils
   locales
   clang libclang-rt-14-dev
   kst time bc
   dpkg-dev appstream desktop-file-utils
 )
+case "$WHAT" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]"; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -32,7 +47,7 @@ if ((${#missing[@]})); then
 fi
 
 # A comma-decimal locale for the locale test run.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+if [ "$WHAT" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen

@@ -3,7 +3,7 @@
 # sample logs (the first time; afterwards on the folder you last chose).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 bash scripts/build.sh build
 # Settings live beside the executable. Point a first start at samples/.
 if [ ! -f build/Folder.CFG ]; then

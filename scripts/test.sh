@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the whole suite (offscreen widgets; real-display tests under Xvfb with
-#      a window manager),
+#      a window manager), then, when run as root, the permission tests again as
+#      an unprivileged user (root reads and writes anything, so there they skip
+#      or take a weaker path),
 #   2. the whole suite again under a comma-decimal locale,
 #   3. the end-to-end run of the real program on a virtual X display,
 #   4. the whole suite in an AddressSanitizer + UBSan build,
 #   5. the fuzz targets for a bounded time,
 #   6. the Debian package: built with cpack, unpacked, its program run.
-# QX770_QUICK=1 runs only stage 1.
+# QX770_QUICK=1 runs only stage 1. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build
+
+STAGES=()
+stage() {  # name, command...: runs the command and records its time
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  STAGES+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  echo "== stage done in $((SECONDS - start)) s: $name"
+}
+timings() {
+  echo "== stage timings"
+  ((${#STAGES[@]})) && printf '%s\n' "${STAGES[@]}"
+}
+trap timings EXIT
 
 run_suite() {  # build dir, label for the log
   echo "== tests ($2)"
@@ -19,39 +33,72 @@ run_suite() {  # build dir, label for the log
     ctest --test-dir "$1" --output-on-failure -j2 --timeout 300
 }
 
-run_suite build "default locale"
+# The tests of refused reads and writes, as the user nobody in a folder of its own.
+PERMISSION_TESTS='*NotWritable*:*NoReadPermission*:*UnwritableSettingsFolder*:*FailedSaveKeepsTheOldFile*'
+run_unprivileged() {  # build dir
+  if [ "$(id -u)" != 0 ]; then echo "== permission tests ran as $(id -un) in the suite"; return 0; fi
+  if ! command -v setpriv >/dev/null; then echo "== setpriv missing: permission tests ran as root only"; return 0; fi
+  local tmp status=0
+  tmp=$(mktemp -d)
+  chown nobody:nogroup "$tmp"
+  for t in test_components test_reliability; do
+    echo "== $t: permission tests as nobody"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      env -i PATH="$PATH" HOME="$tmp" TMPDIR="$tmp" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+      "$1/tests/$t" --gtest_filter="$PERMISSION_TESTS" --gtest_brief=1 >"$tmp/$t.log" 2>&1 || status=1
+    grep -E '^\[  (PASSED|SKIPPED|FAILED) ' "$tmp/$t.log" || true
+    # Every one of them must run: none skipped, at least one passed.
+    if grep -q '^\[  SKIPPED \]' "$tmp/$t.log" || ! grep -q '^\[  PASSED  \] [1-9]' "$tmp/$t.log" ||
+       [ $status != 0 ]; then
+      cat "$tmp/$t.log"
+      status=1
+    fi
+  done
+  rm -rf "$tmp"
+  return $status
+}
+
+stage "install" bash scripts/install-deps.sh test
+stage "build" bash scripts/build.sh build -DQX770_BUILD_TESTS=ON -DQX770_BUILD_BENCH=ON
+stage "tests (default locale)" run_suite build "default locale"
+stage "permission tests unprivileged" run_unprivileged build
 [ "${QX770_QUICK:-0}" = 1 ] && exit 0
 
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 run_suite build "de_DE.UTF-8"
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 stage "tests (de_DE.UTF-8)" run_suite build "de_DE.UTF-8"
 
 if [ -x tests/e2e/run_e2e.sh ]; then
   echo "== end-to-end on a virtual display"
-  bash tests/e2e/run_e2e.sh build
+  stage "end-to-end" bash tests/e2e/run_e2e.sh build
 fi
 
 echo "== sanitizer build"
-BUILD_TYPE=RelWithDebInfo bash scripts/build.sh build-asan -DQX770_SANITIZE=ON -DQX770_BUILD_BENCH=OFF
+BUILD_TYPE=RelWithDebInfo stage "sanitizer build" bash scripts/build.sh build-asan -DQX770_SANITIZE=ON \
+  -DQX770_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan "AddressSanitizer + UBSan"
+  stage "tests (AddressSanitizer + UBSan)" run_suite build-asan "AddressSanitizer + UBSan"
 
 if [ -x tests/fuzz/run_fuzz.sh ]; then
   echo "== fuzzing"
-  bash tests/fuzz/run_fuzz.sh
+  stage "fuzzing" bash tests/fuzz/run_fuzz.sh
 fi
+debian_package() {
+  rm -f build/qx770-gview_*.deb
+  (cd build && cpack -G DEB >/dev/null)
+  local deb root
+  deb=$(ls build/qx770-gview_*.deb)
+  root=$(mktemp -d)
+  dpkg -x "$deb" "$root"
+  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -q qcustomplot
+  "$root/usr/bin/QX770_GView" --version | grep -qx "QX770_GView $(dpkg-deb -f "$deb" Version)"
+  for f in share/applications/org.qx770.GView.desktop share/metainfo/org.qx770.GView.metainfo.xml \
+           share/icons/hicolor/scalable/apps/org.qx770.GView.svg share/icons/hicolor/48x48/apps/org.qx770.GView.png \
+           share/icons/hicolor/256x256/apps/org.qx770.GView.png; do
+    [ -s "$root/usr/$f" ] || { echo "missing in $deb: /usr/$f" >&2; rm -rf "$root"; return 1; }
+  done
+  rm -rf "$root"
+  echo "$deb: unpacked and ran"
+}
 echo "== Debian package"
-rm -f build/qx770-gview_*.deb
-(cd build && cpack -G DEB >/dev/null)
-deb=$(ls build/qx770-gview_*.deb)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-dpkg -x "$deb" "$root"
-dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -q qcustomplot
-"$root/usr/bin/QX770_GView" --version | grep -qx "QX770_GView $(dpkg-deb -f "$deb" Version)"
-for f in share/applications/org.qx770.GView.desktop share/metainfo/org.qx770.GView.metainfo.xml \
-         share/icons/hicolor/scalable/apps/org.qx770.GView.svg share/icons/hicolor/48x48/apps/org.qx770.GView.png \
-         share/icons/hicolor/256x256/apps/org.qx770.GView.png; do
-  [ -s "$root/usr/$f" ] || { echo "missing in $deb: /usr/$f" >&2; exit 1; }
-done
-echo "$deb: unpacked and ran"
+stage "Debian package" debian_package
 
 echo "All test stages passed."

@@ -5,9 +5,10 @@
 
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
+#include "components/AtomicFile.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/GridComponent.h"
-#include "data/AtomicFile.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
@@ -33,15 +34,15 @@ bool ApplyColorLine(std::string_view line, GridComponent& grid, ChartComponent& 
 }  // namespace
 
 bool LoadChartColors(const QString& path, GridComponent& grid, ChartComponent& chart) {
-  std::string bytes;
-  if (!ReadWholeFile(path.toStdString(), bytes, kMaxSettingsFileBytes)) return false;
+  QByteArray bytes;
+  if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return false;
   grid.SetRow(1);
-  chart.OpenData(3, 6, 1);
+  chart.OpenData(kColourBlock, kSeriesCount, 1);
   bool ok = true;
-  ForEachLogLine(bytes, [&](std::string_view line) {
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [&](std::string_view line) {
     if (ok) ok = ApplyColorLine(line, grid, chart);
   });
-  chart.CloseData(3);
+  chart.CloseData(kColourBlock);
   return ok;
 }
 
@@ -52,7 +53,7 @@ bool SaveChartColors(const QString& path, GridComponent& grid) {
     grid.SetCol(col);
     text += std::to_string(col) + "," + std::to_string(grid.BackColor()) + "\r\n";
   }
-  return AtomicWriteFile(path.toStdString(), text);
+  return AtomicWriteFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void ShowSeriesColors(GridComponent& grid, const ChartComponent& chart) {

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,15 +15,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <atomic>
-#include <thread>
 
-#include "graph/ChartSetup.h"
-#include "graph/GraphSetupControls.h"
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
-#include "graph/Settings.h"
 #include "app/frmSelect_Folder.h"
+#include "components/BackgroundWork.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
@@ -38,6 +33,9 @@
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
+#include "graph/Settings.h"
 #include "output/ExcelExport.h"
 #include "output/HelpLauncher.h"
 #include "output/ScreenCapture.h"
@@ -57,7 +55,7 @@ QString DroppedPath(const QMimeData* mime) {
 }  // namespace
 
 frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
-    : QMainWindow(parent), exeDir_(std::move(exeDir)) {
+    : QMainWindow(parent), exeDir_(std::move(exeDir)), settings_(exeDir_) {
   setWindowTitle(QStringLiteral("QX770 - Graph Viwer V1.1.0"));
   setFont(CaptionFont());
   setAcceptDrops(true);
@@ -130,7 +128,7 @@ void frmQX770_GraphView::BuildControls() {
 }
 
 void frmQX770_GraphView::BuildGraphSetup() {
-  setup = new GraphSetupControls(Frame1, ChartFX1, exeDir_);
+  setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")),
                     [this](const QString& text) { statusBar()->showMessage(text); }};
@@ -181,7 +179,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
 
 void frmQX770_GraphView::Form_Load() {
   File1->SetPattern(QStringLiteral("*.DAT"));
-  if (const std::optional<QString> folder = ReadFolderConfig(exeDir_)) {
+  if (const std::optional<QString> folder = settings_.ReadFolderConfig()) {
     lblFolder->setText(*folder);
     if (!QFileInfo::exists(*folder)) lblFolder->setText(QDir::toNativeSeparators(exeDir_));
   } else {
@@ -194,7 +192,7 @@ void frmQX770_GraphView::Form_Load() {
   PointListAt(lblFolder->text());
   SetupSeries(*ChartFX1);
   ClearChart(*ChartFX1);
-  if (!LoadChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph, *ChartFX1))
+  if (!LoadChartColors(settings_.ChartColor(), *sprdColor_Graph, *ChartFX1))
     ShowSeriesColors(*sprdColor_Graph, *ChartFX1);
   setup->SetSwatchColor(ChartFX1->GetBorderColor());
   setup->LoadMargins();
@@ -212,10 +210,9 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
   File1->SetPath(exeFolder);
 }
 
-QString frmQX770_GraphView::UseItemPath() const { return SettingsFilePath(exeDir_, "UseItem.CFG"); }
 
 void frmQX770_GraphView::RestoreSeriesVisibility() {
-  if (!sprdUseItem->LoadGridFile(UseItemPath())) {
+  if (!sprdUseItem->LoadGridFile(settings_.UseItem())) {
     // All series shown; the check row says so too, so row and chart agree.
     sprdUseItem->SetRow(1);
     for (int c = 1; c <= 6; ++c) {
@@ -254,29 +251,15 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
 
 LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
   // The read runs beside the event loop so the window can show progress; the
-  // window is disabled meanwhile, so nothing else touches the data.
-  std::atomic<std::size_t> done{0}, total{1};
-  std::atomic<bool> finished{false};
-  LogLoad load;
-  std::thread reader([&] {
-    load = ReadLog(path, [&](std::size_t d, std::size_t t) {
-      done = d;
-      total = t ? t : 1;
-    });
-    finished = true;
-  });
-  QEventLoop loop;
-  QTimer poll;
-  QElapsedTimer clock;
-  clock.start();
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (clock.elapsed() > 500 && !progress_->isVisible()) progress_->show();
-    progress_->setValue(static_cast<int>(1000.0 * double(done) / double(total)));
-    if (finished) loop.quit();
-  });
-  poll.start(20);
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  reader.join();
+  // window takes no input meanwhile, so nothing else touches the data.
+  LogLoad load = RunBesideEventLoop(
+      [&path](const WorkProgress& report) {
+        return ReadLog(path, [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
+      },
+      [this](double done, qint64 elapsedMs) {
+        if (elapsedMs > 500 && !progress_->isVisible()) progress_->show();
+        progress_->setValue(static_cast<int>(1000.0 * done));
+      });
   progress_->hide();
   return load;
 }
@@ -404,7 +387,7 @@ void frmQX770_GraphView::btnSubGraph_Click() {
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
-  return RangeWindowLinks{ChartFX1, exeDir_, [this](const QString& suffix) { return OutputPathFor(suffix); },
+  return RangeWindowLinks{ChartFX1, settings_, [this](const QString& suffix) { return OutputPathFor(suffix); },
                           [this](int series, bool shown) { SetSeriesShown(series, shown); }};
 }
 
@@ -416,15 +399,15 @@ void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
   if (!chosen) return;
   sprdColor_Graph->SetBackColor(*chosen);
   const RGBParts parts = SplitColor(sprdColor_Graph->BackColor());
-  ChartFX1->OpenData(3, 6, 1);
+  ChartFX1->OpenData(kColourBlock, kSeriesCount, 1);
   ChartFX1->SetSeriesColor(col - 1, JoinColor(parts));
-  ChartFX1->CloseData(3);
+  ChartFX1->CloseData(kColourBlock);
   ChartFX1->Refresh();
-  SaveChartColors(SettingsFilePath(exeDir_, "ChartColor.CFG"), *sprdColor_Graph);
+  SaveChartColors(settings_.ChartColor(), *sprdColor_Graph);
 }
 
 void frmQX770_GraphView::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
-  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(col);
   ChartFX1->SetSeriesVisible(col - 1, IsShown(sprdUseItem->Text()));
@@ -434,7 +417,7 @@ void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(series + 1);
   sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
-  sprdUseItem->SaveGridFile(UseItemPath(), false);
+  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
   ChartFX1->SetSeriesVisible(series, shown);
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "graph/Settings.h"
+
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -104,10 +106,10 @@ class frmQX770_GraphView : public QMainWindow {
   void BuildGraphSetup();
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
-  QString UseItemPath() const;
   LogLoad ReadWithProgress(const QString& path);
 
   QString exeDir_;
+  SettingsFiles settings_;
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
   bool placed_ = false;        // centred on its first showing
   QString shownFile_;  // path of the log the chart shows, empty before the first

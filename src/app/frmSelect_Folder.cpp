@@ -166,7 +166,7 @@ void frmSelect_Folder::Dir1_Change(const QString& path) {
 void frmSelect_Folder::btnOK_Click() {
   const QString folder = selected_;
   if (folder.isEmpty()) return;
-  WriteFolderConfig(exeDir_, folder);
+  SettingsFiles(exeDir_).WriteFolderConfig(folder);
   main_->SetDataFolder(folder);
   accept();
 }

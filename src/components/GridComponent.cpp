@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "components/AtomicFile.h"
 #include "components/Colour.h"
 #include "components/GridDelegate.h"
 #include "components/GridFile.h"
 #include "components/GridHeader.h"
 #include "components/GridModel.h"
-#include "data/AtomicFile.h"
 #include "data/Rounding.h"
 
 namespace qx770 {
@@ -234,16 +234,17 @@ bool GridComponent::Impl::Fits(const GridFileContent& content) const {
 
 bool GridComponent::SaveGridFile(const QString& path, bool dataOnly) {
   if (path.isEmpty()) return false;
-  return AtomicWriteFile(path.toStdString(), FormatGridFile(d->Content(dataOnly)));
+  const std::string text = FormatGridFile(d->Content(dataOnly));
+  return AtomicWriteFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // Applies the file only when all of it is valid and fits; the header texts
 // stay as the window designed them.
 bool GridComponent::LoadGridFile(const QString& path) {
   if (path.isEmpty()) return false;
-  std::string bytes;
-  if (!ReadWholeFile(path.toStdString(), bytes, kGridFileMaxBytes)) return false;
-  const auto content = ParseGridFile(bytes);
+  QByteArray bytes;
+  if (!ReadWholeFile(path, bytes, kGridFileMaxBytes)) return false;
+  const auto content = ParseGridFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!content || !d->Fits(*content)) return false;
   QHash<quint64, GridCell> cells;
   for (const GridFileCell& cell : content->cells) {

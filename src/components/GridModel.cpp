@@ -8,7 +8,7 @@
 
 namespace qx770 {
 
-QString FormatGridNumber(double value) { return QString::number(value, 'g', 15); }
+QString FormatGridNumber(double value) { return QString::fromStdString(FormatNumber(value)); }
 
 QString FormatTwoDecimals(double value) {
   if (std::isnan(value)) value = 0;

@@ -14,11 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "data/LineChunks.h"
 #include "data/NumberFastPath.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,17 +138,6 @@ std::size_t CountLineEnds(const char* p, const char* end) {
   return count;
 }
 
-// Asks for huge pages under a big array: a million samples then fill in a few
-// dozen page faults instead of tens of thousands. Only a hint.
-void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
-#ifdef __linux__
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 void Reserve(TrendDataSet& set, std::size_t lines) {
   for (int s = 0; s < kSeriesCount; ++s) {
     std::vector<double>& series = set.Series(s);
@@ -230,17 +217,6 @@ class ParallelParser {
 
 unsigned DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// End of the last line in buf[0, size) whose line end is known to be complete:
-// a CR as the very last byte may still be followed by an LF in the next piece.
-std::size_t CompleteLinesEnd(const char* buf, std::size_t size) {
-  for (std::size_t i = size; i-- > 0;) {
-    if (buf[i] != '\r') continue;
-    if (i + 1 == size) continue;
-    return buf[i + 1] == '\n' ? i + 2 : i + 1;
-  }
-  return 0;
-}
-
 // A file that holds no CR but does hold LFs was written with LF line ends
 // (on Linux, by an editor); by the line rule it is one line.
 bool LfLineEndsOnly(const char* bytes, std::size_t size) {
@@ -302,36 +278,27 @@ std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
 // Reads the open file piece by piece, parsing each piece as it arrives.
 LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into, const ReadProgress& progress) {
   LogReadResult result;
-  std::size_t capacity = kChunkBytes, have = 0, done = 0;
-  std::unique_ptr<char[]> buf(new char[capacity]);
-  AdviseHugePages(buf.get(), capacity);
+  LineChunks chunks(
+      [file](char* dst, std::size_t n) -> std::ptrdiff_t {
+        const std::size_t got = std::fread(dst, 1, n, file);
+        return got < n && std::ferror(file) ? -1 : static_cast<std::ptrdiff_t>(got);
+      },
+      kChunkBytes);
   bool first = true;
   ParallelParser parser(into);
-  for (bool eof = false; !eof;) {
-    if (have == capacity) {  // one line fills the whole buffer
-      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-      std::memcpy(bigger.get(), buf.get(), have);
-      buf = std::move(bigger);
-      capacity *= 2;
-    }
-    const std::size_t n = std::fread(buf.get() + have, 1, capacity - have, file);
-    eof = have + n < capacity;
-    if (eof && std::ferror(file)) return Failure(errno ? errno : EIO);
-    have += n;
-    done += n;
-    const std::size_t cut = eof ? have : CompleteLinesEnd(buf.get(), have);
-    // Nothing was cut off before the end: the buffer holds the whole file.
-    if (first && eof) result.lfLineEndsOnly = LfLineEndsOnly(buf.get(), have);
-    if (first && cut > 0) {
-      const std::size_t lines = CountLineEnds(buf.get(), buf.get() + cut) + 1;
-      Reserve(into, eof ? lines : lines + lines * (std::max(total, done) / cut) + 16);
+  for (std::string_view lines; chunks.Next(lines);) {
+    const std::size_t done = chunks.BytesRead();
+    // Nothing was held back before the end: the piece holds the whole file.
+    if (first && chunks.AtEnd()) result.lfLineEndsOnly = LfLineEndsOnly(lines.data(), lines.size());
+    if (first && !lines.empty()) {
+      const std::size_t count = CountLineEnds(lines.data(), lines.data() + lines.size()) + 1;
+      Reserve(into, chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size()) + 16);
       first = false;
     }
-    parser.Parse({buf.get(), cut}, result.skipped, cut >= kParallelMinBytes ? DefaultThreads() : 1);
-    std::memmove(buf.get(), buf.get() + cut, have - cut);
-    have -= cut;
+    parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? DefaultThreads() : 1);
     if (progress) progress(done, std::max(total, done));
   }
+  if (chunks.Failed()) return Failure(errno ? errno : EIO);
   result.ok = true;
   result.records = into.Count();
   return result;

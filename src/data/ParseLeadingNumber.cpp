@@ -153,3 +153,10 @@ double ParseFullRule(std::string_view text) {
 }  // namespace qx770::detail
 
 double ParseLeadingNumber(std::string_view text) { return qx770::detail::ParseLeadingNumberInline(text); }
+
+std::string FormatNumber(double v) {
+  if (std::isnan(v)) return "nan";
+  if (v == 0.0) v = 0.0;  // no "-0"
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr);
+}

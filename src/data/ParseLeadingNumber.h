@@ -11,6 +11,14 @@
 //  - no digits before the stop gives 0;
 //  - "&H" / "&O" (either case) after the leading blanks read the following
 //    digits as a hexadecimal / octal integer.
+#include <string>
 #include <string_view>
 
 double ParseLeadingNumber(std::string_view text);
+
+// The one way the program writes a number for people to read (grid cells,
+// range boxes, the record list): up to 15 significant digits, "." as the
+// decimal point whatever the locale, an exponent only for very large or small
+// values ("1e+20", "1e-05"); zero is "0" whatever its sign, "inf", "-inf",
+// "nan". Read back with ParseLeadingNumber it gives the value to 15 digits.
+std::string FormatNumber(double v);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/Colour.h"
 #include "data/TrendDataSet.h"
@@ -11,26 +12,24 @@
 namespace qx770 {
 
 void SetupSeries(ChartComponent& chart) {
-  chart.SetPanelSettings(513, 0);
+  chart.SetPanelSettings(kPanelSettingA, kPanelSettingB);
   for (int s = 0; s < kSeriesCount; ++s) chart.SetSeriesLegend(s, QString::fromLatin1(kSeriesLegends[s]));
-  chart.SetSeriesAxis(3, 1);
-  chart.SetSeriesAxis(4, 1);
-  chart.SetSeriesAxis(5, 1);
-  chart.SetTitle(0, QStringLiteral("TEMP.(°C)"));
-  chart.SetTitle(1, QStringLiteral("HUMI."));
-  chart.SetTitle(3, QStringLiteral("TIME"));
+  for (int s = 3; s < kSeriesCount; ++s) chart.SetSeriesAxis(s, kSecondaryAxis);  // the humidity series
+  chart.SetTitle(TitlePos::Left, QStringLiteral("TEMP.(°C)"));
+  chart.SetTitle(TitlePos::Right, QStringLiteral("HUMI."));
+  chart.SetTitle(TitlePos::Bottom, QStringLiteral("TIME"));
 }
 
 void ClearChart(ChartComponent& chart) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   chart.SetBackColor(ButtonFaceColor());
   chart.SetPanelBackColor(0xFFFFFF);
-  chart.OpenData(1, kSeriesCount, 300);
+  chart.OpenData(kValueBlock, kSeriesCount, 300);
   for (int p = 0; p < 300; ++p) {
     chart.SetPointLabel(p, std::string());
     for (int s = 0; s < kSeriesCount; ++s) chart.SetValue(s, p, 0.0);
   }
-  chart.CloseData(1);
+  chart.CloseData(kValueBlock);
   QApplication::restoreOverrideCursor();
 }
 

@@ -11,6 +11,7 @@
 
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Colour.h"
@@ -53,10 +54,9 @@ class TypedTextWatch : public QObject {
 };
 }  // namespace
 
-QString FormatAxisValue(double v) { return QString::number(v, 'g', 15); }
 
-GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, QString exeDir)
-    : QObject(owner), owner_(owner), chart_(chart), exeDir_(std::move(exeDir)) {
+GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings)
+    : QObject(owner), owner_(owner), chart_(chart), settings_(std::move(settings)) {
   auto check = [owner](const QString& caption, bool ticked) {
     auto* box = new QCheckBox(caption, owner);
     box->setChecked(ticked);
@@ -131,7 +131,7 @@ void GraphSetupControls::SetSwatchColor(std::int32_t colour) {
   lblColor_Border->setPalette(pal);
 }
 
-QString GraphSetupControls::PrintMarginPath() const { return SettingsFilePath(exeDir_, "PrintMargin.CFG"); }
+QString GraphSetupControls::PrintMarginPath() const { return settings_.PrintMargin(); }
 
 void GraphSetupControls::LoadMargins() { sprdMargin->LoadGridFile(PrintMarginPath()); }
 
@@ -170,13 +170,13 @@ void GraphSetupControls::cmbThick_Click() {
   chart_->SetLineWidth(RoundHalfEvenInt16(ParseLeadingNumber(cmbThick->currentText().toStdString())));
 }
 
-void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(2, text); }
+void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(TitlePos::Top, text); }
 
 void GraphSetupControls::FillRangeBoxes() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
   const double values[] = {chart_->GetAxisMax(0), chart_->GetAxisMin(0), chart_->GetAxisMax(1),
                            chart_->GetAxisMin(1)};
-  for (int i = 0; i < 4; ++i) boxes[i]->setText(FormatAxisValue(values[i]));
+  for (int i = 0; i < 4; ++i) boxes[i]->setText(QString::fromStdString(FormatNumber(values[i])));
 }
 
 void GraphSetupControls::chbYaxis_Click() {
@@ -222,7 +222,7 @@ void GraphSetupControls::btnPrint_Click() {
   PrintChartWithMargins(owner_, *chart_, *sprdMargin, printJob ? printJob() : PrintJob{});
 }
 
-void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(29444, 0); }
+void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(kEventCommand, 0); }
 
 void GraphSetupControls::ChartFX1_Statistics() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
@@ -234,9 +234,9 @@ void GraphSetupControls::ChartFX1_Statistics() {
       [data, first = first, last = last](std::array<double, 2> tolerances) {
         return ComputeViewStats(*data, first, last, tolerances);
       },
-      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, ReadTolerances(exeDir_));
+      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, SettingsFiles(exeDir_).ReadTolerances());
   connect(&dialog, &StatisticsDialog::TolerancesChanged, this,
-          [this](std::array<double, 2> tolerances) { WriteTolerances(exeDir_, tolerances); });
+          [this](std::array<double, 2> tolerances) { SettingsFiles(exeDir_).WriteTolerances(tolerances); });
   dialog.exec();
 }
 

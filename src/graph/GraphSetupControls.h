@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+#include "graph/Settings.h"
 #include "output/PrintMargins.h"
 
 class QCheckBox;
@@ -27,7 +28,7 @@ class GraphSetupControls : public QObject {
   // Creates the controls as children of owner, in their initial states, and
   // puts the chart in the matching state (3D on; zoom comes at the end of the
   // window's start-up).
-  GraphSetupControls(QWidget* owner, ChartComponent* chart, QString exeDir);
+  GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings);
 
   QCheckBox* chb3D;
   QCheckBox* chbScroll;
@@ -83,12 +84,8 @@ class GraphSetupControls : public QObject {
   bool settingLimit_ = false;  // a box's own text is being applied
   QWidget* owner_;
   ChartComponent* chart_;
-  QString exeDir_;
+  SettingsFiles settings_;
   std::int32_t swatchColor_ = 0;
 };
-
-// Formats an axis value as the range boxes show it: up to 15 significant
-// digits, "." as the decimal point.
-QString FormatAxisValue(double v);
 
 }  // namespace qx770

@@ -4,22 +4,21 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "data/AtomicFile.h"
+#include "components/AtomicFile.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
 
 namespace qx770 {
 
-QString SettingsFilePath(const QString& exeDir, const char* name) {
-  // Beside the executable, so a copy carries its settings along. An
-  // installed executable's folder is not the user's to write: the user's
-  // configuration folder then holds them, for reading and writing alike.
-  QString folder = exeDir;
-  if (!QFileInfo(exeDir).isWritable()) {
-    folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(folder);
-  }
-  QString dir = QDir::toNativeSeparators(folder);
+QString SettingsFolder(const QString& exeDir) {
+  if (QFileInfo(exeDir).isWritable()) return exeDir;
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(config);
+  return config;
+}
+
+QString SettingsFiles::PathOf(const char* name) const {
+  QString dir = QDir::toNativeSeparators(folder_);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
   return dir + QString::fromLatin1(name);
 }
@@ -32,44 +31,41 @@ QString DefaultDataFolder() {
 #endif
 }
 
-std::optional<QString> ReadFolderConfig(const QString& exeDir) {
-  std::string bytes;
-  if (!ReadWholeFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(), bytes, kMaxSettingsFileBytes))
-    return std::nullopt;
+std::optional<QString> SettingsFiles::ReadFolderConfig() const {
+  QByteArray bytes;
+  if (!ReadWholeFile(FolderConfig(), bytes, kMaxSettingsFileBytes)) return std::nullopt;
   std::optional<std::string> first;
-  ForEachLogLine(bytes, [&first](std::string_view line) {
-    if (!first) first = std::string(line);
-  });
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&first](std::string_view line) {
+                   if (!first) first = std::string(line);
+                 });
   if (!first) return std::nullopt;
   return QString::fromLocal8Bit(first->data(), static_cast<qsizetype>(first->size()));
 }
 
-bool WriteFolderConfig(const QString& exeDir, const QString& folder) {
-  const QByteArray line = folder.toLocal8Bit() + "\r\n";
-  return AtomicWriteFile(SettingsFilePath(exeDir, "Folder.CFG").toStdString(),
-                         std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+bool SettingsFiles::WriteFolderConfig(const QString& folder) const {
+  return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n");
 }
 
-std::array<double, 2> ReadTolerances(const QString& exeDir) {
+std::array<double, 2> SettingsFiles::ReadTolerances() const {
   std::array<double, 2> tolerances = kDefaultTolerances;
-  std::string bytes;
-  if (!ReadWholeFile(SettingsFilePath(exeDir, "Tolerance.CFG").toStdString(), bytes, kMaxSettingsFileBytes))
-    return tolerances;
+  QByteArray bytes;
+  if (!ReadWholeFile(Tolerance(), bytes, kMaxSettingsFileBytes)) return tolerances;
   std::size_t i = 0;
-  ForEachLogLine(bytes, [&](std::string_view line) {
-    const double v = ParseLeadingNumber(line);
-    if (i < tolerances.size() && v > 0 && v < 1e6) tolerances[i] = v;
-    ++i;
-  });
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&](std::string_view line) {
+                   const double v = ParseLeadingNumber(line);
+                   if (i < tolerances.size() && v > 0 && v < 1e6) tolerances[i] = v;
+                   ++i;
+                 });
   return tolerances;
 }
 
-bool WriteTolerances(const QString& exeDir, const std::array<double, 2>& tolerances) {
-  const std::string text = QStringLiteral("%1\r\n%2\r\n")
-                               .arg(tolerances[0], 0, 'g', 15)
-                               .arg(tolerances[1], 0, 'g', 15)
-                               .toStdString();
-  return AtomicWriteFile(SettingsFilePath(exeDir, "Tolerance.CFG").toStdString(), text);
+bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances) const {
+  return AtomicWriteFile(Tolerance(), QStringLiteral("%1\r\n%2\r\n")
+                                          .arg(tolerances[0], 0, 'g', 15)
+                                          .arg(tolerances[1], 0, 'g', 15)
+                                          .toLatin1());
 }
 
 }  // namespace qx770

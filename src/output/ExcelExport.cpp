@@ -6,14 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <atomic>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "components/BackgroundWork.h"
 #include "components/Dialogs.h"
 #include "components/GradientLabel.h"
 #include "components/TextDecoding.h"
+#include "data/LineChunks.h"
 #include "data/LogReader.h"
 #include "output/DesktopOpen.h"
 #include "output/OutputFiles.h"
@@ -30,7 +30,7 @@ QString ExcelColumnName(int n) {
 namespace {
 
 const char* const kHeader[] = {"No.", "Date", "Time", "T.SV", "T.PV", "T.MV", "H.SV", "H.PV", "H.MV"};
-constexpr qint64 kChunkBytes = 1 << 20;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // Above this log size the sheet's XML might pass 4 GB (a field turns into at
 // most some 40 bytes of XML per byte), so its zip entry gets 64-bit sizes.
 constexpr qint64 kLargeLogBytes = qint64(64) << 20;
@@ -91,39 +91,21 @@ class SheetWriter {
   std::string text_;
 };
 
-// End of the last complete line in buf whose line end is known for sure: a CR
-// at the very end may still be followed by an LF in the next chunk.
-std::size_t CompleteLinesEnd(const std::string& buf) {
-  if (buf.size() < 2) return 0;
-  const std::size_t cr = buf.find_last_of('\r', buf.size() - 2);
-  if (cr == std::string::npos) return 0;
-  return buf[cr + 1] == '\n' ? cr + 2 : cr + 1;
-}
-
-// Streams the log through the line rule chunk by chunk, so that memory does
+// Streams the log through the line rule piece by piece, so that memory does
 // not grow with the file. Returns false with the reason when a read fails.
 bool ForEachFileLine(QFile& file, const std::function<void(std::string_view)>& onLine,
                      const ExportProgress& progress, QString& error) {
   const qint64 total = std::max<qint64>(file.size(), 1);
-  qint64 done = 0;
-  std::string buf;
-  while (true) {
-    const std::size_t kept = buf.size();
-    buf.resize(kept + kChunkBytes);
-    const qint64 n = file.read(buf.data() + kept, kChunkBytes);
-    if (n < 0) {
-      error = file.errorString();
-      return false;
-    }
-    buf.resize(kept + static_cast<std::size_t>(n));
-    done += n;
-    const bool atEnd = n == 0;
-    const std::size_t cut = atEnd ? buf.size() : CompleteLinesEnd(buf);
-    if (cut > 0) ForEachLogLine(std::string_view(buf.data(), cut), onLine);
-    buf.erase(0, cut);
+  LineChunks chunks([&file](char* dst, std::size_t n) -> std::ptrdiff_t { return file.read(dst, qint64(n)); },
+                    kChunkBytes);
+  for (std::string_view lines; chunks.Next(lines);) {
+    ForEachLogLine(lines, onLine);
+    const qint64 done = static_cast<qint64>(chunks.BytesRead());
     if (progress) progress(static_cast<int>(std::min<qint64>(done * 100 / total, 100)));
-    if (atEnd) return true;
   }
+  if (!chunks.Failed()) return true;
+  error = file.errorString();
+  return false;
 }
 
 QString WorkbookName(const QString& logPath) {
@@ -266,19 +248,9 @@ void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path)
   // repainting and the banner moves; user input waits until the export is
   // over. The sheet is compressed while the log is read, so the part of the
   // log read is the part of the work done.
-  std::atomic<int> readPercent{0};
-  std::atomic<bool> done{false};
-  ExportResult result;
-  std::thread worker([&] {
-    result = WriteWorkbook(path, [&](int p) { readPercent = p; });
-    done = true;
-  });
-  while (!done) {
-    banner->SetProgress(std::min(readPercent.load(), 99));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  worker.join();
+  const ExportResult result = RunBesideEventLoop(
+      [&path](const WorkProgress& report) { return WriteWorkbook(path, [&report](int p) { report(p / 100.0); }); },
+      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); });
   QApplication::restoreOverrideCursor();
   banner->hide();
   banner->SetProgress(-1);

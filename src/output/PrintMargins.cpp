@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/Dialogs.h"
 #include "components/GridComponent.h"
@@ -112,7 +113,7 @@ void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent
     chart.SetPrintMargin(kSideOfColumn[col - 1],
                          MillimetresToInches(ParseLeadingNumber(margins.Text().toStdString())));
   }
-  chart.SetPrintOrientation(2);
+  chart.SetPrintOrientation(kLandscape);
 
   QPrinter printer(QPrinter::HighResolution);
   QString error;

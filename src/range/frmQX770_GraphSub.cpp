@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "components/ChartCodes.h"
 #include "components/ChartComponent.h"
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
@@ -82,7 +83,7 @@ void frmQX770_GraphSub::BuildControls() {
 }
 
 void frmQX770_GraphSub::BuildGraphSetup() {
-  setup = new GraphSetupControls(Frame1, ChartFX1, links_.exeDir);
+  setup = new GraphSetupControls(Frame1, ChartFX1, links_.settings);
   setup->printJob = [this] {
     return PrintJob{links_.outputPathFor ? links_.outputPathFor(QStringLiteral("pdf")) : QString(),
                     [this](const QString& text) { ShowMessage(this, text); }};
@@ -156,17 +157,17 @@ void frmQX770_GraphSub::PrepareRangeChart() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ChartFX1->SetBackColor(ButtonFaceColor());
   ChartFX1->SetPanelBackColor(0xFFFFFF);
-  ChartFX1->OpenData(1, kSeriesCount, 300);
+  ChartFX1->OpenData(kValueBlock, kSeriesCount, 300);
   for (int p = 0; p < 300; ++p) ChartFX1->SetPointLabel(p, std::string());
-  ChartFX1->CloseData(1);
+  ChartFX1->CloseData(kValueBlock);
   QApplication::restoreOverrideCursor();
 }
 
 void frmQX770_GraphSub::CopyMainChartColors() {
-  ChartFX1->OpenData(3, 6, 1);
+  ChartFX1->OpenData(kColourBlock, kSeriesCount, 1);
   if (links_.mainChart)
     for (int s = 0; s < 6; ++s) ChartFX1->SetSeriesColor(s, links_.mainChart->GetSeriesColor(s));
-  ChartFX1->CloseData(3);
+  ChartFX1->CloseData(kColourBlock);
   ChartFX1->Refresh();
 }
 

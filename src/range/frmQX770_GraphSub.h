@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/TrendDataSet.h"
+#include "graph/Settings.h"
 
 class QGroupBox;
 class QLabel;
@@ -30,7 +31,7 @@ struct RecordRange {
 // What the range window takes from the window that opens it.
 struct RangeWindowLinks {
   const ChartComponent* mainChart = nullptr;  // series colours and visibility at opening
-  QString exeDir;                             // the folder of the settings files
+  SettingsFiles settings;                     // where the print margins live
   // "<name of the chosen log>.<suffix>" in the data folder, as a print proposes it.
   std::function<QString(const QString& suffix)> outputPathFor;
   // A visibility cell of the range window was clicked: series is now shown or hidden.

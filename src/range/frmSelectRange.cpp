@@ -11,11 +11,10 @@
 #include "components/TextDecoding.h"
 #include "components/Twips.h"
 #include "components/WindowParts.h"
+#include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 
 namespace qx770 {
-
-QString FormatListValue(double v) { return QString::number(v, 'g', 15); }
 
 namespace {
 // Row r shows record r - 1: its label, then the six values in series order.
@@ -25,7 +24,7 @@ QString RecordCell(int row, int col) {
   if (row < 1 || i >= data.Count()) return QString();
   if (col == 1) return DecodeText(data.Labels[i]);
   if (col < 2 || col > 7) return QString();
-  return FormatListValue(data.Series(col - 2)[i]);
+  return QString::fromStdString(FormatNumber(data.Series(col - 2)[i]));
 }
 }  // namespace
 

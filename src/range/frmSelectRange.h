@@ -39,7 +39,4 @@ class frmSelectRange : public QDialog {
   RecordRange chosen_;
 };
 
-// How the record list shows a value: up to 15 significant digits, "." point.
-QString FormatListValue(double v);
-
 }  // namespace qx770

@@ -13,22 +13,9 @@
 #include "components/ClickableLabel.h"
 #include "components/Dialogs.h"
 #include "data/mdlQX770_Common.h"
+#include "support/SampleData.h"
 
 namespace qx770::test {
-
-// A log line: record number, date, time and six values derived from i.
-inline std::string LogLine(int i) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%d\t2026-03-02\t08:%02d:%02d\t%d.5\t%d.25\t%d\t%d\t%d.5\t%d", i + 1,
-                (i / 60) % 60, i % 60, 20 + i % 7, 21 + i % 5, i % 100, 50 + i % 9, 48 + i % 4, i % 50);
-  return buf;
-}
-
-inline std::string LogText(int lines) {
-  std::string text;
-  for (int i = 0; i < lines; ++i) text += LogLine(i) + "\r\n";
-  return text;
-}
 
 class AppFixture : public ::testing::Test {
  protected:

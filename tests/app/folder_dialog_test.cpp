@@ -66,7 +66,7 @@ TEST_F(FolderDialogTest, OkRefreshesTheListLaterAndKeepsTheChart) {
   dialog.Dir1->OpenEntry(EntryIndex(*dialog.Dir1, exeDir.filePath("logs")));
   dialog.btnOK->click();
   EXPECT_EQ(w->File1->Item(0), "old.DAT") << "the list changes only when the timer fires";
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
   EXPECT_EQ(w->File1->Count(), 1);
   EXPECT_EQ(w->File1->Item(0), "new.DAT");
   EXPECT_EQ(w->File1->FileName(), "");
@@ -90,7 +90,7 @@ TEST_F(FolderDialogTest, CancelChangesNothingAndRootKeepsItsSeparator) {
   EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(QDir::rootPath()));
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(QDir::rootPath()).toStdString() + "\r\n");
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
   EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::rootPath() + QDir::separator() + "x.DAT");
 }
 

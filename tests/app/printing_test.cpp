@@ -63,7 +63,7 @@ TEST_F(PrintingTest, PageShowsTheChartAsOnScreenFromBothWindowsIn2DAnd3D) {
       if (range) {
         sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
         sub->show();
-        QTest::qWait(120);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }));
       }
       GraphSetupControls& setup = range ? *sub->setup : *main->setup;
       ChartComponent& chart = range ? *sub->ChartFX1 : *main->ChartFX1;

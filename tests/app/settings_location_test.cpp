@@ -65,7 +65,7 @@ TEST_F(SettingsLocationTest, SettingsFollowTheExecutablesFolderUnlessItIsReadOnl
     window.SetSeriesShown(2, false);
     EXPECT_NE(ReadFile(used + "/UseItem.CFG"), "<missing>") << "UseItem.CFG written where it belongs";
     EXPECT_EQ(ReadFile(unused + "/UseItem.CFG"), "<missing>");
-    EXPECT_EQ(SettingsFilePath(exeDir.path(), "PrintMargin.CFG"),
+    EXPECT_EQ(SettingsFiles(exeDir.path()).PrintMargin(),
               QDir::toNativeSeparators(used + "/PrintMargin.CFG"));
 
     frmQX770_GraphView again(exeDir.path());

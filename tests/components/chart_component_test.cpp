@@ -56,7 +56,9 @@ TEST_F(Chart, ValueBlockAppliesAtCloseAndDefaultsToZero) {
   ASSERT_EQ(chart.PointCount(), 300);
   for (int s = 0; s < kSeriesCount; ++s)
     for (int p = 0; p < 300; ++p)
-      if (s != 1 || p != 7) ASSERT_EQ(chart.Value(s, p), 0.0) << s << "," << p;
+      if (s != 1 || p != 7) {
+        ASSERT_EQ(chart.Value(s, p), 0.0) << s << "," << p;
+      }
   EXPECT_EQ(chart.Value(1, 7), 4.5);
   EXPECT_EQ(chart.PointLabel(7), "seven");
   EXPECT_EQ(chart.PointLabel(8), "");

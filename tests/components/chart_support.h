@@ -8,28 +8,9 @@
 
 #include "components/ChartComponent.h"
 #include "components/TrendPlottable.h"
+#include "support/SampleData.h"
 
 namespace qx770::test {
-
-// n samples one second apart from 2026-03-02 08:00:00; series s wanders
-// around 10 * s, the humidity series (3..5) around 200 + 10 * s.
-inline std::shared_ptr<TrendDataSet> MakeTrend(std::size_t n) {
-  auto set = std::make_shared<TrendDataSet>();
-  for (int s = 0; s < kSeriesCount; ++s) {
-    std::vector<double>& v = set->Series(s);
-    v.resize(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = (s >= 3 ? 200 : 0) + 10 * s + 5 * std::sin(double(i) * 0.01 + s);
-  }
-  set->Labels.reserve(n, n * 19);
-  char text[32];
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t t = 8 * 3600 + i;
-    std::snprintf(text, sizeof text, "2026-03-%02zu %02zu:%02zu:%02zu", 2 + t / 86400 % 28, t / 3600 % 24,
-                  t / 60 % 60, t % 60);
-    set->Labels.push_back(text);
-  }
-  return set;
-}
 
 inline void Load(ChartComponent& chart, std::shared_ptr<const TrendDataSet> set) {
   ChartDataArray array;

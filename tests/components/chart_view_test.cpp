@@ -175,7 +175,9 @@ TEST_F(ChartView, XLabelsNeverOverlap) {
             << n << " points, share " << share << ", tick " << ticks[i];
         EXPECT_EQ(ticks[i], std::floor(ticks[i])) << "ticks sit on points";
       }
-      if (!ticks.isEmpty()) EXPECT_EQ(labels[0], QString::fromStdString(chart.PointLabel(int(ticks[0]))).replace(' ', '\n'));
+      if (!ticks.isEmpty()) {
+        EXPECT_EQ(labels[0], QString::fromStdString(chart.PointLabel(int(ticks[0]))).replace(' ', '\n'));
+      }
     }
   }
 }

@@ -57,7 +57,8 @@ TEST_F(DialogsTest, HooksAnswerInsteadOfTheDialogs) {
                             shown << title + ":" + text;
                             return text == "Quit?";
                           },
-                          [&](const QString& text, const QString& title) { shown << title + ":" + text; }});
+                          [&](const QString& text, const QString& title) { shown << title + ":" + text; },
+                          {}});
   QApplication::setApplicationDisplayName("QX770_GView");
   EXPECT_TRUE(qx770::AskYesNo(nullptr, "Quit?", "Confirm"));
   EXPECT_FALSE(qx770::AskYesNo(nullptr, "Other?", "Confirm"));

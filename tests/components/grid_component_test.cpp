@@ -94,7 +94,7 @@ TEST_F(GridWindow, NumbersIgnoreTheLocale) {
 
 TEST_F(GridWindow, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
   MakeRow(2, CellKind::Text);
-  for (const auto [row, col] : {std::pair{0, 1}, {2, 1}, {1, 0}, {1, 3}, {-5, -5}}) {
+  for (const auto& [row, col] : {std::pair{0, 1}, {2, 1}, {1, 0}, {1, 3}, {-5, -5}}) {
     grid->SetRow(row);
     grid->SetCol(col);
     grid->SetText(QStringLiteral("x"));

@@ -8,6 +8,7 @@
 
 #include "components/GridComponent.h"
 #include "components/GridFile.h"
+#include "support/TestSeed.h"
 
 using qx770::CellKind;
 using qx770::GridComponent;
@@ -135,8 +136,11 @@ QByteArray ValidMarginFile() {
 }
 
 TEST_F(GridFileTest, BadFilesFailAndLeaveTheGridUnchanged) {
+  const std::uint32_t seed = qx770::test::TestSeed();
+  QRandomGenerator random(seed);
   QByteArray binary(4096, '\0');
-  for (int i = 0; i < binary.size(); ++i) binary[i] = char(QRandomGenerator::global()->bounded(256));
+  for (int i = 0; i < binary.size(); ++i) binary[i] = char(random.bounded(256));
+  SCOPED_TRACE("seed " + std::to_string(seed));
   QByteArray huge = "QX770GRID 1\r\nsize\t1\t4\r\n";
   while (huge.size() <= int(qx770::kGridFileMaxBytes)) huge += "cell\t1\t1\t1.00\t\r\n";
   huge += "end\r\n";
@@ -238,7 +242,9 @@ TEST_F(GridFileTest, FailedSaveKeepsTheOldFile) {
 // through the parser without a crash; whatever it accepts is consistent.
 TEST(GridFileParse, DamagedFilesNeverCrash) {
   const QByteArray base = ValidMarginFile();
-  auto* rng = QRandomGenerator::global();
+  const std::uint32_t seed = qx770::test::TestSeed();
+  QRandomGenerator random(seed);
+  auto* rng = &random;
   for (int i = 0; i < 20000; ++i) {
     QByteArray bytes = base;
     for (int edits = 1 + int(rng->bounded(4)); edits > 0; --edits) {
@@ -252,7 +258,8 @@ TEST(GridFileParse, DamagedFilesNeverCrash) {
     const auto content = qx770::ParseGridFile(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (!content) continue;
     for (const auto& cell : content->cells) {
-      ASSERT_TRUE(cell.row >= 1 && cell.row <= content->rows && cell.col >= 1 && cell.col <= content->cols);
+      ASSERT_TRUE(cell.row >= 1 && cell.row <= content->rows && cell.col >= 1 && cell.col <= content->cols)
+          << "damaged copy " << i << " of seed " << seed;
     }
   }
 }

@@ -22,7 +22,7 @@ std::vector<std::string> Dump(const TrendDataSet& set) {
   for (int s = 0; s < qx770::kSeriesCount; ++s) EXPECT_EQ(set.Series(s).size(), set.Count());
   for (std::size_t i = 0; i < set.Count(); ++i) {
     std::string row(set.Labels[i]);
-    for (int s = 0; s < qx770::kSeriesCount; ++s) row += "|" + std::to_string(set.Series(s)[i]);
+    for (int s = 0; s < qx770::kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
     rows.push_back(row);
   }
   return rows;
@@ -99,7 +99,7 @@ TEST(ParseLogBuffer, SurvivesOddBytesAndOddShapes) {
   const char raw[] = "1\t2026\0-03\t\xff\xfe\t1\0" "9\t2\t3\t4\t5\t6";
   const std::string nul(raw, sizeof raw - 1);
   std::string wideLine = "1\td\tt";
-  for (int i = 0; i < 1000; ++i) wideLine += "\t" + std::to_string(i);
+  for (int i = 0; i < 1000; ++i) wideLine.append("\t").append(std::to_string(i));
   const std::string longField(1 << 20, '7');
   TrendDataSet set;
   const LogReadResult r = qx770::ParseLogBuffer(nul + "\r\n" + wideLine + "\r\n" + "1\t" + longField + "\tt\t" +

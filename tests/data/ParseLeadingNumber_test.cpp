@@ -135,4 +135,18 @@ TEST(RoundHalfEven, NarrowTypesSaturateAtTheirLimits) {
   EXPECT_EQ(qx770::RoundHalfEvenInt16(-2.5), -2);
 }
 
+// The texts a person sees in the grids, range boxes and record list.
+TEST(FormatNumber, WritesUpToFifteenSignificantDigitsWithAPoint) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.0, "0"}, {-0.0, "0"}, {1.0, "1"}, {-1.5, "-1.5"}, {0.1, "0.1"}, {25.000000000000004, "25"},
+               {0.30000000000000004, "0.3"}, {123456789012345.0, "123456789012345"},
+               {1234567890123456.0, "1.23456789012346e+15"}, {1e20, "1e+20"}, {1e-4, "0.0001"}, {1e-5, "1e-05"},
+               {12345.678, "12345.678"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {NAN, "nan"}, {-NAN, "nan"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
+  for (const double v : {0.1, -2.75, 1e-7, 98765.4321, 1e300})
+    EXPECT_DOUBLE_EQ(ParseLeadingNumber(FormatNumber(v)), v) << "reads back";
+}
+
 }  // namespace

@@ -311,7 +311,7 @@ TEST_F(ExcelExportTest, UnwritableCacheFolderIsReported) {
 TEST_F(ExcelExportTest, ButtonHandsTheWorkbookToTheDesktopsOpener) {
   desktop::FakeOpener opener({});
   QStringList messages;
-  SetMessageHooks({{}, [&](const QString& text, const QString&) { messages << text; }});
+  SetMessageHooks({{}, [&](const QString& text, const QString&) { messages << text; }, {}});
   QWidget window;
   GradientLabel banner(&window);
   window.show();

@@ -23,7 +23,7 @@ class PrintTest : public ::testing::Test {
     SetupMarginGrid(grid);
     chart.resize(900, 450);
     chart.SetBackColor(0xC0C0C0);
-    SetMessageHooks({{}, [this](const QString& text, const QString&) { messages << text; }});
+    SetMessageHooks({{}, [this](const QString& text, const QString&) { messages << text; }, {}});
   }
   void TearDown() override {
     SetPrintTargetHook({});

@@ -38,8 +38,12 @@ class RangeTest : public AppFixture {
   // Opens the range window and lets its first plot run.
   std::unique_ptr<frmQX770_GraphSub> OpenSub() {
     auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
-    QTest::qWait(120);
+    WaitForPlot(*sub);
     return sub;
+  }
+  // Lets the queued plot of the range window run.
+  static void WaitForPlot(frmQX770_GraphSub& sub) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); })) << "the plot never ran";
   }
   static QString Label(int i) { return QString::fromStdString(LogLine(i)).section('\t', 1, 2).replace('\t', ' '); }
   std::unique_ptr<frmQX770_GraphView> main;
@@ -79,7 +83,7 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
     EXPECT_EQ(dialog.lblDT_E->text(), Label(20));
     dialog.btnOK->click();
   }
-  QTest::qWait(120);
+  WaitForPlot(*sub);
   EXPECT_EQ(sub->Range().first, 10u);
   EXPECT_EQ(sub->Range().last, 20u);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 11);
@@ -92,7 +96,7 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
   again.optSelect[1]->setChecked(true);
   emit again.sprdList->CellClick(2, 13);
   again.btnOK->click();
-  QTest::qWait(120);
+  WaitForPlot(*sub);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 3);
   EXPECT_EQ(sub->RangeData().Count(), 3u);
 }
@@ -122,7 +126,7 @@ TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {
     emit dialog.sprdList->CellClick(1, 13);
     dialog.btnOK->click();
   }
-  QTest::qWait(120);
+  WaitForPlot(*sub);
   ASSERT_EQ(sub->ChartFX1->PointCount(), 3);
   EXPECT_NE(plot->yAxis->range().upper, wholeMax) << "the re-plot scales to the stretch";
   expectBoxesShowAxes("after the re-plot");
@@ -230,7 +234,7 @@ TEST_F(RangeTest, EndNotAfterStartIsRefusedAndCancelKeepsTheRange) {
   dialog.btnOK->click();
   EXPECT_EQ(messages.size(), 2u);
   dialog.btnCancel->click();
-  QTest::qWait(120);
+  EXPECT_FALSE(sub->tmrRefresh.isActive()) << "no plot queued";
   EXPECT_EQ(sub->Range().first, 0u);
   EXPECT_EQ(sub->Range().last, 29u);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 30);

@@ -42,7 +42,7 @@ class WindowLookTest : public AppFixture {
     auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
     sub->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
-    QTest::qWait(80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }));
     return sub;
   }
   std::unique_ptr<frmQX770_GraphView> main;

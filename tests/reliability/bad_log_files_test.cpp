@@ -57,7 +57,7 @@ void Write(const QString& path, const std::string& bytes) {
 
 std::string Fields(int count) {
   std::string line = "1\t2026-03-02\t08:00:00";
-  for (int f = 3; f < count; ++f) line += "\t" + std::to_string(f) + ".5";
+  for (int f = 3; f < count; ++f) line.append("\t").append(std::to_string(f)).append(".5");
   return line;
 }
 
@@ -200,7 +200,7 @@ TEST_F(ReliabilityFixture, BadFieldsReadByTheNumberRule) {
   // The range window plots infinite values too.
   frmQX770_GraphSub sub(w->RangeLinks(), w.get());
   sub.show();
-  QTest::qWait(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); }));
   sub.ChartFX1->grab();
   EXPECT_EQ(sub.ChartFX1->PointCount(), 2);
 

@@ -194,7 +194,7 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
     frmSelect_Folder dialog(w.get(), dir);
     dialog.Dir1_Change(exeDir.filePath(QStringLiteral("logs")));
     dialog.btnOK->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
     EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
   }
   QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

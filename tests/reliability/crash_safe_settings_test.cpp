@@ -48,13 +48,13 @@ void WriteColours(frmQX770_GraphView& w, int state) {
     w.sprdColor_Graph->SetCol(c);
     w.sprdColor_Graph->SetBackColor(state ? 0x0000FF * c : 0x010203 * c);
   }
-  SaveChartColors(SettingsFilePath(w.ExeDir(), "ChartColor.CFG"), *w.sprdColor_Graph);
+  SaveChartColors(SettingsFiles(w.ExeDir()).ChartColor(), *w.sprdColor_Graph);
 }
 
 const Writer kWriters[] = {
     {"Folder.CFG",
      [](frmQX770_GraphView& w, int state) {
-       WriteFolderConfig(w.ExeDir(), state ? QStringLiteral("/data/second/folder/with/a/longer/name")
+       SettingsFiles(w.ExeDir()).WriteFolderConfig(state ? QStringLiteral("/data/second/folder/with/a/longer/name")
                                            : QStringLiteral("/data/first"));
      }},
     {"ChartColor.CFG", WriteColours},
@@ -66,7 +66,7 @@ const Writer kWriters[] = {
          grid.SetCol(c);
          grid.SetText(state == 1 || c % 2 == 1 ? QStringLiteral("1") : QStringLiteral("0"));
        }
-       grid.SaveGridFile(SettingsFilePath(w.ExeDir(), "UseItem.CFG"), false);
+       grid.SaveGridFile(SettingsFiles(w.ExeDir()).UseItem(), false);
      }},
     {"PrintMargin.CFG", WriteMargins},
 };
@@ -108,7 +108,10 @@ TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
         << writer.file << " after kill " << kill << " holds " << now.size() << " bytes: neither old nor new";
     (now == first ? sawFirst : sawSecond)++;
   }
-  const int leftovers = int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".tmp*"}, QDir::Files).size());
+  // Anything beside the file that starts with its name is a temporary file
+  // left by a killed write.
+  const int leftovers =
+      int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".?*"}, QDir::Files | QDir::Hidden).size());
   EXPECT_LE(leftovers, 1) << "killed writes must not pile up temporary files";
   std::printf("%s: %d kills, old content %d times, new content %d times, %d temporary files left\n", writer.file,
               kKillsPerFile, sawFirst, sawSecond, leftovers);

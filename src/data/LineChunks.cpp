@@ -1,0 +1,67 @@
+#include "data/LineChunks.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace qx770 {
+
+std::size_t CompleteLinesEnd(const char* buf, std::size_t size) {
+  for (std::size_t i = size; i-- > 0;) {
+    if (buf[i] != '\r') continue;
+    if (i + 1 == size) continue;
+    return buf[i + 1] == '\n' ? i + 2 : i + 1;
+  }
+  return 0;
+}
+
+void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef __linux__
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+LineChunks::LineChunks(Read read, std::size_t pieceBytes)
+    : read_(std::move(read)), capacity_(pieceBytes > 0 ? pieceBytes : 1), buf_(new char[capacity_]) {
+  AdviseHugePages(buf_.get(), capacity_);
+}
+
+bool LineChunks::Next(std::string_view& lines) {
+  // Drop what was handed out last time; keep the unfinished line.
+  std::memmove(buf_.get(), buf_.get() + given_, have_ - given_);
+  have_ -= given_;
+  given_ = 0;
+  if (end_ || failed_) return false;
+  if (have_ == capacity_) {  // one line fills the whole buffer
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), buf_.get(), have_);
+    buf_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+  // Fill the buffer: a short piece means the stream has ended.
+  while (have_ < capacity_) {
+    const std::ptrdiff_t n = read_(buf_.get() + have_, capacity_ - have_);
+    if (n < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (n == 0) {
+      end_ = true;
+      break;
+    }
+    have_ += static_cast<std::size_t>(n);
+    read_total_ += static_cast<std::size_t>(n);
+  }
+  given_ = end_ ? have_ : CompleteLinesEnd(buf_.get(), have_);
+  lines = std::string_view(buf_.get(), given_);
+  return true;
+}
+
+}  // namespace qx770
