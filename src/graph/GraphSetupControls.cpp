@@ -234,9 +234,9 @@ void GraphSetupControls::ChartFX1_Statistics() {
       [data, first = first, last = last](std::array<double, 2> tolerances) {
         return ComputeViewStats(*data, first, last, tolerances);
       },
-      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, SettingsFiles(exeDir_).ReadTolerances());
+      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
   connect(&dialog, &StatisticsDialog::TolerancesChanged, this,
-          [this](std::array<double, 2> tolerances) { SettingsFiles(exeDir_).WriteTolerances(tolerances); });
+          [this](std::array<double, 2> tolerances) { settings_.WriteTolerances(tolerances); });
   dialog.exec();
 }
 
