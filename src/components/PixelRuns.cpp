@@ -35,13 +35,6 @@ std::pair<double, double> XExtent(const QPolygonF& line) {
 
 }  // namespace
 
-void ColumnSpans::Add(long c, double y) {
-  if (c < left || c > right()) return;
-  const std::size_t k = std::size_t(c - left);
-  top[k] = std::min(top[k], float(y));
-  bottom[k] = std::max(bottom[k], float(y));
-}
-
 void ColumnSpans::AddSegment(QPointF a, QPointF b) {
   if (a.x() > b.x()) std::swap(a, b);
   const long ca = std::max(left, long(Floor(a.x())));
@@ -272,7 +265,8 @@ bool PixelRuns::WriteInto(QCPPainter* painter) const {
   return true;
 }
 
-void PixelRuns::Add(long left, double top, double bottom, int width) {
+// Add and Flush run once per column: inline, as the sweeps above call them.
+inline void PixelRuns::Add(long left, double top, double bottom, int width) {
   top = std::max(top, double(clip_.top()) - 1.0);
   bottom = std::min(bottom, double(clip_.bottom()) + 1.0);
   if (top > bottom) return;
@@ -286,7 +280,7 @@ void PixelRuns::Add(long left, double top, double bottom, int width) {
   open_ = run;
 }
 
-void PixelRuns::Flush() {
+inline void PixelRuns::Flush() {
   if (open_.isValid()) rects_.push_back(open_);
   open_ = QRect();
 }

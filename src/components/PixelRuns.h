@@ -24,6 +24,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -45,7 +46,12 @@ struct ColumnSpans {
         bottom(std::size_t(last - first + 1), -std::numeric_limits<float>::infinity()) {}
   long right() const { return left + long(top.size()) - 1; }
   bool Has(std::size_t k) const { return top[k] <= bottom[k]; }
-  void Add(long c, double y);
+  void Add(long c, double y) {
+    if (c < left || c > right()) return;
+    const std::size_t k = std::size_t(c - left);
+    top[k] = std::min(top[k], float(y));
+    bottom[k] = std::max(bottom[k], float(y));
+  }
   void AddSegment(QPointF a, QPointF b);
   // The pixels an aliased one-pixel pen covers along a polyline whose
   // vertices all lie on whole columns, as a dense line's and a ribbon edge's
