@@ -52,11 +52,16 @@ class PaintWatch : public QObject {
     seen_ = false;
     replotted_ = !watchReplot_;
   }
-  // False when nothing was painted within a minute.
+  // False when nothing was painted within a minute. A chart's plot is
+  // repainted on the spot once it has replotted, unless the event loop
+  // painted it first (its own update does not always come through
+  // offscreen).
   bool Wait() {
     QElapsedTimer clock;
     clock.start();
-    while (!seen_ && clock.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!seen_ && !(watchReplot_ && replotted_) && clock.elapsed() < kTimeoutMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!seen_ && replotted_) painted_->repaint();
     return seen_;
   }
 
