@@ -65,7 +65,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const QString& view,
       emit TolerancesChanged(Tolerances());
     });
   Recompute();
-  resize(640, 420);
+  resize(780, 560);  // room for all twelve rows and the time stamps
 }
 
 std::array<double, 2> StatisticsDialog::Tolerances() const { return {txtTolTemp->value(), txtTolHumi->value()}; }
