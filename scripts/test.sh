@@ -72,8 +72,9 @@ if [ -x tests/e2e/run_e2e.sh ]; then
 fi
 
 echo "== sanitizer build"
-BUILD_TYPE=RelWithDebInfo stage "sanitizer build" bash scripts/build.sh build-asan -DQX770_SANITIZE=ON \
-  -DQX770_BUILD_BENCH=OFF
+# At -O1 and without NDEBUG, so that the code's own asserts fire too.
+BUILD_TYPE=Debug stage "sanitizer build" bash scripts/build.sh build-asan -DQX770_SANITIZE=ON \
+  -DQX770_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   stage "tests (AddressSanitizer + UBSan)" run_suite build-asan "AddressSanitizer + UBSan"
 
