@@ -96,34 +96,25 @@ grab_region() {  # wid, out.png, left, top, width, height (twips)
   convert "$WORK/win.png" -crop "$(px "$5")x$(px "$6")+$(px "$3")+$(px "$4")" +repage "$2"
 }
 changed_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'; }
-# Waits up to $3 s until the region differs from $2 by more than 1000 pixels.
-wait_region_changes() {  # wid, reference.png, seconds, region (4 twips values)
-  local wid=$1 ref=$2 deadline=$((SECONDS + $3)) n=0
-  shift 3
+# Waits up to $4 s until the region's count of pixels differing from the
+# picture $3 passes the arithmetic test $2 on n ("n > 1000", "n == 0").
+wait_region() {  # wid, test, reference.png, seconds, region (4 twips values)
+  local wid=$1 test=$2 ref=$3 deadline=$((SECONDS + $4)) n=0
+  shift 4
   while ((SECONDS < deadline)); do
     grab_region "$wid" "$WORK/now.png" "$@"
     n=$(changed_pixels "$ref" "$WORK/now.png")
-    ((n > 1000)) && { echo "   chart pixels changed: $n"; cp "$WORK/now.png" "$ref.after.png"; return 0; }
-    sleep 0.25
-  done
-  echo "   chart pixels changed: $n"
-  return 1
-}
-
-# Waits up to $3 s until the region equals the picture $2 exactly (drawing is
-# deterministic, so the same log gives the same pixels).
-wait_region_equals() {  # wid, reference.png, seconds, region (4 twips values)
-  local wid=$1 ref=$2 deadline=$((SECONDS + $3)) n=0
-  shift 3
-  while ((SECONDS < deadline)); do
-    grab_region "$wid" "$WORK/now.png" "$@"
-    n=$(changed_pixels "$ref" "$WORK/now.png")
-    ((n == 0)) && return 0
+    ((test)) && { cp "$WORK/now.png" "$ref.after.png"; echo "   pixels differing from the reference: $n"; return 0; }
     sleep 0.25
   done
   echo "   pixels differing from the reference: $n"
   return 1
 }
+# Until the region differs from $2 by more than 1000 pixels.
+wait_region_changes() { wait_region "$1" "n > 1000" "${@:2}"; }
+# Until the region equals the picture $2 exactly (drawing is deterministic,
+# so the same log gives the same pixels).
+wait_region_equals() { wait_region "$1" "n == 0" "${@:2}"; }
 
 # Types a path into the Save dialog titled $1 and presses Enter.
 save_dialog() {  # title, path
