@@ -5,7 +5,6 @@
 // temporary folder. ReadLogFile reports the peak resident memory of the process
 // during the read ("peak_rss_MB") next to the resident memory before it.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>

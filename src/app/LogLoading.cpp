@@ -1,6 +1,6 @@
 #include "app/LogLoading.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include "graph/ChartSetup.h"
 #include "components/ChartComponent.h"
@@ -11,7 +11,7 @@ namespace qx770 {
 LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
   LogLoad load;
   load.data = std::make_shared<TrendDataSet>();
-  load.result = ReadLogFile(QFile::encodeName(path).toStdString(), *load.data, progress);
+  load.result = ReadLogFile(QFileInfo(path).filesystemFilePath(), *load.data, progress);
   return load;
 }
 

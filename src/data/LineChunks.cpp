@@ -1,12 +1,11 @@
 #include "data/LineChunks.h"
 
+#include "data/Platform.h"
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace qx770 {
 
@@ -17,15 +16,6 @@ std::size_t CompleteLinesEnd(const char* buf, std::size_t size) {
     return buf[i + 1] == '\n' ? i + 2 : i + 1;
   }
   return 0;
-}
-
-void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
-#ifdef __linux__
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
 }
 
 LineChunks::LineChunks(Read read, std::size_t pieceBytes)

@@ -44,8 +44,4 @@ class LineChunks {
 // a CR as the very last byte may still be followed by an LF in the next piece.
 std::size_t CompleteLinesEnd(const char* buf, std::size_t size);
 
-// Asks for huge pages under a big array: a million samples then fill in a few
-// dozen page faults instead of tens of thousands. Only a hint.
-void AdviseHugePages(const void* data, std::size_t bytes);
-
 }  // namespace qx770

@@ -16,12 +16,8 @@
 
 #include "data/LineChunks.h"
 #include "data/NumberFastPath.h"
+#include "data/Platform.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace qx770 {
 
@@ -234,47 +230,6 @@ LogReadResult Failure(std::string reason) {
 }
 LogReadResult Failure(int error) { return Failure(std::string(std::strerror(error))); }
 
-constexpr const char* kNotARegularFile = "not a regular file";
-
-// Opens path for reading without ever waiting: a FIFO or a device under a
-// log's name would hold a plain open until someone writes to it. Only regular
-// files (and links to them) are opened; otherwise reason says why.
-std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
-#if defined(__unix__) || defined(__APPLE__)
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) {
-    reason = std::strerror(errno);
-    ::close(fd);
-  }
-  return file;
-#else
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    reason = std::strerror(EISDIR);
-    return nullptr;
-  }
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-    reason = kNotARegularFile;
-    return nullptr;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) reason = std::strerror(errno);
-  return file;
-#endif
-}
-
 // Reads the open file piece by piece, parsing each piece as it arrives.
 LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into, const ReadProgress& progress) {
   LogReadResult result;
@@ -306,7 +261,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
 
 }  // namespace
 
-LogReadResult ReadLogFile(const std::string& path, TrendDataSet& out, const ReadProgress& progress) {
+LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress) {
   std::string reason;
   std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path, reason));
   if (!file) return Failure(reason);

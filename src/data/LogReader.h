@@ -7,6 +7,7 @@
 // ParseLeadingNumber. A line with fewer than nine fields (a blank line, a
 // line cut short by a power failure) is skipped and counted.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ struct LogReadResult {
 using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Reads the whole file at path into out (out is replaced only when ok).
-LogReadResult ReadLogFile(const std::string& path, TrendDataSet& out,
+LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out,
                           const ReadProgress& progress = {});
 
 // Parses an in-memory log; the same rules as ReadLogFile. threads = 0 picks

@@ -3,12 +3,12 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "output/ParallelDeflate.h"
 
@@ -191,19 +191,13 @@ int ZCALLBACK FileError(voidpf, voidpf stream) {
 
 zip_fileinfo FileInfoNow() {
   zip_fileinfo info{};
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  info.tmz_date.tm_sec = uInt(local.tm_sec);
-  info.tmz_date.tm_min = uInt(local.tm_min);
-  info.tmz_date.tm_hour = uInt(local.tm_hour);
-  info.tmz_date.tm_mday = uInt(local.tm_mday);
-  info.tmz_date.tm_mon = uInt(local.tm_mon);
-  info.tmz_date.tm_year = uInt(local.tm_year + 1900);
+  const QDateTime now = QDateTime::currentDateTime();
+  info.tmz_date.tm_sec = uInt(now.time().second());
+  info.tmz_date.tm_min = uInt(now.time().minute());
+  info.tmz_date.tm_hour = uInt(now.time().hour());
+  info.tmz_date.tm_mday = uInt(now.date().day());
+  info.tmz_date.tm_mon = uInt(now.date().month() - 1);  // 0-based, as in struct tm
+  info.tmz_date.tm_year = uInt(now.date().year());
   return info;
 }
 

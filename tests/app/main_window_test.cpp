@@ -12,12 +12,7 @@
 #include "components/ChartComponent.h"
 #include "components/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "support/TestPlatform.h"
 
 #include <atomic>
 #include <thread>
@@ -67,11 +62,7 @@ class FifoWatchdog {
       : path_(std::move(path)), thread_([this](std::stop_token stop) {
           while (!stop.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {  // only succeeds while someone has it open for reading
-              ++hangs;
-              ::close(fd);
-            }
+            if (ReleaseFifoReader(path_)) ++hangs;
           }
         }) {}
   std::atomic<int> hangs{0};
@@ -197,20 +188,16 @@ TEST_F(MainWindowTest, BadFilesKeepTheEarlierDataAndSayWhy) {
 TEST_F(MainWindowTest, ListShowsOnlyRegularFilesAndLinksToThem) {
   WriteFile(data.filePath("a.DAT"), LogText(5));
   WriteFile(data.filePath(".hidden.DAT"), LogText(5));
-  ASSERT_EQ(::mkfifo(data.filePath("fifo.DAT").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(MakeFifo(data.filePath("fifo.DAT").toStdString()));
   ASSERT_TRUE(QFile::link(data.filePath("a.DAT"), data.filePath("link.DAT")));
   ASSERT_TRUE(QFile::link(data.filePath("nowhere"), data.filePath("dangling.DAT")));
   QDir(data.path()).mkdir("folder.DAT");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray sockPath = data.filePath("sock.DAT").toLocal8Bit();
-  ASSERT_LT(sockPath.size(), qsizetype(sizeof address.sun_path));
-  std::memcpy(address.sun_path, sockPath.constData(), std::size_t(sockPath.size()));
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  PointFolderConfigAt(data.path());
+  {
+    BoundSocket socket(data.filePath("sock.DAT").toStdString());
+    ASSERT_TRUE(socket.Bound());
+    PointFolderConfigAt(data.path());
+  }
   auto w = Open();
-  ::close(sock);
   EXPECT_EQ(Listed(*w), (QStringList{"a.DAT", "link.DAT"}));
 }
 
@@ -226,7 +213,7 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   Click(*w, "a.DAT");
   ASSERT_EQ(w->ChartFX1->PointCount(), 5);
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
-  ASSERT_EQ(::mkfifo(data.filePath("x.DAT").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(MakeFifo(data.filePath("x.DAT").toStdString()));
   {
     FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
     Click(*w, "x.DAT");

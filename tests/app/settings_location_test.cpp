@@ -5,13 +5,12 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AppFixture.h"
 #include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -28,7 +27,8 @@ class SettingsLocationTest : public AppFixture {
     WriteFile(data.filePath("one.DAT"), LogText(3));
   }
   void TearDown() override {
-    ::chmod(exeDir.path().toLocal8Bit().constData(), 0700);  // so the folder can be removed
+    QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);  // so the folder can be removed
     qputenv("XDG_CONFIG_HOME", oldConfigHome);
     AppFixture::TearDown();
   }
@@ -52,8 +52,10 @@ TEST_F(SettingsLocationTest, SettingsFollowTheExecutablesFolderUnlessItIsReadOnl
     QDir().mkpath(unused);
     WriteFile(unused + "/Folder.CFG", elsewhere.path().toStdString() + "\r\n");
     if (!c.exeWritable) {
-      ASSERT_EQ(::chmod(exeDir.path().toLocal8Bit().constData(), 0555), 0);
-      if (::access(exeDir.path().toLocal8Bit().constData(), W_OK) == 0)
+      ASSERT_TRUE(QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                           QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+      if (MayWrite(exeDir.path().toStdString()))
         GTEST_SKIP() << "this user may write into a read-only folder (root): the ctest entry "
                         "test_app_settings_unprivileged runs this test as an unprivileged user";
     }
@@ -96,7 +98,9 @@ TEST_F(InstalledHelpTest, HelpIsBesideTheExecutableOrInTheInstalledDataFolder) {
       {"usr/bin/Help", bin},
   };
   for (const auto& c : cases) {
-    if (c.made) ASSERT_TRUE(QDir().mkpath(data.filePath(c.made)));
+    if (c.made) {
+      ASSERT_TRUE(QDir().mkpath(data.filePath(c.made)));
+    }
     frmQX770_GraphView window(bin);
     EXPECT_EQ(QDir::cleanPath(window.HelpFolder()), QDir::cleanPath(c.expected)) << (c.made ? c.made : "none");
   }

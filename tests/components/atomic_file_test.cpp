@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeFile) {
 }
 
 TEST_F(AtomicFileTest, KeepsTheOldFileWhenTheFolderIsNotWritable) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
   const QString path = WriteFile(QStringLiteral("PrintMargin.CFG"), "old");
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QString error;

@@ -86,7 +86,9 @@ TEST(StatisticsTest, ToleranceTable) {
       EXPECT_EQ(l.within, c.within) << c.name;
       EXPECT_EQ(l.compared, c.compared) << c.name;
       EXPECT_EQ(l.longestOutside, c.longest) << c.name;
-      if (c.longest) EXPECT_EQ(l.longestOutsideStart, c.longestStart) << c.name;
+      if (c.longest) {
+        EXPECT_EQ(l.longestOutsideStart, c.longestStart) << c.name;
+      }
       EXPECT_NEAR(l.maxDeviation, c.maxDeviation, 1e-9) << c.name;
     }
   }

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed afterwards.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,7 +13,7 @@ class TempDirTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("qx770_data_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+           ("qx770_data_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

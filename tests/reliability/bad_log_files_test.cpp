@@ -9,7 +9,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "reliability/ReliabilityFixture.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -118,7 +118,7 @@ class BadLogFileTest : public ReliabilityFixture, public ::testing::WithParamInt
 
 TEST_P(BadLogFileTest, WindowStaysUsableAndTellsTheUser) {
   const BadLogCase& c = GetParam();
-  if (c.outcome == Outcome::Refused && std::string(c.name) == "NoReadPermission" && geteuid() == 0)
+  if (c.outcome == Outcome::Refused && std::string(c.name) == "NoReadPermission" && RunningAsRoot())
     GTEST_SKIP() << "running as root, which reads any file; the read error case covers a refused read";
   PointFolderConfigAt(data.path());
   WriteFile(data.filePath("good.DAT"), LogText(kGoodRecords));

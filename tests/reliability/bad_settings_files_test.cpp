@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "components/FileListComponent.h"
 #include "components/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(AllCase
 // Root writes into a read-only folder anyway, so there the settings folder is
 // a path below a plain file, where nothing can be created.
 TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
-  const bool root = geteuid() == 0;
+  const bool root = RunningAsRoot();
   QString dir = exeDir.path();
   if (root) {
     WriteFile(exeDir.filePath(QStringLiteral("plain")), "not a folder");

@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -20,6 +18,7 @@
 #include "graph/Settings.h"
 #include "components/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -73,10 +72,9 @@ const Writer kWriters[] = {
 
 class CrashSafeSettingsTest : public ReliabilityFixture, public ::testing::WithParamInterface<Writer> {};
 
-// Writes forever (bounded, in case the parent is gone); never returns.
-[[noreturn]] void WriteUntilKilled(frmQX770_GraphView& w, const Writer& writer) {
+// Writes on and on (bounded, in case the parent is gone).
+void WriteUntilKilled(frmQX770_GraphView& w, const Writer& writer) {
   for (int i = 0; i < 200000; ++i) writer.write(w, i % 2 == 0 ? 1 : 0);
-  _exit(0);
 }
 
 TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
@@ -94,15 +92,8 @@ TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
   std::uniform_int_distribution<int> delayUs(0, 4000);
   int sawFirst = 0, sawSecond = 0;
   for (int kill = 0; kill < kKillsPerFile; ++kill) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) WriteUntilKilled(*w, writer);
-    usleep(static_cast<useconds_t>(delayUs(gen)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself";
+    const ChildEnd end = RunAndKill([&] { WriteUntilKilled(*w, writer); }, std::chrono::microseconds(delayUs(gen)));
+    ASSERT_EQ(end, ChildEnd::Killed) << "the writer ended by itself, or no child could be made";
     const std::string now = ReadFile(path);
     ASSERT_TRUE(now == first || now == second)
         << writer.file << " after kill " << kill << " holds " << now.size() << " bytes: neither old nor new";

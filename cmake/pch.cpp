@@ -1,0 +1,2 @@
+// Nothing of its own: the target exists to build the precompiled header
+// that the other targets reuse.

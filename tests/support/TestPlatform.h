@@ -1,0 +1,81 @@
+#pragma once
+// The operating-system calls the tests make, in one place: who runs the
+// tests, FIFOs and sockets under a log's name, and a child process killed in
+// the middle of its work. Everything else in the tests goes through Qt or the
+// C++ library. These are POSIX; another system fills in this file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace qx770::test {
+
+// Root reads and writes whatever the permission bits say.
+inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Whether this user may create files in the folder at path.
+inline bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+inline bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+// True when someone has the FIFO at path open for reading; that reader is
+// then let go (the FIFO is opened for writing and closed again at once).
+inline bool ReleaseFifoReader(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only with a reader
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A UNIX-domain socket bound at a path, for as long as the object lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd_ < 0 || path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+  bool Bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+enum class ChildEnd { Killed, EndedByItself, Failed };
+
+// Runs work in a child process (a copy of this one) and kills it without
+// warning after the given time, as a power cut or a crash would end it.
+inline ChildEnd RunAndKill(const std::function<void()>& work, std::chrono::microseconds after) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return ChildEnd::Failed;
+  if (child == 0) {
+    work();
+    ::_exit(0);
+  }
+  std::this_thread::sleep_for(after);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return ChildEnd::Failed;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? ChildEnd::Killed : ChildEnd::EndedByItself;
+}
+
+}  // namespace qx770::test
