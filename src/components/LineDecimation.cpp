@@ -42,7 +42,14 @@ QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* bre
   const double x0 = r.x0, dx = r.dx;
   const auto Y = [&](double value) { return r.y0 + r.dy * value; };
 
-  if (dx <= 0 || double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
+  if (dx <= 0 && last > first) {  // a plot without width: every point falls in one column
+    *dense = true;
+    const MinMax m = r.levels->Range(first, last);
+    const double column = std::floor(x0);
+    if (m.min <= m.max) line << QPointF(column, Y(m.min)) << QPointF(column, Y(m.max));
+    return line;
+  }
+  if (double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
     line.reserve(int(last - first + 1));
     bool gap = false;
     for (std::size_t i = first; i <= last; ++i) {

@@ -95,6 +95,29 @@ TEST(LineSimplify, DroppedPointsStayWithinToleranceOfTheKeptLine) {
   }
 }
 
+// A plot squeezed to no width (a window made tiny) must not walk every point:
+// all of them fall in one column, drawn as that column's extremes.
+TEST(ChartDecimation, NoWidthDrawsOneColumnOfTheExtremes) {
+  std::vector<double> v(1'000'000, 1.0);
+  v[777] = -3.0;
+  v[999'000] = 8.0;
+  MinMaxLevels levels;
+  levels.Build(v.data(), v.size());
+  for (double dx : {0.0, -0.5}) {
+    LineRequest r;
+    r.values = v.data();
+    r.levels = &levels;
+    r.last = v.size() - 1;
+    r.x0 = 40.3, r.dx = dx, r.y0 = 100, r.dy = -10;
+    bool dense = false;
+    const QPolygonF line = LinePixelsFor(r, &dense);
+    ASSERT_EQ(line.size(), 2) << "dx " << dx;
+    EXPECT_TRUE(dense);
+    EXPECT_EQ(line[0], QPointF(40, 130));
+    EXPECT_EQ(line[1], QPointF(40, 20));
+  }
+}
+
 using test::Plot;
 
 class ChartLine : public ::testing::Test {
