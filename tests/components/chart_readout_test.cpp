@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -251,6 +252,40 @@ TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
     EXPECT_EQ(lines[at + 1].toStdString(), c.temp);
     EXPECT_EQ(lines[at + 2].toStdString(), c.humi);
   }
+}
+
+// The layer repaints only the strips it changes: after every step what is
+// on the screen is what a full repaint draws, with nothing left behind
+// (a box that grew when B was placed, a cursor that moved on or left).
+TEST_P(ChartReadoutTest, RepaintsLeaveNothingBehind) {
+  LoadSet(test::MakeTrend(300));
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(100), MidY()));
+  const auto onScreenMatchesFreshPaint = [this](const char* step) {
+    QApplication::processEvents();
+    const QPoint origin = plot()->mapTo(&window, QPoint(0, 0));
+    const QImage screen = window.screen()
+                              ->grabWindow(window.winId(), origin.x(), origin.y(), plot()->width(), plot()->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = plot()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), fresh.size()) << step;
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x) differing += screen.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0) << step;
+  };
+  Hover(XOf(100));
+  onScreenMatchesFreshPaint("hover");
+  QTest::keyClick(plot(), Qt::Key_A);
+  Hover(XOf(60));
+  QTest::keyClick(plot(), Qt::Key_B);
+  onScreenMatchesFreshPaint("B placed");
+  Hover(XOf(200));
+  onScreenMatchesFreshPaint("moved on");
+  QTest::keyClick(plot(), Qt::Key_End);
+  onScreenMatchesFreshPaint("End");
+  QTest::mouseMove(&window, QPoint(10, 10));
+  onScreenMatchesFreshPaint("left");
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),
