@@ -1,12 +1,14 @@
 // The read-out under the mouse on a ten-million-record data set, drawn at the
 // main chart's size of 1001 x 545 pixels: one mouse move over the plot, until
-// the cursor and the read-out box are painted (offscreen). Every move lands
-// on another record, as a mouse moving across the whole view does.
+// the cursor and the read-out box are painted (offscreen, the whole layer
+// with the plot's buffer under it). Every move lands on another record, as a
+// mouse moving across the whole view does.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QWindow>
 #include <memory>
 
 #include <qcustomplot.h>
@@ -47,6 +49,10 @@ ChartComponent& Chart(bool threeD) {
   qx770::ChartDataArray array;
   array.AddDataSet(set);
   chart->LoadChartData(array);
+  QElapsedTimer waited;
+  waited.start();
+  while (!(chart->windowHandle() && chart->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    QApplication::processEvents();
   static_cast<QCustomPlot*>(chart->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
   QApplication::processEvents();
   qx770::bench::AtTeardown([&chart] { chart.reset(); });
@@ -67,9 +73,11 @@ void BM_ReadoutMouseMove10M(benchmark::State& state) {
     QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     const int before = counter.paints;
     QApplication::sendEvent(plot, &move);
-    QElapsedTimer waited;
-    waited.start();
-    while (counter.paints == before && waited.elapsed() < 1000) QApplication::processEvents();
+    // The paint the move asked for, done on the spot (offscreen the update
+    // request does not come through on its own). The whole layer is
+    // repainted, with the plot's buffer under it: more than the strips a
+    // move dirties, so the time is an upper bound.
+    readout->repaint();
     if (counter.paints == before) return state.SkipWithError("the read-out was not painted");
   }
   readout->removeEventFilter(&counter);
