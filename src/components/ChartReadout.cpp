@@ -87,9 +87,7 @@ bool ChartReadout::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseMove: {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      // The plot area with its edges: the first and last records in view
-      // lie on them.
-      if (plot_->axisRect()->rect().adjusted(-1, -1, 1, 1).contains(at))
+      if (HoverArea().contains(at))
         MoveCursor(RecordAt(at.x()), false);
       else
         Hide();
@@ -161,6 +159,15 @@ std::vector<TrendPlottable*> ChartReadout::ShownSeries() const {
       shown.push_back(p);
   std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->Series() < b->Series(); });
   return shown;
+}
+
+// The plot area with its edges (the first and last records in view lie on
+// them) and, in 3D, the depth behind it.
+QRect ChartReadout::HoverArea() const {
+  QPointF depth;
+  for (TrendPlottable* p : ShownSeries())
+    depth = QPointF(std::max(depth.x(), p->Back().x()), std::min(depth.y(), p->Back().y()));
+  return plot_->axisRect()->rect().adjusted(-1, int(std::floor(depth.y())) - 1, int(std::ceil(depth.x())) + 1, 1);
 }
 
 // The record nearest pixel column x among those in view.

@@ -61,6 +61,7 @@ class ChartReadout : public QWidget {
   const ChartSeriesData* Data() const;
   std::size_t Count() const;
   std::vector<TrendPlottable*> ShownSeries() const;
+  QRect HoverArea() const;
   std::optional<std::size_t> RecordAt(int x) const;
   bool HandleKey(int key);
   void MoveCursor(std::optional<std::size_t> record, bool keepInView);
