@@ -14,6 +14,7 @@
 #include <qcustomplot.h>
 
 #include "components/ChartDecor.h"
+#include "components/ChartReadout.h"
 #include "components/ChartZoom.h"
 #include "components/Colour.h"
 #include "components/ReplotBatch.h"
@@ -136,6 +137,7 @@ struct ChartComponent::Impl {
   ChartBackdrop* backdrop = nullptr;
   ChartBorder* border = nullptr;
   ChartZoom* zoom = nullptr;
+  ChartReadout* readout = nullptr;  // cursor, read-out and markers
   std::shared_ptr<const ChartSeriesData> data;
   std::optional<PendingValues> pending;
   bool colourBlock = false;
@@ -312,6 +314,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     emit ChartEvent(1, button, x, y, 0);
     if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
   });
+  d->readout = new ChartReadout(plot, [this](double a, double b) { d->SetXRange(a, b); });
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
@@ -337,7 +340,10 @@ ChartComponent::~ChartComponent() {
 
 // ---- Data -----------------------------------------------------------------
 
-void ChartComponent::LoadChartData(const ChartDataArray& data) { d->SetData(data.DataSet()); }
+void ChartComponent::LoadChartData(const ChartDataArray& data) {
+  d->readout->Reset();
+  d->SetData(data.DataSet());
+}
 
 void ChartComponent::OpenData(int kind, int /*series*/, int points) {
   if (kind == 3) {
@@ -362,6 +368,7 @@ void ChartComponent::CloseData(int kind) {
   auto set = std::make_shared<TrendDataSet>(std::move(d->pending->set));
   for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
   d->pending.reset();
+  d->readout->Reset();
   d->SetData(std::move(set));
 }
 
@@ -648,6 +655,7 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QMenu menu(this);
   QAction* statistics = menu.addAction(tr("Statistics..."));
   statistics->setEnabled(RecordsInView().has_value());
+  d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
   if (menu.exec(globalPos) == statistics) emit StatisticsRequested();
 }
 

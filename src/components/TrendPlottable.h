@@ -28,6 +28,8 @@ class TrendPlottable : public QCPAbstractPlottable {
   void SetBatch(ReplotBatch* batch) { batch_ = batch; }
   // Ribbon offsets in pixels (dx right, dy up); equal offsets draw a plain line.
   void SetDepth(QPointF front, QPointF back, QPointF clipGrowth);
+  QPointF Front() const { return front_; }
+  QPointF Back() const { return back_; }
   // The line in pixels for the current axis ranges, as draw() uses it;
   // dense tells that it was reduced to each pixel column's extremes.
   QPolygonF LinePixels(bool* dense = nullptr) const;

@@ -2,6 +2,7 @@
 
 #include "data/NumberFastPath.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -154,9 +155,10 @@ double ParseFullRule(std::string_view text) {
 
 double ParseLeadingNumber(std::string_view text) { return qx770::detail::ParseLeadingNumberInline(text); }
 
-std::string FormatNumber(double v) {
+std::string FormatNumber(double v, int significant) {
   if (std::isnan(v)) return "nan";
   if (v == 0.0) v = 0.0;  // no "-0"
   char digits[32];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr);
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general,
+                                                  std::clamp(significant, 1, 17)).ptr);
 }

@@ -21,4 +21,6 @@ double ParseLeadingNumber(std::string_view text);
 // decimal point whatever the locale, an exponent only for very large or small
 // values ("1e+20", "1e-05"); zero is "0" whatever its sign, "inf", "-inf",
 // "nan". Read back with ParseLeadingNumber it gives the value to 15 digits.
-std::string FormatNumber(double v);
+// Fewer significant digits round the value for a shorter text (differences
+// and rates, whose last digits are only the noise of the subtraction).
+std::string FormatNumber(double v, int significant = 15);

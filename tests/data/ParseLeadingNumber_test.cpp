@@ -150,3 +150,14 @@ TEST(FormatNumber, WritesUpToFifteenSignificantDigitsWithAPoint) {
 }
 
 }  // namespace
+
+namespace {
+// Fewer digits hide the noise a subtraction leaves in the last places.
+TEST(FormatNumber, FewerSignificantDigitsRound) {
+  EXPECT_EQ(FormatNumber(20.1 - 19.5, 10), "0.6");
+  EXPECT_EQ(FormatNumber(20.1 - 19.5), "0.600000000000001");
+  EXPECT_EQ(FormatNumber(1.5 / 1442, 6), "0.00104022");
+  EXPECT_EQ(FormatNumber(-2.0 / 3, 6), "-0.666667");
+  EXPECT_EQ(FormatNumber(123456789, 6), "1.23457e+08");
+}
+}  // namespace

@@ -11,6 +11,7 @@
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/ChartComponent.h"
+#include "components/ChartReadout.h"
 #include "components/FileListComponent.h"
 #include "components/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
@@ -294,6 +295,32 @@ TEST_F(RangeTest, MarginsTypedInTheRangeWindowReachItsNextOpening) {
   third->setup->sprdMargin->SetRow(1);
   third->setup->sprdMargin->SetCol(1);
   EXPECT_EQ(third->setup->sprdMargin->Text(), "0.00");
+}
+
+// The range window's chart reads values off too: the mouse on its last
+// record, then Home, with the record's time stamp and values in the box.
+TEST_F(RangeTest, ReadoutShowsTheRecordsOfTheRange) {
+  Load(40);
+  auto sub = OpenSub();
+  sub->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
+  auto* plot = static_cast<QCustomPlot*>(sub->ChartFX1->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  auto* readout = sub->ChartFX1->findChild<ChartReadout*>();
+  ASSERT_TRUE(readout);
+  QTest::mouseMove(plot, QPoint(int(plot->xAxis->coordToPixel(39)) - 1, plot->axisRect()->rect().center().y()));
+  ASSERT_EQ(readout->Cursor(), 39u);
+  QStringList lines = readout->Lines();
+  EXPECT_EQ(lines.value(0), Label(39));
+  EXPECT_TRUE(lines.contains(QStringLiteral("TEMP. SV: 24.5 °C"))) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("HUMI. MV: 39 %"))) << lines.join('|').toStdString();
+  QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(int(plot->xAxis->coordToPixel(39)) - 1,
+                                                                  plot->axisRect()->rect().center().y()));
+  QTest::keyClick(plot, Qt::Key_Home);
+  ASSERT_EQ(readout->Cursor(), 0u);
+  lines = readout->Lines();
+  EXPECT_EQ(lines.value(0), Label(0));
+  EXPECT_TRUE(lines.contains(QStringLiteral("TEMP. PV: 21.25 °C"))) << lines.join('|').toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// ChartReadout: reading values off a chart. A transparent layer over the
+// plot draws a thin vertical cursor at the record nearest the mouse and a box
+// with that record's time stamp and the values of the shown series, each in
+// its series' colour. Two markers, A and B, are record indices: they stay on
+// their records through zoom and pan, and the box then also shows what lies
+// between them (time, and per series the change and its rate per minute).
+//
+// The layer repaints only the strips it drew and draws anew; the plot itself
+// is never replotted for a mouse move or a key.
+//
+// Keys, with the plot focused: A and B put the marker at the cursor, Left and
+// Right move the cursor one record, Home and End go to the first and last
+// record (the view moves along when the cursor leaves it).
+#include <QWidget>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCustomPlot;
+class QMenu;
+
+namespace qx770 {
+
+class TrendPlottable;
+struct ChartSeriesData;
+
+class ChartReadout : public QWidget {
+  Q_OBJECT
+ public:
+  using SetRange = std::function<void(double lower, double upper)>;
+  ChartReadout(QCustomPlot* plot, SetRange setRange);
+
+  enum MarkerId { MarkerA = 0, MarkerB = 1 };
+  std::optional<std::size_t> Marker(MarkerId which) const { return markers_[which]; }
+  void SetMarker(MarkerId which, std::size_t record);
+  void ClearMarkers();
+  // New data: no cursor, no markers.
+  void Reset();
+  // "Marker A", "Marker B" and "Clear markers" for the chart's menu; the
+  // markers go to the record nearest plotPos (in the plot's pixels).
+  void AddMenuActions(QMenu& menu, const QPoint& plotPos);
+
+  // What is shown, in the plot's pixels: the cursor's record and column, the
+  // read-out box (empty when hidden) and its lines of text.
+  std::optional<std::size_t> Cursor() const { return shown_ ? cursor_ : std::nullopt; }
+  int CursorX() const { return cursorX_; }
+  QRect BoxRect() const { return shown_ ? box_ : QRect(); }
+  QStringList Lines() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct Line {
+    QString text;
+    QColor colour;
+  };
+  const ChartSeriesData* Data() const;
+  std::size_t Count() const;
+  std::vector<TrendPlottable*> ShownSeries() const;
+  QRect HoverArea() const;
+  std::optional<std::size_t> RecordAt(int x) const;
+  bool HandleKey(int key);
+  void MoveCursor(std::optional<std::size_t> record, bool keepInView);
+  void Hide();
+  void Relayout();
+  void RepaintChanged();  // the strips of the last and the new drawing
+  void RepaintAll();
+  std::vector<Line> BuildLines() const;
+  QRect PlaceBox(QSize size) const;
+  QRegion Painted() const;
+  void DrawMarker(QPainter& painter, std::size_t record, const QString& name) const;
+
+  QCustomPlot* plot_;
+  SetRange setRange_;
+  std::optional<std::size_t> cursor_;
+  std::optional<std::size_t> markers_[2];
+  bool shown_ = false;
+  int cursorX_ = -1;
+  QRect box_;
+  std::vector<Line> lines_;
+  std::vector<std::pair<QPoint, QColor>> dots_;  // the described points
+  QRegion painted_;
+};
+
+}  // namespace qx770

@@ -1,0 +1,295 @@
+// Reading values off the chart with the mouse and the keys: the cursor, the
+// read-out box, the markers A and B and what the box shows between them.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include "components/ChartReadout.h"
+#include "components/chart_support.h"
+#include "data/ParseLeadingNumber.h"
+
+namespace qx770 {
+namespace {
+
+using test::Load;
+using test::Plot;
+using test::SeriesOf;
+
+const QRgb kCursor = qRgb(40, 40, 40);
+const QRgb kMarker = qRgb(0, 0, 160);
+
+// A chart in a window with room around it, so the mouse can leave the chart.
+class ChartReadoutTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->addWidget(chart);
+    window.resize(1081, 625);
+    window.show();
+    for (int s = 3; s < kSeriesCount; ++s) chart->SetSeriesAxis(s, 1);
+    chart->SetChart3D(GetParam());
+    chart->SetZoom(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void LoadSet(std::shared_ptr<const TrendDataSet> set) {
+    data = set;
+    Load(*chart, std::move(set));
+    Plot(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+  }
+  QCustomPlot* plot() { return Plot(*chart); }
+  ChartReadout* readout() { return chart->findChild<ChartReadout*>(); }
+  int XOf(double record) { return int(std::lround(plot()->xAxis->coordToPixel(record))); }
+  int MidY() { return plot()->axisRect()->rect().center().y(); }
+  void Hover(int x) {
+    QTest::mouseMove(plot(), QPoint(x, MidY()));
+    QApplication::processEvents();
+  }
+  // Pixels of the given colour in column x of the plot area, as on screen.
+  int ColumnPixels(int x, QRgb colour) {
+    const QImage image = plot()->grab().toImage();
+    const QRect area = plot()->axisRect()->rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) count += image.pixel(x, y) == colour;
+    return count;
+  }
+  // The series values the box lists, by legend text.
+  std::map<QString, double> ListedValues() {
+    std::map<QString, double> values;
+    const QStringList lines = readout()->Lines();
+    for (const QString& line : lines.mid(1, kSeriesCount)) {
+      const qsizetype colon = line.indexOf(QStringLiteral(": "));
+      if (colon > 0) values[line.left(colon)] = ParseLeadingNumber(line.mid(colon + 2).toStdString());
+    }
+    return values;
+  }
+
+  QWidget window;
+  ChartComponent* chart = new ChartComponent(&window);
+  std::shared_ptr<const TrendDataSet> data;
+};
+
+// Under the mouse at the first, a middle and the last record, also zoomed:
+// the box lists that record's time stamp and the values of the shown series
+// with their units, and the cursor is drawn in that record's column.
+TEST_P(ChartReadoutTest, ShowsTheRecordUnderTheMouse) {
+  LoadSet(test::MakeTrend(300));  // a few pixels per record
+  chart->SetSeriesVisible(2, false);
+  for (const auto& [lower, upper] : {std::pair{0.0, 299.0}, std::pair{100.0, 140.0}}) {
+    chart->SetXRange(lower, upper);
+    Plot(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+    for (const std::size_t record : {std::size_t(lower), std::size_t(lower) + 17, std::size_t(upper)}) {
+      SCOPED_TRACE(record);
+      // A pixel off (inwards) still picks the nearest record.
+      Hover(XOf(double(record)) + (double(record) == upper ? -1 : 1));
+      ASSERT_EQ(readout()->Cursor(), record);
+      const QStringList lines = readout()->Lines();
+      ASSERT_FALSE(lines.isEmpty());
+      EXPECT_EQ(lines[0].toStdString(), std::string(data->Labels[record]));
+      const std::map<QString, double> listed = ListedValues();
+      EXPECT_EQ(listed.size(), 5u);
+      EXPECT_FALSE(listed.count(QStringLiteral("TEMP. MV"))) << "hidden series are not listed";
+      for (int s : {0, 1, 3, 4, 5}) {
+        ASSERT_TRUE(listed.count(QString(kSeriesLegends[s]))) << s;
+        EXPECT_NEAR(listed.at(kSeriesLegends[s]), data->Series(s)[record], 1e-12) << s;
+      }
+      EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" °C")));
+      EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" %")));
+      EXPECT_EQ(readout()->CursorX(), XOf(double(record)));
+      EXPECT_GT(ColumnPixels(XOf(double(record)), kCursor), plot()->axisRect()->height() * 3 / 4);
+    }
+  }
+}
+
+// The box stays clear of the points it describes (in 3D the ribbons reach
+// to the right of the cursor) and inside the plot, wherever the cursor is.
+TEST_P(ChartReadoutTest, BoxNeverCoversItsPoints) {
+  LoadSet(test::MakeTrend(300));
+  const int width = plot()->width();
+  for (const std::size_t record : {0u, 1u, 150u, 290u, 299u}) {
+    Hover(XOf(double(record)));
+    const QRect box = readout()->BoxRect();
+    ASSERT_FALSE(box.isEmpty()) << record;
+    EXPECT_GE(box.left(), 0) << record;
+    EXPECT_LE(box.right(), width - 1) << record;
+    for (int s = 0; s < kSeriesCount; ++s) {
+      TrendPlottable* p = SeriesOf(*chart, s);
+      const QPointF at(XOf(double(record)), p->valueAxis()->coordToPixel(data->Series(s)[record]));
+      // The whole piece of line or ribbon drawn for the record.
+      const QRectF piece = QRectF(at + p->Front(), at + p->Back()).normalized().adjusted(-3, -3, 3, 3);
+      EXPECT_FALSE(QRectF(box).intersects(piece)) << record << " series " << s;
+    }
+    EXPECT_FALSE(box.left() <= XOf(double(record)) && XOf(double(record)) <= box.right()) << "covers the cursor";
+  }
+}
+
+TEST_P(ChartReadoutTest, DisappearsWhenTheMouseLeaves) {
+  LoadSet(test::MakeTrend(300));
+  const int x = XOf(100);
+  Hover(x);
+  ASSERT_TRUE(readout()->Cursor());
+  ASSERT_GT(ColumnPixels(x, kCursor), 100);
+  QTest::mouseMove(&window, QPoint(10, 10));  // beside the chart
+  QApplication::processEvents();
+  EXPECT_FALSE(readout()->Cursor());
+  EXPECT_TRUE(readout()->BoxRect().isEmpty());
+  EXPECT_LT(ColumnPixels(x, kCursor), 5);
+  Hover(x);
+  ASSERT_TRUE(readout()->Cursor());
+  QTest::mouseMove(plot(), QPoint(x, plot()->height() - 3));  // over the legend, off the plot area
+  QApplication::processEvents();
+  EXPECT_FALSE(readout()->Cursor());
+}
+
+// Left and Right step one record, Home and End go to the ends (the view
+// follows when zoomed), A and B put the markers at the cursor.
+TEST_P(ChartReadoutTest, KeysMoveTheCursorAndPlaceMarkers) {
+  LoadSet(test::MakeTrend(1000));
+  chart->SetXRange(400, 500);
+  Hover(XOf(450));
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(450), MidY()));  // focus
+  ASSERT_TRUE(plot()->hasFocus());
+  const struct {
+    Qt::Key key;
+    std::size_t cursor;
+  } steps[] = {{Qt::Key_Right, 451}, {Qt::Key_Right, 452}, {Qt::Key_Left, 451}, {Qt::Key_A, 451},  {Qt::Key_End, 999},
+               {Qt::Key_Right, 999}, {Qt::Key_B, 999},     {Qt::Key_Home, 0},   {Qt::Key_Left, 0}, {Qt::Key_Right, 1}};
+  for (const auto& step : steps) {
+    QTest::keyClick(plot(), step.key);
+    ASSERT_EQ(readout()->Cursor(), step.cursor) << step.key;
+    EXPECT_EQ(readout()->Lines().value(0).toStdString(), std::string(data->Labels[step.cursor]));
+    EXPECT_TRUE(chart->GetXMin() <= double(step.cursor) && double(step.cursor) <= chart->GetXMax()) << step.key;
+    EXPECT_NEAR(chart->GetXMax() - chart->GetXMin(), 100, 1e-9) << "the zoom keeps its width";
+  }
+  EXPECT_EQ(readout()->Marker(ChartReadout::MarkerA), 451u);
+  EXPECT_EQ(readout()->Marker(ChartReadout::MarkerB), 999u);
+}
+
+// The markers stay on their records through zoom and pan, and a right-click
+// menu places and clears them.
+TEST_P(ChartReadoutTest, MarkersStayOnTheirRecordsAndComeFromTheMenu) {
+  LoadSet(test::MakeTrend(300));
+  Hover(XOf(100));
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(100), MidY()));
+  QTest::keyClick(plot(), Qt::Key_A);
+  const auto chooseInMenu = [this](const QString& text, int x) {
+    QTimer::singleShot(50, [text] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(menu);
+      for (QAction* action : menu->actions())
+        if (action->text() == text) menu->setActiveAction(action);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(plot(), Qt::RightButton, Qt::NoModifier, QPoint(x, MidY()));
+  };
+  chooseInMenu(QStringLiteral("Marker B"), XOf(140));
+  EXPECT_EQ(readout()->Marker(ChartReadout::MarkerA), 100u);
+  EXPECT_EQ(readout()->Marker(ChartReadout::MarkerB), 140u);
+  // Zoom with the wheel and pan with a right-drag: the dashed lines follow.
+  QWheelEvent wheel(QPointF(XOf(120), MidY()), plot()->mapToGlobal(QPointF(XOf(120), MidY())), QPoint(), QPoint(0, 360),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot(), &wheel);
+  QTest::mousePress(plot(), Qt::RightButton, Qt::NoModifier, QPoint(XOf(120), MidY()));
+  QTest::mouseMove(plot(), QPoint(XOf(120) + 40, MidY()));
+  QTest::mouseRelease(plot(), Qt::RightButton, Qt::NoModifier, QPoint(XOf(120) + 40, MidY()));
+  ASSERT_LT(chart->GetXMax() - chart->GetXMin(), 250);
+  QTest::mouseMove(&window, QPoint(10, 10));
+  plot()->replot(QCustomPlot::rpImmediateRefresh);
+  QApplication::processEvents();
+  for (double record : {100.0, 140.0}) EXPECT_GT(ColumnPixels(XOf(record), kMarker), 40) << record;
+  chooseInMenu(QStringLiteral("Clear markers"), XOf(120));
+  EXPECT_FALSE(readout()->Marker(ChartReadout::MarkerA));
+  EXPECT_FALSE(readout()->Marker(ChartReadout::MarkerB));
+  QApplication::processEvents();
+  EXPECT_EQ(ColumnPixels(XOf(100), kMarker), 0);
+}
+
+// What the box shows between the markers, against a table worked out by
+// hand: time, record count, and per shown series the change and its rate.
+TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
+  auto set = std::make_shared<TrendDataSet>();
+  for (const char* l : {"2026-03-02 08:00:00", "2026-03-02 08:00:30", "2026-03-02 08:02:00", "2026-03-02 08:02:00",
+                        "not a time", "2026-03-03 08:02:00"})
+    set->Labels.push_back(l);
+  set->TempSv = {20, 20, 20, 20, 20, 20};
+  set->TempPv = {19.5, 20.1, 25.5, 26, 30, 21};
+  set->TempMv = {40, 40, 40, 40, 40, 40};
+  set->HumiSv = {50, 50, 50, 50, 50, 50};
+  set->HumiPv = {48, 47.4, 51.6, 50, 49, 60};
+  set->HumiMv = {10, 10, 10, 10, 10, 10};
+  LoadSet(set);
+  for (int s : {0, 2, 3, 5}) chart->SetSeriesVisible(s, false);
+  const struct {
+    int a, b;
+    const char* span;
+    const char* temp;
+    const char* humi;
+  } cases[] = {
+      {0, 2, "B\u2212A: 00:02:00 (2 records)", "TEMP. PV: 6 °C, 3 °C/min", "HUMI. PV: 3.6 %, 1.8 %/min"},
+      {2, 0, "B\u2212A: -00:02:00 (-2 records)", "TEMP. PV: -6 °C, 3 °C/min", "HUMI. PV: -3.6 %, 1.8 %/min"},
+      {0, 1, "B\u2212A: 00:00:30 (1 record)", "TEMP. PV: 0.6 °C, 1.2 °C/min", "HUMI. PV: -0.6 %, -1.2 %/min"},
+      {2, 3, "B\u2212A: 00:00:00 (1 record)", "TEMP. PV: 0.5 °C", "HUMI. PV: -1.6 %"},
+      {0, 4, "B\u2212A: time unknown (4 records)", "TEMP. PV: 10.5 °C", "HUMI. PV: 1 %"},
+      {0, 5, "B\u2212A: 1 d 00:02:00 (5 records)", "TEMP. PV: 1.5 °C, 0.00104022 °C/min",
+       "HUMI. PV: 12 %, 0.00832178 %/min"},
+  };
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
+  for (const auto& c : cases) {
+    QTest::keyClick(plot(), Qt::Key_Home);
+    for (int i = 0; i < c.a; ++i) QTest::keyClick(plot(), Qt::Key_Right);
+    QTest::keyClick(plot(), Qt::Key_A);
+    QTest::keyClick(plot(), Qt::Key_Home);
+    for (int i = 0; i < c.b; ++i) QTest::keyClick(plot(), Qt::Key_Right);
+    QTest::keyClick(plot(), Qt::Key_B);
+    const QStringList lines = readout()->Lines();
+    const qsizetype at = lines.indexOf(QString::fromUtf8(c.span));
+    ASSERT_GE(at, 0) << c.a << "->" << c.b << ": " << lines.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(lines.size(), at + 3);
+    EXPECT_EQ(lines[at + 1].toStdString(), c.temp);
+    EXPECT_EQ(lines[at + 2].toStdString(), c.humi);
+  }
+}
+
+// The layer repaints only the strips it changes: after every step what is
+// on the screen is what a full repaint draws, with nothing left behind
+// (a box that grew when B was placed, a cursor that moved on or left).
+TEST_P(ChartReadoutTest, RepaintsLeaveNothingBehind) {
+  LoadSet(test::MakeTrend(300));
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(100), MidY()));
+  const auto onScreenMatchesFreshPaint = [this](const char* step) {
+    QApplication::processEvents();
+    const QPoint origin = plot()->mapTo(&window, QPoint(0, 0));
+    const QImage screen = window.screen()
+                              ->grabWindow(window.winId(), origin.x(), origin.y(), plot()->width(), plot()->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = plot()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), fresh.size()) << step;
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x) differing += screen.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0) << step;
+  };
+  Hover(XOf(100));
+  onScreenMatchesFreshPaint("hover");
+  QTest::keyClick(plot(), Qt::Key_A);
+  Hover(XOf(60));
+  QTest::keyClick(plot(), Qt::Key_B);
+  onScreenMatchesFreshPaint("B placed");
+  Hover(XOf(200));
+  onScreenMatchesFreshPaint("moved on");
+  QTest::keyClick(plot(), Qt::Key_End);
+  onScreenMatchesFreshPaint("End");
+  QTest::mouseMove(&window, QPoint(10, 10));
+  onScreenMatchesFreshPaint("left");
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ThreeD" : "TwoD"; });
+
+}  // namespace
+}  // namespace qx770
