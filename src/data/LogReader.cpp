@@ -16,12 +16,8 @@
 
 #include "data/LineChunks.h"
 #include "data/NumberFastPath.h"
+#include "data/RegularFile.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace qx770 {
 
@@ -148,14 +144,6 @@ void Reserve(TrendDataSet& set, std::size_t lines) {
   for (const auto& [data, bytes] : set.Labels.Buffers()) AdviseHugePages(data, bytes);
 }
 
-void Append(TrendDataSet& into, const TrendDataSet& part) {
-  if (part.Empty()) return;
-  for (int s = 0; s < kSeriesCount; ++s) {
-    into.Series(s).insert(into.Series(s).end(), part.Series(s).begin(), part.Series(s).end());
-  }
-  into.Labels.append(part.Labels, 0, part.Count() - 1);
-}
-
 // Cuts [begin, end) into `parts` pieces, each starting at a line start.
 std::vector<const char*> SplitAtLineStarts(const char* begin, const char* end, unsigned parts) {
   std::vector<const char*> bounds{begin};
@@ -200,7 +188,7 @@ class ParallelParser {
     }
     for (std::size_t k = 0; k < extra; ++k) {
       if (errors[k]) std::rethrow_exception(errors[k]);
-      Append(into_, scratch_[k]);
+      into_.Append(scratch_[k]);
       skipped += partSkipped[k];
     }
   }
@@ -223,57 +211,12 @@ bool LfLineEndsOnly(const char* bytes, std::size_t size) {
   return size > 0 && !std::memchr(bytes, '\r', size) && std::memchr(bytes, '\n', size);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 LogReadResult Failure(std::string reason) {
   LogReadResult result;
   result.error = std::move(reason);
   return result;
 }
 LogReadResult Failure(int error) { return Failure(std::string(std::strerror(error))); }
-
-constexpr const char* kNotARegularFile = "not a regular file";
-
-// Opens path for reading without ever waiting: a FIFO or a device under a
-// log's name would hold a plain open until someone writes to it. Only regular
-// files (and links to them) are opened; otherwise reason says why.
-std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
-#if defined(__unix__) || defined(__APPLE__)
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) {
-    reason = std::strerror(errno);
-    ::close(fd);
-  }
-  return file;
-#else
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    reason = std::strerror(EISDIR);
-    return nullptr;
-  }
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-    reason = kNotARegularFile;
-    return nullptr;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) reason = std::strerror(errno);
-  return file;
-#endif
-}
 
 // Reads the open file piece by piece, parsing each piece as it arrives.
 LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into, const ReadProgress& progress) {
@@ -301,6 +244,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
   if (chunks.Failed()) return Failure(errno ? errno : EIO);
   result.ok = true;
   result.records = into.Count();
+  result.bytes = chunks.BytesRead();
   return result;
 }
 

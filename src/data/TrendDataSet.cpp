@@ -40,4 +40,16 @@ TrendDataSet TrendDataSet::Slice(std::size_t first, std::size_t last) const {
   return out;
 }
 
+void TrendDataSet::Append(const TrendDataSet& other) {
+  if (other.Empty()) return;
+  for (int s = 0; s < kSeriesCount; ++s) Series(s).insert(Series(s).end(), other.Series(s).begin(), other.Series(s).end());
+  Labels.append(other.Labels, 0, other.Count() - 1);
+}
+
+void TrendDataSet::Truncate(std::size_t count) {
+  assert(count <= Count());
+  for (int s = 0; s < kSeriesCount; ++s) Series(s).resize(count);
+  Labels.truncate(count);
+}
+
 }  // namespace qx770
