@@ -32,7 +32,7 @@ std::vector<std::string> Rows(const TrendDataSet& set) {
   std::vector<std::string> rows;
   for (std::size_t i = 0; i < set.Count(); ++i) {
     std::string row(set.Labels[i]);
-    for (int s = 0; s < kSeriesCount; ++s) row += "|" + std::to_string(set.Series(s)[i]);
+    for (int s = 0; s < kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
     rows.push_back(row);
   }
   return rows;
