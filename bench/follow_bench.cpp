@@ -4,10 +4,15 @@
 // The file is a copy of the generated log, grown by each iteration; it goes
 // when the benchmark ends. The first append after a load also grows the
 // arrays' capacity (one copy of the data set); it is left out of the timed
-// loop and shown as the counter first_append_ms.
+// loop and shown as the counter first_append_ms; read_extend_ms and replot_ms
+// split the timed step into reading and extending, and the replot painted.
+// When the appends outgrow the arrays' capacity, one step copies the set
+// (the arrays double): max_ms shows that step, median_ms a usual one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,13 +39,18 @@ void AppendRecords(const std::string& path, int& next) {
   std::ofstream(path, std::ios::binary | std::ios::app).write(text.data(), std::streamsize(text.size()));
 }
 
-// One follow step: read, append, and the replot painted.
-double FollowOnce(qx770::frmQX770_GraphView& window) {
+// One follow step: read, append, and the replot painted. Adds the time of
+// the reading and extending part and of the replot to the two sums.
+double FollowOnce(qx770::frmQX770_GraphView& window, double& followMs, double& replotMs) {
   QElapsedTimer clock;
   clock.start();
   window.FollowShownLog();
+  const double followed = double(clock.nsecsElapsed()) / 1e6;
   static_cast<QCustomPlot*>(window.Chart()->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
-  return double(clock.nsecsElapsed()) / 1e6;
+  const double total = double(clock.nsecsElapsed()) / 1e6;
+  followMs += followed;
+  replotMs += total - followed;
+  return total;
 }
 
 void BM_FollowAppend1000(benchmark::State& state) {
@@ -65,14 +75,22 @@ void BM_FollowAppend1000(benchmark::State& state) {
     QApplication::processEvents();
     int next = int(records);
     AppendRecords(log, next);
-    const double first = FollowOnce(*window);
+    double followMs = 0, replotMs = 0;
+    const double first = FollowOnce(*window, followMs, replotMs);
+    followMs = replotMs = 0;
+    std::vector<double> steps;
     for (auto _ : state) {
       state.PauseTiming();
       AppendRecords(log, next);
       state.ResumeTiming();
-      FollowOnce(*window);
+      steps.push_back(FollowOnce(*window, followMs, replotMs));
     }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["max_ms"] = steps.back();
     state.counters["first_append_ms"] = first;
+    state.counters["read_extend_ms"] = followMs / double(state.iterations());
+    state.counters["replot_ms"] = replotMs / double(state.iterations());
     if (window->Chart()->PointCount() != next) state.SkipWithError("records were lost");
     window->hide();
   }
