@@ -29,19 +29,24 @@ class ChartGrowth : public ::testing::Test {
     }
   }
   // Appends source records [from, to) to the grown chart's set. With
-  // rewrite, its last record first reads as a spike (as a log's unfinished
-  // line may when it was read) and is then replaced by the finished one.
+  // rewrite, the last of them first comes in as a spike (as a log's
+  // unfinished line may read when it is read) and is then replaced by the
+  // finished record.
   void Grow(const TrendDataSet& source, std::size_t from, std::size_t to, bool rewrite) {
-    if (rewrite)
-      grown.GrowData([&] {
-        for (int s = 0; s < kSeriesCount; ++s) set->Series(s).back() = s % 2 ? 1e4 : -1e4;
-        return set->Count() - 1;
-      });
-    const std::size_t first = rewrite ? from - 1 : from;
+    const std::size_t whole = rewrite ? to - 1 : to;
     grown.GrowData([&] {
-      set->Truncate(first);
-      set->Append(source.Slice(first, to - 1));
-      return first;
+      if (whole > from) set->Append(source.Slice(from, whole - 1));
+      if (rewrite) {
+        set->Append(source.Slice(to - 1, to - 1));
+        for (int s = 0; s < kSeriesCount; ++s) set->Series(s).back() = s % 2 ? 1e4 : -1e4;
+      }
+      return from;
+    });
+    if (!rewrite) return;
+    grown.GrowData([&] {
+      set->Truncate(to - 1);
+      set->Append(source.Slice(to - 1, to - 1));
+      return to - 1;
     });
   }
   void ExpectSameAsFresh(const TrendDataSet& source, View want) {
@@ -73,7 +78,7 @@ TEST_F(ChartGrowth, FollowsTheEndOnlyWhenItWasInView) {
     std::optional<View> zoom;  // none: the whole log
     std::vector<Step> steps;
   };
-  // Record counts on the 16-record block grid put the spike into a full block.
+  // Record counts on the 16-record block grid put a spike into a full block.
   const std::size_t start = 5008;
   const std::vector<Case> cases = {
       {"whole view grows with the log", std::nullopt,
