@@ -48,7 +48,7 @@ namespace qx770 {
 namespace {
 // What one look at a followed log reads at most; more waits for the next
 // turn of the event loop, so a burst of appended lines never freezes the window.
-constexpr std::size_t kFollowPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kFollowPieceBytes = std::size_t{2} << 20;
 constexpr int kFollowPollMs = 1000;
 
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
@@ -370,9 +370,7 @@ void frmQX770_GraphView::FollowShownLog() {
       break;
     case FollowStatus::Rewritten:
       // Not under an open dialog: the range dialogs read the data set.
-      if (QApplication::activeModalWidget()) break;
-      if (LoadLogFile(shownFile_))
-        statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
+      if (!QApplication::activeModalWidget()) ReloadShownLog();
       return;
     case FollowStatus::Appended:
       if (shownGone_) statusBar()->clearMessage();
@@ -384,6 +382,27 @@ void frmQX770_GraphView::FollowShownLog() {
   }
   if (!shownGone_ && watcher_->files().isEmpty()) WatchShownLog();  // back again
   ShowFollowState();
+}
+
+// A rewritten log is read again in full. Until it holds a record again the
+// chart stays as it was and the next look tries again; notes go to the
+// status bar only, as nobody asked for this read.
+void frmQX770_GraphView::ReloadShownLog() {
+  const QString name = QFileInfo(shownFile_).fileName();
+  loading_ = true;
+  const LogLoad load = ReadWithProgress(shownFile_);
+  loading_ = false;
+  if (!load.result.ok) {
+    statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
+    return;
+  }
+  if (load.result.records == 0) {
+    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+    return;
+  }
+  ShowLoadedLog(load, *ChartFX1);
+  StartFollowing(shownFile_, load.result.bytes);
+  statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
 }
 
 // The chart draws from the shared set itself: the set grows inside GrowData.

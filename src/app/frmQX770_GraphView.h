@@ -121,6 +121,7 @@ class frmQX770_GraphView : public QMainWindow {
   void StartFollowing(const QString& path, std::uint64_t bytes);
   void WatchShownLog();
   void AppendFollowed(const TrendDataSet& added, bool dropLast);
+  void ReloadShownLog();
   void ShowFollowState();
 
   QString exeDir_;

@@ -139,6 +139,14 @@ TEST_F(FollowLogTest, ARewrittenLogIsReadAgainInFull) {
     QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 42u : 302u, kFollowWaitMs);
     ExpectSameAsFullRead();
   }
+  WriteFile(path, "");  // rotated: emptied, then written anew
+  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), QString("run.DAT holds no complete line; the chart is unchanged."),
+                            kFollowWaitMs);
+  EXPECT_EQ(w->Chart()->PointCount(), 302);
+  WriteFile(path, LogText(7));
+  QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), 7u, kFollowWaitMs);
+  ExpectSameAsFullRead();
+  EXPECT_TRUE(messages.empty()) << "no message box for a read nobody asked for";
 }
 
 // A burst of 100,000 lines is taken in pieces: the event loop keeps turning.
