@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include "components/Twips.h"
 #include "components/WindowPlacement.h"
 #include "components/WindowParts.h"
+#include "components/TextDecoding.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
@@ -44,6 +46,11 @@
 namespace qx770 {
 
 namespace {
+// What one look at a followed log reads at most; more waits for the next
+// turn of the event loop, so a burst of appended lines never freezes the window.
+constexpr std::size_t kFollowPieceBytes = std::size_t{2} << 20;
+constexpr int kFollowPollMs = 1000;
+
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
 
 // The local file or folder a drag carries (the first of several), or nothing.
@@ -119,6 +126,21 @@ void frmQX770_GraphView::BuildControls() {
   Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
   Place(Frame1, 3720, 600, 11415, 2055);
   BuildGraphSetup();
+
+  followLabel_ = new QLabel(this);
+  statusBar()->addPermanentWidget(followLabel_);
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &frmQX770_GraphView::FollowShownLog);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    PickUpListChanges();
+    FollowShownLog();
+  });
+  followPoll_.setInterval(kFollowPollMs);
+  connect(&followPoll_, &QTimer::timeout, this, [this] {
+    PickUpListChanges();
+    FollowShownLog();
+  });
+  followPoll_.start();
 
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
@@ -202,12 +224,15 @@ void frmQX770_GraphView::Form_Load() {
 
 void frmQX770_GraphView::PointListAt(const QString& folder) {
   QString reason;
-  if (File1->SetPath(folder, &reason)) return;
-  const QString exeFolder = QDir::toNativeSeparators(exeDir_);
-  ShowMessage(this, QStringLiteral("Cannot open the folder %1 (%2).\nShowing %3 instead.")
-                        .arg(folder, reason, exeFolder));
-  lblFolder->setText(exeFolder);
-  File1->SetPath(exeFolder);
+  if (!File1->SetPath(folder, &reason)) {
+    const QString exeFolder = QDir::toNativeSeparators(exeDir_);
+    ShowMessage(this, QStringLiteral("Cannot open the folder %1 (%2).\nShowing %3 instead.")
+                          .arg(folder, reason, exeFolder));
+    lblFolder->setText(exeFolder);
+    File1->SetPath(exeFolder);
+  }
+  folderGone_ = false;
+  WatchShownLog();
 }
 
 
@@ -278,7 +303,10 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
     return false;
   }
   const QString name = QFileInfo(path).fileName();
-  if (result.records > 0) shownFile_ = path;
+  if (result.records > 0) {
+    shownFile_ = path;
+    StartFollowing(path, result.bytes);
+  }
   if (result.lfLineEndsOnly)
     statusBar()->showMessage(
         QStringLiteral("%1 uses LF line ends only; records end with CR LF, so the whole file reads as %2.")
@@ -291,6 +319,123 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   else
     statusBar()->clearMessage();
   return result.records > 0;
+}
+
+// ---- Following the shown log ---------------------------------------------
+
+void frmQX770_GraphView::StartFollowing(const QString& path, std::uint64_t bytes) {
+  followable_ = qx770::StartFollowing(QFileInfo(path).filesystemFilePath(), bytes, follow_);
+  shownGone_ = false;
+  WatchShownLog();
+  ShowFollowState();
+}
+
+void frmQX770_GraphView::WatchShownLog() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  if (!shownFile_.isEmpty() && QFileInfo::exists(shownFile_)) watcher_->addPath(shownFile_);
+  const QString folder = File1->Path();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) watcher_->addPath(folder);
+}
+
+QString frmQX770_GraphView::FollowText() const {
+  if (shownFile_.isEmpty() || !followable_) return QString();
+  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const QString last = data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]);
+  const QString name = QFileInfo(shownFile_).fileName();
+  return shownGone_ ? QStringLiteral("%1 is gone; last record %2").arg(name, last)
+                    : QStringLiteral("Following %1; last record %2").arg(name, last);
+}
+
+void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
+
+void frmQX770_GraphView::FollowShownLog() {
+  if (shownFile_.isEmpty() || !followable_ || loading_ || following_) return;
+  following_ = true;
+  TrendDataSet added;
+  const FollowResult r = FollowLog(QFileInfo(shownFile_).filesystemFilePath(), follow_, added, kFollowPieceBytes);
+  following_ = false;
+  const QString name = QFileInfo(shownFile_).fileName();
+  switch (r.status) {
+    case FollowStatus::Unchanged:
+      if (shownGone_) statusBar()->clearMessage();  // back again
+      shownGone_ = false;
+      break;
+    case FollowStatus::Missing:
+      if (!shownGone_) statusBar()->showMessage(QStringLiteral("%1 is no longer there; the chart shows it as it was.").arg(name));
+      shownGone_ = true;
+      break;
+    case FollowStatus::Failed:
+      statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(r.error)));
+      break;
+    case FollowStatus::Rewritten:
+      // Not under an open dialog: the range dialogs read the data set.
+      if (!QApplication::activeModalWidget()) ReloadShownLog();
+      return;
+    case FollowStatus::Appended:
+      if (shownGone_) statusBar()->clearMessage();
+      shownGone_ = false;
+      AppendFollowed(added, r.dropLast);
+      if (r.skipped > 0) statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(r.skipped));
+      if (r.more) QTimer::singleShot(0, this, &frmQX770_GraphView::FollowShownLog);
+      break;
+  }
+  if (!shownGone_ && watcher_->files().isEmpty()) WatchShownLog();  // back again
+  ShowFollowState();
+}
+
+// A rewritten log is read again in full. Until it holds a record again the
+// chart stays as it was and the next look tries again; notes go to the
+// status bar only, as nobody asked for this read.
+void frmQX770_GraphView::ReloadShownLog() {
+  const QString name = QFileInfo(shownFile_).fileName();
+  loading_ = true;
+  const LogLoad load = ReadWithProgress(shownFile_);
+  loading_ = false;
+  if (!load.result.ok) {
+    statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
+    return;
+  }
+  if (load.result.records == 0) {
+    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+    return;
+  }
+  ShowLoadedLog(load, *ChartFX1);
+  StartFollowing(shownFile_, load.result.bytes);
+  statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
+}
+
+// The chart draws from the shared set itself: the set grows inside GrowData.
+void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast) {
+  if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) {
+    ChartFX1->GrowData([&] { return mdlQX770_Common::AppendTrendData(added, dropLast); });
+    if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) return;
+  } else {
+    mdlQX770_Common::AppendTrendData(added, dropLast);
+  }
+  ChartDataArray array;  // the set was copied: the chart takes the new one
+  array.AddDataSet(mdlQX770_Common::TrendDataShared());
+  ChartFX1->LoadChartData(array);
+  SetupSeries(*ChartFX1);
+}
+
+void frmQX770_GraphView::PickUpListChanges() {
+  if (loading_ || File1->Path().isEmpty()) return;
+  if (!File1->PickUpChanges()) {
+    if (!folderGone_)
+      statusBar()->showMessage(
+          QStringLiteral("The folder %1 cannot be reached; the file list stays as it was.").arg(File1->Path()));
+    folderGone_ = true;
+    return;
+  }
+  if (std::exchange(folderGone_, false)) {
+    statusBar()->clearMessage();
+    WatchShownLog();
+  }
+  // The shown log listed again (it was away): selected again, as it is shown.
+  const QString shownName = QFileInfo(shownFile_).fileName();
+  if (shownGone_ && File1->FileName().isEmpty() && ChosenFilePath(shownName) == shownFile_)
+    File1->ShowSelected(shownName);
 }
 
 bool frmQX770_GraphView::OpenPath(const QString& path) {

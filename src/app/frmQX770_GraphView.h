@@ -6,8 +6,10 @@
 #include <QString>
 #include <QTimer>
 
+#include "data/LogFollow.h"
 #include "graph/Settings.h"
 
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -41,6 +43,15 @@ class frmQX770_GraphView : public QMainWindow {
   // Puts folder into the folder label and starts the deferred list refresh.
   void SetDataFolder(const QString& folder);
   void RefreshFileList();
+  // Following the shown log: reads what was appended to it since it was read
+  // and extends the data set and the chart; a rewritten log is read again,
+  // a vanished one leaves the chart as it was. Runs on every change the
+  // watcher reports and once a second (folders on network shares report
+  // none). The file list takes in logs that appear or vanish meanwhile.
+  void FollowShownLog();
+  void PickUpListChanges();
+  // The status bar's standing text about the followed log.
+  QString FollowText() const;
   // Opens what the command line or a drop names, for this run only
   // (Folder.CFG is left alone): a folder becomes the data folder; a log file's
   // folder becomes the data folder with the log chosen and plotted. Anything
@@ -107,6 +118,11 @@ class frmQX770_GraphView : public QMainWindow {
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
   LogLoad ReadWithProgress(const QString& path);
+  void StartFollowing(const QString& path, std::uint64_t bytes);
+  void WatchShownLog();
+  void AppendFollowed(const TrendDataSet& added, bool dropLast);
+  void ReloadShownLog();
+  void ShowFollowState();
 
   QString exeDir_;
   SettingsFiles settings_;
@@ -115,6 +131,14 @@ class frmQX770_GraphView : public QMainWindow {
   QString shownFile_;  // path of the log the chart shows, empty before the first
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer followPoll_;
+  LogTail follow_;               // how far the shown log has been read
+  bool followable_ = false;      // follow_ belongs to shownFile_
+  bool following_ = false;       // inside FollowShownLog
+  bool shownGone_ = false;       // the shown log vanished (noted once)
+  bool folderGone_ = false;      // the list's folder cannot be read (noted once)
+  QLabel* followLabel_ = nullptr;
 };
 
 }  // namespace qx770

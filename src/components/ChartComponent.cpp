@@ -139,6 +139,7 @@ struct ChartComponent::Impl {
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
   std::shared_ptr<const ChartSeriesData> data;
+  std::shared_ptr<ChartSeriesData> growing;  // data, for DataGrew
   std::optional<PendingValues> pending;
   bool colourBlock = false;
 
@@ -232,7 +233,7 @@ void ChartComponent::Impl::ApplyColours() {
 }
 
 void ChartComponent::Impl::SetData(std::shared_ptr<const TrendDataSet> set) {
-  data = std::make_shared<const ChartSeriesData>(std::move(set));
+  data = growing = std::make_shared<ChartSeriesData>(std::move(set));
   batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
   ticker->SetData(data->set, data->count);
@@ -343,6 +344,25 @@ ChartComponent::~ChartComponent() {
 void ChartComponent::LoadChartData(const ChartDataArray& data) {
   d->readout->Reset();
   d->SetData(data.DataSet());
+}
+
+void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
+  const QCPRange full = d->FullRange(), shown = d->plot->xAxis->range();
+  const bool whole = shown.lower <= full.lower && shown.upper >= full.upper;
+  const bool lastInView = shown.upper >= full.upper;
+  d->batch->Settle();  // no line is being worked out from the arrays now
+  d->growing->Update(append());
+  d->ticker->SetData(d->data->set, d->data->count);
+  d->AutoScale(0);
+  d->AutoScale(1);
+  const QCPRange grown = d->FullRange();
+  if (whole)
+    d->SetXRange(grown.lower, grown.upper);
+  else if (lastInView)
+    d->SetXRange(grown.upper - shown.size(), grown.upper);
+  else
+    d->SyncScrollBar();
+  d->Replot();
 }
 
 void ChartComponent::OpenData(int kind, int /*series*/, int points) {

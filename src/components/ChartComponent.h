@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -44,6 +45,13 @@ class ChartComponent : public QWidget {
 
   // Data.
   void LoadChartData(const ChartDataArray& data);
+  // For a log being followed: runs append, which appends to the data set
+  // last loaded in place (or rewrites its last records) and returns the index
+  // of the first record it changed, at a moment when no line is being worked
+  // out from the set. The min/max levels and the axes are then extended, not
+  // rebuilt: a view that showed the last record moves on with the new ones,
+  // any other zoom stays; the value axes range as a fresh load sets them.
+  void GrowData(const std::function<std::size_t()>& append);
   void OpenData(int kind, int series, int points);  // kind 1 values, 3 colours
   void CloseData(int kind);
   void SetValue(int series, int point, double value);        // inside OpenData(1, ...)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qx770 {
@@ -68,15 +69,37 @@ bool FileListComponent::Refresh(QString* reason) {
     if (reason) *reason = QStringLiteral("no such folder");
     return false;
   }
-  const QStringList filters = pattern_.isEmpty() ? QStringList() : QStringList{pattern_};
-  const QStringList names =
-      dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  Fill(EntryNames(dir));
   const QSignalBlocker block(list_);
-  list_->clear();
-  list_->addItems(names);
   list_->setCurrentRow(-1);
   list_->clearSelection();
   return true;
+}
+
+bool FileListComponent::PickUpChanges() {
+  QDir dir(path_);
+  if (path_.isEmpty() || !dir.exists() || !QFileInfo(path_).isReadable()) return false;
+  const QStringList names = EntryNames(dir);
+  QStringList shown;
+  for (int i = 0; i < list_->count(); ++i) shown.append(list_->item(i)->text());
+  if (names == shown) return true;
+  const QString selected = FileName();
+  const int scrolled = list_->verticalScrollBar()->value();
+  Fill(names);
+  ShowSelected(selected);
+  list_->verticalScrollBar()->setValue(scrolled);
+  return true;
+}
+
+QStringList FileListComponent::EntryNames(const QDir& dir) const {
+  const QStringList filters = pattern_.isEmpty() ? QStringList() : QStringList{pattern_};
+  return dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+void FileListComponent::Fill(const QStringList& names) {
+  const QSignalBlocker block(list_);
+  list_->clear();
+  list_->addItems(names);
 }
 
 int FileListComponent::Count() const { return list_->count(); }

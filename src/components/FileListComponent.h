@@ -5,8 +5,10 @@
 // Only regular files and links to them are listed: no dot-files, FIFOs,
 // sockets, devices or dangling links.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+class QDir;
 class QListWidget;
 
 namespace qx770 {
@@ -24,6 +26,10 @@ class FileListComponent : public QWidget {
   QString Path() const { return path_; }
   // Reads the current folder's entries again; nothing is selected afterwards.
   bool Refresh(QString* reason = nullptr);
+  // Takes in names that appeared in or vanished from the folder, keeping the
+  // selected name selected (without FileChosen) and the scroll position.
+  // False, and the list as it was, when the folder cannot be read.
+  bool PickUpChanges();
 
   int Count() const;
   QString Item(int index) const;
@@ -42,6 +48,8 @@ class FileListComponent : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QStringList EntryNames(const QDir& dir) const;
+  void Fill(const QStringList& names);
   QListWidget* list_;
   bool chosenByPress_ = false;  // the last mouse press changed the selection
   QString pattern_;

@@ -8,11 +8,18 @@
 
 namespace qx770 {
 
+namespace {
+std::size_t PointsOf(const TrendDataSet& set) {
+  std::size_t count = set.Labels.size();
+  for (int s = 0; s < kSeriesCount; ++s) count = std::max(count, set.Series(s).size());
+  return count;
+}
+}  // namespace
+
 // The levels of a big data set are built on both cores, half the series each.
 ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set(std::move(data)) {
   if (!set) set = std::make_shared<const TrendDataSet>();
-  count = set->Labels.size();
-  for (int s = 0; s < kSeriesCount; ++s) count = std::max(count, set->Series(s).size());
+  count = PointsOf(*set);
   const auto build = [this](int first, int end) {
     for (int s = first; s < end; ++s) levels[s].Build(set->Series(s).data(), set->Series(s).size());
   };
@@ -31,6 +38,11 @@ ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set
   build(0, helper.joinable() ? kHalf : kSeriesCount);
   if (helper.joinable()) helper.join();
   if (failed) std::rethrow_exception(failed);
+}
+
+void ChartSeriesData::Update(std::size_t firstChanged) {
+  count = PointsOf(*set);
+  for (int s = 0; s < kSeriesCount; ++s) levels[s].Update(set->Series(s).data(), set->Series(s).size(), firstChanged);
 }
 
 QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks) {

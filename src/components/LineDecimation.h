@@ -23,6 +23,10 @@ namespace qx770 {
 // of its six arrays, built once per load.
 struct ChartSeriesData {
   explicit ChartSeriesData(std::shared_ptr<const TrendDataSet> data);
+  // The set grew at its end, or its records from firstChanged on were
+  // rewritten: count and levels follow, at a cost of the changed records.
+  // Only while nothing reads the levels (no line being worked out).
+  void Update(std::size_t firstChanged);
   std::shared_ptr<const TrendDataSet> set;
   std::array<MinMaxLevels, kSeriesCount> levels;
   std::size_t count = 0;  // points on the X axis

@@ -29,6 +29,12 @@ class LineBatch {
     return batch;
   }
   const LineRequest& RequestAt(std::size_t i) const { return entries_[i].request; }
+  // Returns once every line is worked out (helping with those left).
+  void Finish() {
+    for (std::size_t i = 0; i < ready_.size(); ++i)
+      while (!ready_[i].load(std::memory_order_acquire))
+        if (!WorkOne()) ready_[i].wait(false, std::memory_order_acquire);
+  }
   // Line i, once it is worked out; meanwhile this thread works out others.
   std::unique_ptr<PreparedLine> Take(std::size_t i) {
     while (!ready_[i].load(std::memory_order_acquire))
@@ -62,6 +68,14 @@ void ReplotBatch::Start(const QCPPainter* painter) {
   for (const BatchEntry& e : entries) series_.push_back(e.series);
   taken_ = 0;
   batch_ = LineBatch::Start(std::move(entries));
+  std::erase_if(started_, [](const std::weak_ptr<LineBatch>& b) { return b.expired(); });
+  started_.push_back(batch_);
+}
+
+void ReplotBatch::Settle() {
+  for (const std::weak_ptr<LineBatch>& started : started_)
+    if (const std::shared_ptr<LineBatch> batch = started.lock()) batch->Finish();
+  std::erase_if(started_, [](const std::weak_ptr<LineBatch>& b) { return b.expired(); });
 }
 
 void ReplotBatch::Reset() {

@@ -50,6 +50,9 @@ class ReplotBatch {
   void Start(const QCPPainter* painter);
   // Drops a batch not taken yet (and the data it holds).
   void Reset();
+  // Returns once no batch started here still reads data, also one dropped
+  // before all its lines were taken; the data may then change in place.
+  void Settle();
   // The line of a series, from the batch when it was worked out for exactly
   // this request. Otherwise (a picture, a print: painted without a replot)
   // the first series drawn starts a batch for painter and takes its line from
@@ -61,6 +64,7 @@ class ReplotBatch {
 
   Gather gather_;
   std::shared_ptr<LineBatch> batch_;
+  std::vector<std::weak_ptr<LineBatch>> started_;  // batches a pooled thread may still work on
   std::vector<int> series_;  // the series of each of the batch's slots
   std::size_t taken_ = 0;
 };

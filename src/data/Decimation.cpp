@@ -1,5 +1,6 @@
 #include "data/Decimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,20 +57,36 @@ MinMax MinMaxLevels::Blocks(int level, std::size_t firstBlock, std::size_t endBl
 }
 
 void MinMaxLevels::Build(const double* values, std::size_t count) {
+  levels_.clear();
+  count_ = 0;
+  Update(values, count, 0);
+}
+
+// Level k keeps its blocks that end before firstChanged; the later ones are
+// worked out again from the samples (level 0) or the level below.
+void MinMaxLevels::Update(const double* values, std::size_t count, std::size_t firstChanged) {
+  const std::size_t keep = std::min({count_, count, firstChanged});
   values_ = values;
   count_ = count;
-  levels_.clear();
-  std::size_t blocks = count / kFanOut;
-  if (blocks == 0) return;
-  std::vector<MinMax> level(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) level[b] = ScanBlock(values + b * kFanOut);
-  levels_.push_back(std::move(level));
-  while ((blocks = levels_.back().size() / kFanOut) > 0) {
-    const std::vector<MinMax>& below = levels_.back();
-    std::vector<MinMax> next(blocks, MinMax{kInf, -kInf});
-    for (std::size_t b = 0; b < blocks; ++b)
-      for (std::size_t i = 0; i < kFanOut; ++i) Merge(next[b], below[b * kFanOut + i]);
-    levels_.push_back(std::move(next));
+  for (std::size_t k = 0;; ++k) {
+    const std::size_t size = BlockSize(int(k));
+    const std::size_t blocks = count / size;
+    if (blocks == 0) {
+      levels_.resize(k);
+      return;
+    }
+    if (k == levels_.size()) levels_.emplace_back().reserve(blocks);
+    std::vector<MinMax>& level = levels_[k];
+    level.resize(std::min(level.size(), keep / size));
+    for (std::size_t b = level.size(); b < blocks; ++b) {
+      if (k == 0) {
+        level.push_back(ScanBlock(values + b * kFanOut));
+        continue;
+      }
+      MinMax m{kInf, -kInf};
+      for (std::size_t i = 0; i < kFanOut; ++i) Merge(m, levels_[k - 1][b * kFanOut + i]);
+      level.push_back(m);
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // Min/max levels of one value array, for drawing millions of samples fast.
 // Level k holds the minimum and maximum of every full block of 16^(k+1)
 // samples, so the extremes of any index stretch cost a few dozen reads however
-// long the stretch is. Built once per data load.
+// long the stretch is. Built once per data load, and brought up to date in
+// place when samples are appended (only blocks past the change are redone).
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +20,10 @@ class MinMaxLevels {
 
   // values must outlive the levels and stay unchanged while they are used.
   void Build(const double* values, std::size_t count);
+  // values now holds count samples, of which those before firstChanged are
+  // the ones the levels were built from (the rest appended or rewritten).
+  // values may have moved. Costs about the changed samples, not the array.
+  void Update(const double* values, std::size_t count, std::size_t firstChanged);
   std::size_t Count() const { return count_; }
   std::size_t LevelCount() const { return levels_.size(); }
   // Extremes of values[first..last] (inclusive, first <= last < Count()).

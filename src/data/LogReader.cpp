@@ -144,14 +144,6 @@ void Reserve(TrendDataSet& set, std::size_t lines) {
   for (const auto& [data, bytes] : set.Labels.Buffers()) AdviseHugePages(data, bytes);
 }
 
-void Append(TrendDataSet& into, const TrendDataSet& part) {
-  if (part.Empty()) return;
-  for (int s = 0; s < kSeriesCount; ++s) {
-    into.Series(s).insert(into.Series(s).end(), part.Series(s).begin(), part.Series(s).end());
-  }
-  into.Labels.append(part.Labels, 0, part.Count() - 1);
-}
-
 // Cuts [begin, end) into `parts` pieces, each starting at a line start.
 std::vector<const char*> SplitAtLineStarts(const char* begin, const char* end, unsigned parts) {
   std::vector<const char*> bounds{begin};
@@ -196,7 +188,7 @@ class ParallelParser {
     }
     for (std::size_t k = 0; k < extra; ++k) {
       if (errors[k]) std::rethrow_exception(errors[k]);
-      Append(into_, scratch_[k]);
+      into_.Append(scratch_[k]);
       skipped += partSkipped[k];
     }
   }
@@ -218,10 +210,6 @@ unsigned DefaultThreads() { return std::max(1u, std::thread::hardware_concurrenc
 bool LfLineEndsOnly(const char* bytes, std::size_t size) {
   return size > 0 && !std::memchr(bytes, '\r', size) && std::memchr(bytes, '\n', size);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 LogReadResult Failure(std::string reason) {
   LogReadResult result;
@@ -256,6 +244,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
   if (chunks.Failed()) return Failure(errno ? errno : EIO);
   result.ok = true;
   result.records = into.Count();
+  result.bytes = chunks.BytesRead();
   return result;
 }
 
@@ -263,7 +252,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
 
 LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress) {
   std::string reason;
-  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path, reason));
+  FilePtr file(OpenRegularFile(path, reason));
   if (!file) return Failure(reason);
   std::error_code ec;
   std::setvbuf(file.get(), nullptr, _IONBF, 0);  // big reads go straight to the buffer

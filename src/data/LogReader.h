@@ -7,6 +7,7 @@
 // ParseLeadingNumber. A line with fewer than nine fields (a blank line, a
 // line cut short by a power failure) is skipped and counted.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@ struct LogReadResult {
   std::size_t records = 0;    // samples stored
   std::size_t skipped = 0;    // lines with fewer than nine fields
   bool lfLineEndsOnly = false;  // no CR in the file, but LFs: it reads as one line
+  std::uint64_t bytes = 0;    // bytes read (where following the file starts)
 };
 
 // Progress callback: bytes done, bytes total. Called from the reading thread

@@ -67,6 +67,34 @@ std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string& reaso
 
 #endif
 
+namespace {
+bool SeekTo(std::FILE* file, std::int64_t offset, int whence) {
+#if defined(_WIN32)
+  return ::_fseeki64(file, offset, whence) == 0;
+#else
+  return ::fseeko(file, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+std::int64_t Position(std::FILE* file) {
+#if defined(_WIN32)
+  return ::_ftelli64(file);
+#else
+  return static_cast<std::int64_t>(::ftello(file));
+#endif
+}
+}  // namespace
+
+std::int64_t FileSizeNow(std::FILE* file) { return SeekTo(file, 0, SEEK_END) ? Position(file) : -1; }
+
+bool ReadFileAt(std::FILE* file, std::uint64_t offset, std::size_t count, std::string& out) {
+  out.resize(count);
+  if (!SeekTo(file, static_cast<std::int64_t>(offset), SEEK_SET)) return false;
+  const std::size_t got = count == 0 ? 0 : std::fread(out.data(), 1, count, file);
+  out.resize(got);
+  return got == count || !std::ferror(file);
+}
+
 void AdviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
 #ifdef __linux__
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;

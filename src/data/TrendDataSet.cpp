@@ -1,5 +1,6 @@
 #include "data/TrendDataSet.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace qx770 {
@@ -10,7 +11,10 @@ void LabelArray::append(const LabelArray& other, std::size_t first, std::size_t 
   const std::size_t end = other.ends_[last];
   const std::size_t base = bytes_.size();
   bytes_.append(other.bytes_, begin, end - begin);
-  ends_.reserve(ends_.size() + (last - first + 1));
+  // Grown by at least half again, so appending a few records at a time (a
+  // followed log) costs about those records, not a copy of all the others.
+  const std::size_t needed = ends_.size() + (last - first + 1);
+  if (needed > ends_.capacity()) ends_.reserve(std::max(needed, ends_.capacity() + ends_.capacity() / 2));
   for (std::size_t i = first; i <= last; ++i) ends_.push_back(base + (other.ends_[i] - begin));
 }
 
@@ -38,6 +42,18 @@ TrendDataSet TrendDataSet::Slice(std::size_t first, std::size_t last) const {
   }
   out.Labels.append(Labels, first, last);
   return out;
+}
+
+void TrendDataSet::Append(const TrendDataSet& other) {
+  if (other.Empty()) return;
+  for (int s = 0; s < kSeriesCount; ++s) Series(s).insert(Series(s).end(), other.Series(s).begin(), other.Series(s).end());
+  Labels.append(other.Labels, 0, other.Count() - 1);
+}
+
+void TrendDataSet::Truncate(std::size_t count) {
+  assert(count <= Count());
+  for (int s = 0; s < kSeriesCount; ++s) Series(s).resize(count);
+  Labels.truncate(count);
 }
 
 }  // namespace qx770

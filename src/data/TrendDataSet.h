@@ -39,6 +39,11 @@ class LabelArray {
     ends_.push_back(bytes_.size());
   }
   void clear() { bytes_.clear(); ends_.clear(); }
+  // Keeps the first count labels (count <= size()).
+  void truncate(std::size_t count) {
+    ends_.resize(count);
+    bytes_.resize(count == 0 ? 0 : ends_.back());
+  }
   void reserve(std::size_t count, std::size_t bytes) { ends_.reserve(count); bytes_.reserve(bytes); }
   void shrink_to_fit() { bytes_.shrink_to_fit(); ends_.shrink_to_fit(); }
   void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
@@ -64,6 +69,10 @@ struct TrendDataSet {
   std::vector<double>& Series(int s);
   // Records first..last (inclusive, first <= last < Count()) as a new set.
   TrendDataSet Slice(std::size_t first, std::size_t last) const;
+  // Appends the records of other after the last one.
+  void Append(const TrendDataSet& other);
+  // Keeps the first count records (count <= Count()).
+  void Truncate(std::size_t count);
 };
 
 }  // namespace qx770

@@ -227,7 +227,13 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   EXPECT_EQ(w->File1->FileName(), "a.DAT") << "the selection names the file shown";
   EXPECT_EQ(w->File1->View()->selectedItems().size(), 1);
 
-  // A failure before any file was shown leaves nothing selected.
+  // A failure before any file was shown leaves nothing selected. The list
+  // drops the FIFO once it notices it, so it is made again just before the click.
+  ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
+  WriteFile(data.filePath("x.DAT"), LogText(3));
+  QTRY_VERIFY(Listed(*fresh).contains("x.DAT"));
+  ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
+  ASSERT_EQ(::mkfifo(data.filePath("x.DAT").toLocal8Bit().constData(), 0600), 0);
   {
     FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
     Click(*fresh, "x.DAT");

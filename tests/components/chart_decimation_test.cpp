@@ -42,6 +42,43 @@ TEST(ChartDecimation, RangeMatchesScanOnEveryBlockBoundaryCase) {
   }
 }
 
+// Levels brought up to date piece by piece (appends of uneven sizes, and a
+// last sample rewritten, as a followed log's unfinished line is) answer as a
+// plain scan of the samples does, block by block as well as for any stretch.
+TEST(ChartDecimation, UpdatedLevelsMatchScanAfterEveryAppend) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  std::vector<double> v;
+  MinMaxLevels levels;
+  levels.Build(v.data(), 0);
+  for (std::size_t piece : {1u, 14u, 1u, 240u, 3u, 4096u, 1u, 17u, 65536u, 5u}) {
+    std::size_t firstChanged = v.size();
+    if (!v.empty() && piece % 2 == 1) v.back() = value(random), firstChanged = v.size() - 1;
+    for (std::size_t i = 0; i < piece; ++i) v.push_back(value(random));
+    levels.Update(v.data(), v.size(), firstChanged);
+    const std::size_t n = v.size();
+    ASSERT_EQ(levels.Count(), n);
+    MinMaxLevels fresh;
+    fresh.Build(v.data(), n);
+    ASSERT_EQ(levels.LevelCount(), fresh.LevelCount()) << "n " << n;
+    for (int level = 0; level < int(levels.LevelCount()); ++level)
+      for (std::size_t b = 0; b < n / MinMaxLevels::BlockSize(level); ++b) {
+        const MinMax want = BruteForce(v, b * MinMaxLevels::BlockSize(level), (b + 1) * MinMaxLevels::BlockSize(level) - 1);
+        const MinMax got = levels.Blocks(level, b, b + 1);
+        ASSERT_EQ(got.min, want.min) << "n " << n << " level " << level << " block " << b;
+        ASSERT_EQ(got.max, want.max) << "n " << n << " level " << level << " block " << b;
+      }
+    std::uniform_int_distribution<std::size_t> index(0, n - 1);
+    for (int k = 0; k < 200; ++k) {
+      std::size_t a = index(random), b = index(random);
+      if (a > b) std::swap(a, b);
+      const MinMax got = levels.Range(a, b), want = BruteForce(v, a, b);
+      ASSERT_EQ(got.min, want.min) << "n " << n << " [" << a << ", " << b << "]";
+      ASSERT_EQ(got.max, want.max) << "n " << n << " [" << a << ", " << b << "]";
+    }
+  }
+}
+
 TEST(ChartDecimation, EmptyAndAllNanGiveNoRange) {
   MinMaxLevels levels;
   levels.Build(nullptr, 0);

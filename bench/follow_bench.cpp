@@ -1,0 +1,106 @@
+// Following a shown log: the GUI-thread time from 1,000 records appended to
+// the file to the chart painted with them, through the main window as the
+// user runs it, on a generated log of 1,000,000 and of 10,000,000 records.
+// The file is a copy of the generated log, grown by each iteration; it goes
+// when the benchmark ends. The first append after a load also grows the
+// arrays' capacity (one copy of the data set); it is left out of the timed
+// loop and shown as the counter first_append_ms; read_extend_ms and replot_ms
+// split the timed step into reading and extending, and the replot painted.
+// When the appends outgrow the arrays' capacity, one step copies the set
+// (the arrays double): max_ms shows that step, median_ms a usual one.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <vector>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <qcustomplot.h>
+
+#include "app/frmQX770_GraphView.h"
+#include "bench_app.h"
+#include "components/ChartComponent.h"
+#include "data/mdlQX770_Common.h"
+#include "support/SampleData.h"
+
+namespace {
+
+constexpr int kAppended = 1000;
+
+void AppendRecords(const std::string& path, int& next) {
+  std::string text;
+  for (int i = 0; i < kAppended; ++i) text += qx770::test::LogLine(next++) + "\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::app).write(text.data(), std::streamsize(text.size()));
+}
+
+// One follow step: read, append, and the replot painted. Adds the time of
+// the reading and extending part and of the replot to the two sums.
+double FollowOnce(qx770::frmQX770_GraphView& window, double& followMs, double& replotMs) {
+  QElapsedTimer clock;
+  clock.start();
+  window.FollowShownLog();
+  const double followed = double(clock.nsecsElapsed()) / 1e6;
+  static_cast<QCustomPlot*>(window.Chart()->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
+  const double total = double(clock.nsecsElapsed()) / 1e6;
+  followMs += followed;
+  replotMs += total - followed;
+  return total;
+}
+
+void BM_FollowAppend1000(benchmark::State& state) {
+  qx770::bench::EnsureApplication();
+  const long records = state.range(0);
+  const std::string generated = qx770::test::GeneratedLogPath(records);
+  QTemporaryDir exeDir, dataDir;
+  if (generated.empty() || !exeDir.isValid() || !dataDir.isValid()) {
+    state.SkipWithError("no generated log");
+    return;
+  }
+  const std::string log = dataDir.filePath("FOLLOW.DAT").toStdString();
+  std::filesystem::copy_file(generated, log);
+  {
+    std::ofstream(exeDir.filePath("Folder.CFG").toStdString(), std::ios::binary) << dataDir.path().toStdString() << "\r\n";
+    auto window = std::make_unique<qx770::frmQX770_GraphView>(exeDir.path());
+    window->show();
+    if (!window->OpenPath(QString::fromStdString(log)) || window->Chart()->PointCount() != records) {
+      state.SkipWithError("the log was not shown");
+      return;
+    }
+    QApplication::processEvents();
+    int next = int(records);
+    AppendRecords(log, next);
+    double followMs = 0, replotMs = 0;
+    const double first = FollowOnce(*window, followMs, replotMs);
+    followMs = replotMs = 0;
+    std::vector<double> steps;
+    for (auto _ : state) {
+      state.PauseTiming();
+      AppendRecords(log, next);
+      state.ResumeTiming();
+      steps.push_back(FollowOnce(*window, followMs, replotMs));
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["max_ms"] = steps.back();
+    state.counters["first_append_ms"] = first;
+    state.counters["read_extend_ms"] = followMs / double(state.iterations());
+    state.counters["replot_ms"] = replotMs / double(state.iterations());
+    if (window->Chart()->PointCount() != next) state.SkipWithError("records were lost");
+    window->hide();
+  }
+  mdlQX770_Common::ReplaceTrendData(nullptr);  // the memory goes before the next size
+}
+BENCHMARK(BM_FollowAppend1000)
+    ->ArgName("records")
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
