@@ -5,6 +5,7 @@
 #   opens "Range Graph View"; a click on a time stamp opens "Select Range";
 #   two rows and "&OK" re-plot the range; "&Close"; the close box asks
 #   "Quit?" ("Confirm"); "No" keeps the window; "Yes" ends with exit code 0.
+#   Records appended to the shown log are plotted without a click.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
 # Save" (the BMP against a screen grab taken before the click), "Excel" (the
@@ -205,6 +206,17 @@ shot 03-third-log-plotted
 xdotool key Up Up
 wait_region_equals "$MAIN" "$WORK/main_first.png" 20 "${MAIN_CHART[@]}" || fail "going back to the first log did not plot it as before"
 FIRST_LOG=$(cd "$WORK/data" && ls | grep -i '\.dat$' | LC_ALL=C sort -f | head -n1)
+
+step "the controller appends records to the shown log: they are plotted without a click"
+# A quarter as many records again, every value at 0: the whole view follows
+# the end, so the chart must change.
+RECORDS=$(grep -c $'\r' "$WORK/data/$FIRST_LOG")
+awk -v n="$RECORDS" -F'\t' 'END {
+  for (i = 1; i <= n / 4; i++) printf "%d\t%s\t%s\t0\t0\t0\t0\t0\t0\r\n", n + i, $2, $3
+}' "$WORK/data/$FIRST_LOG" >"$WORK/appended.txt"
+cat "$WORK/appended.txt" >>"$WORK/data/$FIRST_LOG"
+wait_region_changes "$MAIN" "$WORK/main_first.png" 5 "${MAIN_CHART[@]}" || fail "the appended records were not plotted"
+shot 03b-appended-records-followed
 
 step "\"Print\" without a printer: a PDF of the chart"
 click_twips "$MAIN" 13800 1080 1095 615
