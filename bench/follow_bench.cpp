@@ -2,12 +2,12 @@
 // the file to the chart painted with them, through the main window as the
 // user runs it, on a generated log of 1,000,000 and of 10,000,000 records.
 // The file is a copy of the generated log, grown by each iteration; it goes
-// when the benchmark ends. The first append after a load also grows the
-// arrays' capacity (one copy of the data set); it is left out of the timed
-// loop and shown as the counter first_append_ms; read_extend_ms and replot_ms
-// split the timed step into reading and extending, and the replot painted.
-// When the appends outgrow the arrays' capacity, one step copies the set
-// (the arrays double): max_ms shows that step, median_ms a usual one.
+// when the benchmark ends. The first append after a load is left out of the
+// timed loop and shown as first_append_ms (the loaded arrays and levels
+// leave room for an eighth more records, so it should cost what any other
+// does); read_extend_ms and replot_ms split the timed step into reading and
+// extending, and the replot painted. Should the appends outgrow that room,
+// one step copies the set: max_ms shows the slowest step, median_ms a usual one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

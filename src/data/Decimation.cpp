@@ -75,7 +75,10 @@ void MinMaxLevels::Update(const double* values, std::size_t count, std::size_t f
       levels_.resize(k);
       return;
     }
-    if (k == levels_.size()) levels_.emplace_back().reserve(blocks);
+    // Room for an eighth more, as the reader leaves in the data: appending
+    // to a followed log then moves no level (a move of a big level costs
+    // page faults for all of it).
+    if (k == levels_.size()) levels_.emplace_back().reserve(blocks + blocks / 8 + 1);
     std::vector<MinMax>& level = levels_[k];
     level.resize(std::min(level.size(), keep / size));
     for (std::size_t b = level.size(); b < blocks; ++b) {

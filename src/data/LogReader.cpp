@@ -134,6 +134,11 @@ std::size_t CountLineEnds(const char* p, const char* end) {
   return count;
 }
 
+// A log that is shown is usually still being written: room for an eighth
+// more records, so that following it appends without copying the arrays for
+// a long while. Reserved pages that are never written cost no memory.
+std::size_t WithRoomToGrow(std::size_t records) { return records + records / 8 + 4096; }
+
 void Reserve(TrendDataSet& set, std::size_t lines) {
   for (int s = 0; s < kSeriesCount; ++s) {
     std::vector<double>& series = set.Series(s);
@@ -235,7 +240,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
     if (first && chunks.AtEnd()) result.lfLineEndsOnly = LfLineEndsOnly(lines.data(), lines.size());
     if (first && !lines.empty()) {
       const std::size_t count = CountLineEnds(lines.data(), lines.data() + lines.size()) + 1;
-      Reserve(into, chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size()) + 16);
+      Reserve(into, WithRoomToGrow(chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size())));
       first = false;
     }
     parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? DefaultThreads() : 1);

@@ -217,6 +217,27 @@ TEST_F(ReadLogFileTest, ReadsTheSameAsTheBufferParserAcrossPieceBoundaries) {
   }
 }
 
+// A shown log is usually still growing: appending an eighth more records to
+// what was read (one piece, or many) must not move any array, as a move
+// copies the whole set while the user waits.
+TEST_F(ReadLogFileTest, LeavesRoomToAppendAnEighthMoreWithoutMovingTheArrays) {
+  for (int lines : {1000, 300'000}) {
+    TrendDataSet set;
+    ASSERT_TRUE(qx770::ReadLogFile(WriteFile("GROWING.DAT", Log(lines)), set).ok);
+    std::vector<const void*> before;
+    for (int s = 0; s < qx770::kSeriesCount; ++s) before.push_back(set.Series(s).data());
+    for (const auto& [data, bytes] : set.Labels.Buffers()) before.push_back(data);
+    TrendDataSet more;
+    ASSERT_TRUE(qx770::ParseLogBuffer(Log(lines / 8), more, 1).ok);
+    set.Append(more);
+    std::vector<const void*> after;
+    for (int s = 0; s < qx770::kSeriesCount; ++s) after.push_back(set.Series(s).data());
+    for (const auto& [data, bytes] : set.Labels.Buffers()) after.push_back(data);
+    EXPECT_EQ(after, before) << lines << " lines";
+    EXPECT_EQ(set.Count(), std::size_t(lines + lines / 8));
+  }
+}
+
 TEST_F(ReadLogFileTest, ReadsALongFileWithoutAnyLineEnd) {
   const std::string bytes = Line(1) + "\t" + std::string(kPiece * 2 + 5, 'y');
   TrendDataSet set;
