@@ -11,23 +11,25 @@ namespace {
 
 inline bool Finite(double v) { return std::abs(v) <= std::numeric_limits<double>::max(); }
 
-// Sums kept around the first finite sample (shift), so that the variance of
-// values far from zero loses no digits to cancellation.
+// Sums kept around a sample of the stretch (shift, its first finite one), so
+// that the variance of values far from zero loses no digits to cancellation.
+// Add has no branch: a sample that is not finite adds nothing, and the loop
+// over ten million records runs at the memory's pace.
 struct Moments {
+  explicit Moments(double shift) : shift(shift) {}
   std::size_t n = 0;
-  double shift = 0, sum = 0, sumSq = 0;
+  double shift, sum = 0, sumSq = 0;
   double min = std::numeric_limits<double>::infinity();
   double max = -std::numeric_limits<double>::infinity();
 
   void Add(double v) {
-    if (!Finite(v)) return;
-    if (n == 0) shift = v;
-    ++n;
-    const double d = v - shift;
+    const bool finite = Finite(v);
+    const double d = finite ? v - shift : 0.0;
+    n += finite;
     sum += d;
     sumSq += d * d;
-    min = v < min ? v : min;
-    max = v > max ? v : max;
+    min = finite && v < min ? v : min;
+    max = finite && v > max ? v : max;
   }
   SeriesStats Result() const {
     SeriesStats s;
@@ -41,32 +43,39 @@ struct Moments {
   }
 };
 
-// One loop's three series and its PV - SV deviation, in one pass.
+double FirstFinite(const double* values, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i <= last; ++i)
+    if (Finite(values[i])) return values[i];
+  return 0;
+}
+
+// One loop's three series and its PV - SV deviation, in one pass. A run of
+// records outside the tolerance is counted without a branch per record; only
+// a run that grows past the longest so far takes one.
 void LoopPass(const double* sv, const double* pv, const double* mv, std::size_t first, std::size_t last,
               double tolerance, SeriesStats* out3, LoopStats& loop) {
-  Moments m[3];
-  std::size_t run = 0, runStart = 0;
+  Moments m[3] = {Moments(FirstFinite(sv, first, last)), Moments(FirstFinite(pv, first, last)),
+                  Moments(FirstFinite(mv, first, last))};
+  std::size_t run = 0, compared = 0, within = 0;
+  double maxDeviation = loop.maxDeviation;
   for (std::size_t i = first; i <= last; ++i) {
     m[0].Add(sv[i]);
     m[1].Add(pv[i]);
     m[2].Add(mv[i]);
     const double dev = std::abs(pv[i] - sv[i]);
     const bool comparable = Finite(sv[i]) && Finite(pv[i]);
-    if (comparable) {
-      ++loop.compared;
-      loop.maxDeviation = dev > loop.maxDeviation ? dev : loop.maxDeviation;
-    }
-    if (comparable && dev <= tolerance) ++loop.within;
-    if (comparable && dev > tolerance) {
-      if (run++ == 0) runStart = i;
-      if (run > loop.longestOutside) {
-        loop.longestOutside = run;
-        loop.longestOutsideStart = runStart;
-      }
-    } else {
-      run = 0;
+    compared += comparable;
+    maxDeviation = comparable && dev > maxDeviation ? dev : maxDeviation;
+    within += comparable && dev <= tolerance;
+    run = comparable && dev > tolerance ? run + 1 : 0;
+    if (run > loop.longestOutside) {
+      loop.longestOutside = run;
+      loop.longestOutsideStart = i + 1 - run;
     }
   }
+  loop.compared += compared;
+  loop.within += within;
+  loop.maxDeviation = maxDeviation;
   for (int k = 0; k < 3; ++k) out3[k] = m[k].Result();
 }
 

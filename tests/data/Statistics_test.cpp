@@ -108,7 +108,8 @@ TEST(StatisticsTest, SeriesMatchTheTwoPassReferenceOverAnyStretch) {
   const TrendDataSet d = Loops(sv, pv);
   const struct {
     std::size_t first, last;
-  } views[] = {{0, 4999}, {0, 0}, {10, 20}, {2400, 2600}, {4999, 4999}, {3999, 4001}};
+  } views[] = {{0, 4999}, {0, 0},       {10, 20},   {2400, 2600}, {4999, 4999},
+               {3999, 4001}, {17, 30}, {18, 18}, {4000, 4000}};  // the last three start where a sample is not finite
   for (const auto& v : views) {
     const ViewStats s = ComputeViewStats(d, v.first, v.last, {2.0, 5.0});
     for (int series = 0; series < kSeriesCount; ++series)
