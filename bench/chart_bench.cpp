@@ -12,7 +12,7 @@
 #include <qcustomplot.h>
 
 #include "bench_app.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 #include "support/SampleData.h"
 
 namespace {

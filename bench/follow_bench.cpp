@@ -25,7 +25,7 @@
 
 #include "app/frmQX770_GraphView.h"
 #include "bench_app.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "support/SampleData.h"
 

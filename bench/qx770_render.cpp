@@ -10,7 +10,7 @@
 
 #include "graph/ChartSetup.h"
 #include "app/LogLoading.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 
 int main(int argc, char** argv) {
   const int width = argc == 5 ? std::atoi(argv[3]) : 1001, height = argc == 5 ? std::atoi(argv[4]) : 545;

@@ -18,8 +18,8 @@
 
 #include "app/frmQX770_GraphView.h"
 #include "bench_app.h"
-#include "components/ChartComponent.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/grid/GridComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"

@@ -14,8 +14,8 @@
 #include <qcustomplot.h>
 
 #include "bench_app.h"
-#include "components/ChartComponent.h"
-#include "components/ChartReadout.h"
+#include "components/chart/ChartComponent.h"
+#include "components/chart/ChartReadout.h"
 #include "support/SampleData.h"
 
 namespace {

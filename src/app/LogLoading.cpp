@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "graph/ChartSetup.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 #include "data/mdlQX770_Common.h"
 
 namespace qx770 {

@@ -10,10 +10,10 @@
 
 #include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/DirListComponent.h"
-#include "components/Dialogs.h"
+#include "components/widgets/DirListComponent.h"
+#include "components/widgets/Dialogs.h"
 #include "components/Twips.h"
-#include "components/WindowParts.h"
+#include "components/widgets/WindowParts.h"
 
 namespace qx770 {
 

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "components/ChartCodes.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartCodes.h"
+#include "components/chart/ChartComponent.h"
 #include "components/Colour.h"
 #include "data/TrendDataSet.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "components/BackgroundWork.h"
-#include "components/Dialogs.h"
-#include "components/GradientLabel.h"
+#include "components/widgets/Dialogs.h"
+#include "components/widgets/GradientLabel.h"
 #include "components/TextDecoding.h"
 #include "data/LineChunks.h"
 #include "data/LogReader.h"

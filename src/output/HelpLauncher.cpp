@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "components/Dialogs.h"
-#include "components/HelpBrowser.h"
+#include "components/widgets/Dialogs.h"
+#include "components/widgets/HelpBrowser.h"
 #include "output/DesktopOpen.h"
 
 namespace qx770 {

@@ -8,10 +8,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "components/ChartCodes.h"
-#include "components/ChartComponent.h"
-#include "components/Dialogs.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartCodes.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/Dialogs.h"
+#include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "output/OutputFiles.h"
 

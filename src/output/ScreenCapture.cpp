@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "components/ChartComponent.h"
-#include "components/Dialogs.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/Dialogs.h"
 #include "components/Twips.h"
 #include "data/Rounding.h"
 

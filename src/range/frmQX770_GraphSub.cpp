@@ -10,15 +10,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "components/ChartCodes.h"
-#include "components/ChartComponent.h"
-#include "components/ClickableLabel.h"
-#include "components/Dialogs.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartCodes.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/ClickableLabel.h"
+#include "components/widgets/Dialogs.h"
+#include "components/grid/GridComponent.h"
 #include "components/TextDecoding.h"
 #include "components/Twips.h"
-#include "components/WindowPlacement.h"
-#include "components/WindowParts.h"
+#include "components/widgets/WindowPlacement.h"
+#include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartSetup.h"

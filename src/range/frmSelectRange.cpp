@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "components/ClickableLabel.h"
-#include "components/Dialogs.h"
-#include "components/GridComponent.h"
+#include "components/widgets/ClickableLabel.h"
+#include "components/widgets/Dialogs.h"
+#include "components/grid/GridComponent.h"
 #include "components/TextDecoding.h"
 #include "components/Twips.h"
-#include "components/WindowParts.h"
+#include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "graph/GraphSetupControls.h"
-#include "components/ClickableLabel.h"
-#include "components/Dialogs.h"
+#include "components/widgets/ClickableLabel.h"
+#include "components/widgets/Dialogs.h"
 #include "data/mdlQX770_Common.h"
 #include "support/SampleData.h"
 

@@ -6,12 +6,12 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "components/ClickableLabel.h"
+#include "components/widgets/ClickableLabel.h"
 #include "app/frmQX770_GraphView.h"
 #include "app/frmSelect_Folder.h"
-#include "components/ChartComponent.h"
-#include "components/DirListComponent.h"
-#include "components/FileListComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/DirListComponent.h"
+#include "components/widgets/FileListComponent.h"
 
 namespace qx770::test {
 namespace {

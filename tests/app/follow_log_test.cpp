@@ -11,8 +11,8 @@
 
 #include "AppFixture.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/LogReader.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
@@ -27,16 +27,6 @@ std::string Lines(int first, int end) {
   std::string text;
   for (int i = first; i < end; ++i) text += LogLine(i) + "\r\n";
   return text;
-}
-
-std::vector<std::string> Rows(const TrendDataSet& set) {
-  std::vector<std::string> rows;
-  for (std::size_t i = 0; i < set.Count(); ++i) {
-    std::string row(set.Labels[i]);
-    for (int s = 0; s < kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 class FollowLogTest : public AppFixture {

@@ -6,11 +6,11 @@
 #include <qcustomplot.h>
 
 #include "AppFixture.h"
-#include "components/ClickableLabel.h"
+#include "components/widgets/ClickableLabel.h"
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/ParseLeadingNumber.h"
 
 namespace qx770::test {

@@ -9,8 +9,8 @@
 #include "AppFixture.h"
 #include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "support/TestPlatform.h"
 

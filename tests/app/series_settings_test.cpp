@@ -5,9 +5,9 @@
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/ClickableLabel.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/ClickableLabel.h"
+#include "components/grid/GridComponent.h"
 
 #include <QCheckBox>
 

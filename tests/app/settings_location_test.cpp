@@ -9,7 +9,7 @@
 #include "AppFixture.h"
 #include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 #include "support/TestPlatform.h"
 
 namespace qx770::test {

@@ -10,10 +10,10 @@
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/ChartReadout.h"
-#include "components/FileListComponent.h"
-#include "components/StatisticsDialog.h"
+#include "components/chart/ChartComponent.h"
+#include "components/chart/ChartReadout.h"
+#include "components/widgets/FileListComponent.h"
+#include "components/widgets/StatisticsDialog.h"
 #include "support/DesktopStandIns.h"
 
 namespace qx770::test {

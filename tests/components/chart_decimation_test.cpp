@@ -6,7 +6,7 @@
 #include <random>
 
 #include "components/chart_support.h"
-#include "components/LineDecimation.h"
+#include "components/chart/LineDecimation.h"
 #include "data/Decimation.h"
 
 namespace qx770 {

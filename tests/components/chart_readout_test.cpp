@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
-#include "components/ChartReadout.h"
+#include "components/chart/ChartReadout.h"
 #include "components/chart_support.h"
 #include "data/ParseLeadingNumber.h"
 

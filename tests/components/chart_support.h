@@ -6,8 +6,8 @@
 
 #include <qcustomplot.h>
 
-#include "components/ChartComponent.h"
-#include "components/TrendPlottable.h"
+#include "components/chart/ChartComponent.h"
+#include "components/chart/TrendPlottable.h"
 #include "support/SampleData.h"
 
 namespace qx770::test {

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "components/Twips.h"
-#include "components/XLabelTicker.h"
+#include "components/chart/XLabelTicker.h"
 #include "components/chart_support.h"
 
 namespace qx770 {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "components/DialogFilter.h"
-#include "components/Dialogs.h"
+#include "components/widgets/DialogFilter.h"
+#include "components/widgets/Dialogs.h"
 
 namespace {
 

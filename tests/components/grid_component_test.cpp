@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "components/Colour.h"
-#include "components/GridComponent.h"
+#include "components/grid/GridComponent.h"
 
 using qx770::CellKind;
 using qx770::GridComponent;

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "components/GridComponent.h"
-#include "components/GridFile.h"
+#include "components/grid/GridComponent.h"
+#include "components/grid/GridFile.h"
 #include "support/TestSeed.h"
 
 using qx770::CellKind;

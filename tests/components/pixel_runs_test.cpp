@@ -13,8 +13,8 @@
 
 #include <qcustomplot.h>
 
-#include "components/LineDecimation.h"
-#include "components/PixelRuns.h"
+#include "components/chart/LineDecimation.h"
+#include "components/chart/PixelRuns.h"
 
 namespace qx770 {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "components/StatisticsDialog.h"
+#include "components/widgets/StatisticsDialog.h"
 
 using namespace qx770;
 

@@ -10,33 +10,14 @@
 
 #include "TempDir.h"
 #include "data/LogReader.h"
-#include <cstdio>
+#include "support/SampleData.h"
 
 namespace qx770 {
 namespace {
 
-std::string LogLine(int i) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%d\t2026-03-02\t08:%02d:%02d\t%d.5\t%d\t%d\t%d\t%d.5\t%d", i + 1, i / 60 % 60, i % 60,
-                20 + i % 7, 21 + i % 5, i % 100, 50 + i % 9, 48 + i % 4, i % 50);
-  return buf;
-}
-
-std::string LogText(int lines) {
-  std::string text;
-  for (int i = 0; i < lines; ++i) text += LogLine(i) + "\r\n";
-  return text;
-}
-
-std::vector<std::string> Rows(const TrendDataSet& set) {
-  std::vector<std::string> rows;
-  for (std::size_t i = 0; i < set.Count(); ++i) {
-    std::string row(set.Labels[i]);
-    for (int s = 0; s < kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
-    rows.push_back(row);
-  }
-  return rows;
-}
+using test::LogLine;
+using test::LogText;
+using test::Rows;
 
 class LogFollowTest : public TempDirTest {
  protected:

@@ -12,8 +12,8 @@
 
 #include "graph/ChartSetup.h"
 #include "app/SeriesColorSettings.h"
-#include "components/ChartComponent.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/grid/GridComponent.h"
 #include "data/LogReader.h"
 
 namespace {

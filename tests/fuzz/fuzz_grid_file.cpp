@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "components/GridFile.h"
+#include "components/grid/GridFile.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ for t in fuzz_parse_number fuzz_log_reader; do
   link "$t" "$OUT/obj/$t.o" "$OUT/libdata_fuzz.a" -pthread
 done
 
-compile "$ROOT/src/components/GridFile.cpp" "$OUT/obj/GridFile.o" "${QT_CFLAGS[@]}"
+compile "$ROOT/src/components/grid/GridFile.cpp" "$OUT/obj/GridFile.o" "${QT_CFLAGS[@]}"
 compile "$ROOT/tests/fuzz/fuzz_grid_file.cpp" "$OUT/obj/fuzz_grid_file.o" "${QT_CFLAGS[@]}"
 link fuzz_grid_file "$OUT/obj/fuzz_grid_file.o" "$OUT/obj/GridFile.o" "$OUT/libdata_fuzz.a" "${QT_LIBS[@]}" -pthread
 

@@ -14,9 +14,9 @@
 #include <QWidget>
 #include <string>
 
-#include "components/Dialogs.h"
+#include "components/widgets/Dialogs.h"
 #include "support/DesktopStandIns.h"
-#include "components/GradientLabel.h"
+#include "components/widgets/GradientLabel.h"
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
 

@@ -8,9 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "components/ChartComponent.h"
-#include "components/Dialogs.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/Dialogs.h"
+#include "components/grid/GridComponent.h"
 #include "output/PrintMargins.h"
 
 using namespace qx770;

@@ -17,8 +17,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "components/ChartComponent.h"
-#include "components/Dialogs.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/Dialogs.h"
 #include "output/ScreenCapture.h"
 #include "support/DesktopStandIns.h"
 

@@ -14,10 +14,10 @@
 #include "app/AppFixture.h"
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
-#include "components/GridComponent.h"
-#include "components/GridHeader.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
+#include "components/grid/GridComponent.h"
+#include "components/grid/GridHeader.h"
 #include "range/frmQX770_GraphSub.h"
 
 namespace qx770::test {

@@ -15,7 +15,7 @@
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
-#include "components/FileListComponent.h"
+#include "components/widgets/FileListComponent.h"
 
 namespace qx770::test {
 

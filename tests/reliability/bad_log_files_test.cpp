@@ -15,8 +15,8 @@
 #include <limits>
 #include <string>
 
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "reliability/ReliabilityFixture.h"

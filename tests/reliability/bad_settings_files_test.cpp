@@ -16,9 +16,9 @@
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "app/frmSelect_Folder.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
+#include "components/grid/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
 #include "support/TestPlatform.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "graph/GraphSetupControls.h"
-#include "components/ChartComponent.h"
-#include "components/FileListComponent.h"
-#include "components/GridComponent.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
+#include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"

@@ -16,7 +16,7 @@
 #include "graph/GraphSetupControls.h"
 #include "app/SeriesColorSettings.h"
 #include "graph/Settings.h"
-#include "components/GridComponent.h"
+#include "components/grid/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
 #include "support/TestPlatform.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "data/TrendDataSet.h"
 
@@ -27,6 +28,18 @@ inline std::string LogText(int lines) {
   std::string text;
   for (int i = 0; i < lines; ++i) text += LogLine(i) + "\r\n";
   return text;
+}
+
+// The records of a set as text rows ("<label>|<value>|..."), for comparing
+// two sets as a whole with a readable difference.
+inline std::vector<std::string> Rows(const TrendDataSet& set) {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < set.Count(); ++i) {
+    std::string row(set.Labels[i]);
+    for (int s = 0; s < kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 // A log of `lines` records made by qx770_loggen (seed 1) in the temporary

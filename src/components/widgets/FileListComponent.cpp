@@ -1,4 +1,4 @@
-#include "components/FileListComponent.h"
+#include "components/widgets/FileListComponent.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "components/LineDecimation.h"
+#include "components/chart/LineDecimation.h"
 
 namespace qx770 {
 

@@ -1,4 +1,4 @@
-#include "components/ChartReadout.h"
+#include "components/chart/ChartReadout.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,7 +8,7 @@
 
 #include <qcustomplot.h>
 
-#include "components/TrendPlottable.h"
+#include "components/chart/TrendPlottable.h"
 #include "data/MarkerSpan.h"
 #include "data/ParseLeadingNumber.h"
 

@@ -1,12 +1,12 @@
-#include "components/TrendPlottable.h"
+#include "components/chart/TrendPlottable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "components/PixelRuns.h"
-#include "components/ReplotBatch.h"
+#include "components/chart/PixelRuns.h"
+#include "components/chart/ReplotBatch.h"
 
 namespace qx770 {
 

@@ -1,4 +1,4 @@
-#include "components/DirListComponent.h"
+#include "components/widgets/DirListComponent.h"
 
 #include <QDir>
 #include <QFileInfo>

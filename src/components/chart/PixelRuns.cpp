@@ -1,4 +1,4 @@
-#include "components/PixelRuns.h"
+#include "components/chart/PixelRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <qcustomplot.h>
 
-#include "components/LineDecimation.h"
+#include "components/chart/LineDecimation.h"
 
 namespace qx770 {
 namespace {

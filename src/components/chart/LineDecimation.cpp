@@ -1,4 +1,4 @@
-#include "components/LineDecimation.h"
+#include "components/chart/LineDecimation.h"
 
 #include <algorithm>
 #include <cmath>

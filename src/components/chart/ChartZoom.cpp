@@ -1,4 +1,4 @@
-#include "components/ChartZoom.h"
+#include "components/chart/ChartZoom.h"
 
 #include <QRubberBand>
 #include <cmath>

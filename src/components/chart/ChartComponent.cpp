@@ -1,4 +1,4 @@
-#include "components/ChartComponent.h"
+#include "components/chart/ChartComponent.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,13 +13,13 @@
 
 #include <qcustomplot.h>
 
-#include "components/ChartDecor.h"
-#include "components/ChartReadout.h"
-#include "components/ChartZoom.h"
+#include "components/chart/ChartDecor.h"
+#include "components/chart/ChartReadout.h"
+#include "components/chart/ChartZoom.h"
 #include "components/Colour.h"
-#include "components/ReplotBatch.h"
-#include "components/TrendPlottable.h"
-#include "components/XLabelTicker.h"
+#include "components/chart/ReplotBatch.h"
+#include "components/chart/TrendPlottable.h"
+#include "components/chart/XLabelTicker.h"
 
 namespace qx770 {
 namespace {

@@ -1,4 +1,4 @@
-#include "components/HelpBrowser.h"
+#include "components/widgets/HelpBrowser.h"
 
 #include <QDialog>
 #include <QFileInfo>

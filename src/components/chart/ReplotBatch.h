@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "components/LineDecimation.h"
-#include "components/PixelRuns.h"
+#include "components/chart/LineDecimation.h"
+#include "components/chart/PixelRuns.h"
 
 class QCPPainter;
 

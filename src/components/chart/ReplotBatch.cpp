@@ -1,4 +1,4 @@
-#include "components/ReplotBatch.h"
+#include "components/chart/ReplotBatch.h"
 
 #include <QThread>
 #include <QThreadPool>

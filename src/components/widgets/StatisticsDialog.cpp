@@ -1,4 +1,4 @@
-#include "components/StatisticsDialog.h"
+#include "components/widgets/StatisticsDialog.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "components/GridFile.h"
+#include "components/grid/GridFile.h"
 
 #include <QLocale>
 #include <QStringDecoder>
@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "components/GridModel.h"
+#include "components/grid/GridModel.h"
 
 namespace qx770 {
 namespace {

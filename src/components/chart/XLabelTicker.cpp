@@ -1,4 +1,4 @@
-#include "components/XLabelTicker.h"
+#include "components/chart/XLabelTicker.h"
 
 #include <algorithm>
 #include <cmath>

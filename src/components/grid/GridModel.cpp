@@ -1,4 +1,4 @@
-#include "components/GridModel.h"
+#include "components/grid/GridModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "components/Dialogs.h"
+#include "components/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "components/Colour.h"
-#include "components/DialogFilter.h"
+#include "components/widgets/DialogFilter.h"
 
 namespace qx770 {
 namespace {

@@ -1,4 +1,4 @@
-#include "components/GridComponent.h"
+#include "components/grid/GridComponent.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,10 +10,10 @@
 
 #include "components/AtomicFile.h"
 #include "components/Colour.h"
-#include "components/GridDelegate.h"
-#include "components/GridFile.h"
-#include "components/GridHeader.h"
-#include "components/GridModel.h"
+#include "components/grid/GridDelegate.h"
+#include "components/grid/GridFile.h"
+#include "components/grid/GridHeader.h"
+#include "components/grid/GridModel.h"
 #include "data/Rounding.h"
 
 namespace qx770 {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/GridComponent.h"
+#include "components/grid/GridComponent.h"
 
 namespace qx770 {
 

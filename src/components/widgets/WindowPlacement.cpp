@@ -1,4 +1,4 @@
-#include "components/WindowPlacement.h"
+#include "components/widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

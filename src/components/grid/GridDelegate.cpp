@@ -1,4 +1,4 @@
-#include "components/GridDelegate.h"
+#include "components/grid/GridDelegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>

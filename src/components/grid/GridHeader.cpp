@@ -1,8 +1,8 @@
-#include "components/GridHeader.h"
+#include "components/grid/GridHeader.h"
 
 #include <QPainter>
 
-#include "components/GridModel.h"
+#include "components/grid/GridModel.h"
 
 namespace qx770 {
 

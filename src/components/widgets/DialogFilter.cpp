@@ -1,4 +1,4 @@
-#include "components/DialogFilter.h"
+#include "components/widgets/DialogFilter.h"
 
 #include <QStringList>
 

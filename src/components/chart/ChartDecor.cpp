@@ -1,4 +1,4 @@
-#include "components/ChartDecor.h"
+#include "components/chart/ChartDecor.h"
 
 namespace qx770 {
 

@@ -1,4 +1,4 @@
-#include "components/GradientLabel.h"
+#include "components/widgets/GradientLabel.h"
 
 #include <QLinearGradient>
 #include <QPainter>

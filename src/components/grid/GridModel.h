@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "components/GridComponent.h"
+#include "components/grid/GridComponent.h"
 
 namespace qx770 {
 
