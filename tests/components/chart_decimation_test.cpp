@@ -19,6 +19,20 @@ MinMax BruteForce(const std::vector<double>& v, std::size_t first, std::size_t l
   return m;
 }
 
+// The levels' extremes of `count` random stretches of v against a plain scan.
+void ExpectRandomStretchesMatchScan(const MinMaxLevels& levels, const std::vector<double>& v, int count,
+                                    std::mt19937& random) {
+  const std::size_t n = v.size();
+  std::uniform_int_distribution<std::size_t> index(0, n - 1);
+  for (int k = 0; k < count; ++k) {
+    std::size_t a = index(random), b = index(random);
+    if (a > b) std::swap(a, b);
+    const MinMax got = levels.Range(a, b), want = BruteForce(v, a, b);
+    ASSERT_EQ(got.min, want.min) << "n " << n << " [" << a << ", " << b << "]";
+    ASSERT_EQ(got.max, want.max) << "n " << n << " [" << a << ", " << b << "]";
+  }
+}
+
 TEST(ChartDecimation, RangeMatchesScanOnEveryBlockBoundaryCase) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> value(-1000, 1000);
@@ -28,14 +42,7 @@ TEST(ChartDecimation, RangeMatchesScanOnEveryBlockBoundaryCase) {
     if (n > 20) v[n / 3] = std::numeric_limits<double>::quiet_NaN();
     MinMaxLevels levels;
     levels.Build(v.data(), v.size());
-    std::uniform_int_distribution<std::size_t> index(0, n - 1);
-    for (int k = 0; k < 300; ++k) {
-      std::size_t a = index(random), b = index(random);
-      if (a > b) std::swap(a, b);
-      const MinMax got = levels.Range(a, b), want = BruteForce(v, a, b);
-      ASSERT_EQ(got.min, want.min) << "n " << n << " [" << a << ", " << b << "]";
-      ASSERT_EQ(got.max, want.max) << "n " << n << " [" << a << ", " << b << "]";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRandomStretchesMatchScan(levels, v, 300, random));
     const MinMax whole = levels.Whole(), want = BruteForce(v, 0, n - 1);
     EXPECT_EQ(whole.min, want.min);
     EXPECT_EQ(whole.max, want.max);
@@ -68,14 +75,7 @@ TEST(ChartDecimation, UpdatedLevelsMatchScanAfterEveryAppend) {
         ASSERT_EQ(got.min, want.min) << "n " << n << " level " << level << " block " << b;
         ASSERT_EQ(got.max, want.max) << "n " << n << " level " << level << " block " << b;
       }
-    std::uniform_int_distribution<std::size_t> index(0, n - 1);
-    for (int k = 0; k < 200; ++k) {
-      std::size_t a = index(random), b = index(random);
-      if (a > b) std::swap(a, b);
-      const MinMax got = levels.Range(a, b), want = BruteForce(v, a, b);
-      ASSERT_EQ(got.min, want.min) << "n " << n << " [" << a << ", " << b << "]";
-      ASSERT_EQ(got.max, want.max) << "n " << n << " [" << a << ", " << b << "]";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRandomStretchesMatchScan(levels, v, 200, random));
   }
 }
 

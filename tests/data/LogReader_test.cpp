@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "support/SampleData.h"
 
 namespace {
 
@@ -17,15 +18,9 @@ using qx770::TrendDataSet;
 
 // Every array of a data set, for comparing two sets as a whole.
 std::vector<std::string> Dump(const TrendDataSet& set) {
-  std::vector<std::string> rows;
   EXPECT_EQ(set.Labels.size(), set.TempSv.size());
   for (int s = 0; s < qx770::kSeriesCount; ++s) EXPECT_EQ(set.Series(s).size(), set.Count());
-  for (std::size_t i = 0; i < set.Count(); ++i) {
-    std::string row(set.Labels[i]);
-    for (int s = 0; s < qx770::kSeriesCount; ++s) row.append("|").append(std::to_string(set.Series(s)[i]));
-    rows.push_back(row);
-  }
-  return rows;
+  return qx770::test::Rows(set);
 }
 
 std::string Line(int n, const std::string& values = "1\t2\t3\t4\t5\t6") {
