@@ -46,9 +46,6 @@ class frmSelect_Folder : public QDialog {
   void btnOK_Click();
   void btnCancel_Click();
 
-  // The folder that "&OK" takes: the full path of the folder Dir1 has open.
-  QString SelectedFolder() const { return selected_; }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,7 +56,7 @@ class frmSelect_Folder : public QDialog {
   QString exeDir_;
   std::vector<DriveEntry> drives_;
   int driveIndex_ = -1;
-  QString selected_;
+  QString selected_;  // the folder that "&OK" takes: the full path of the folder Dir1 has open
 };
 
 }  // namespace qx770

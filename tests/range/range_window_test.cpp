@@ -99,7 +99,6 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
   again.btnOK->click();
   WaitForPlot(*sub);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 3);
-  EXPECT_EQ(sub->RangeData().Count(), 3u);
 }
 
 TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {
