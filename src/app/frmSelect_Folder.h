@@ -33,12 +33,12 @@ class frmSelect_Folder : public QDialog {
  public:
   frmSelect_Folder(frmQX770_GraphView* main, QString exeDir);
 
-  QComboBox* Drive1;
-  DirListComponent* Dir1;
-  QLabel* Label1;
-  QLabel* lblFolder;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
+  QComboBox* Drive1;  // the drives (volumes)
+  DirListComponent* Dir1;  // the folders of the chosen drive
+  QLabel* Label1;  // "Selected Folder"
+  QLabel* lblFolder;  // the full path of the folder Dir1 has open
+  QPushButton* btnOK;  // "&OK"
+  QPushButton* btnCancel;  // "&Cancel"
 
   void Form_Load();
   void Drive1_Change(int index);

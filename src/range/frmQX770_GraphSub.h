@@ -61,16 +61,16 @@ class frmQX770_GraphSub : public QDialog {
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 
-  QGroupBox* Frame6;
-  ClickableLabel* lblDT_S;
-  ClickableLabel* lblDT_E;
-  QPushButton* Command1;
-  QPushButton* btnExit;
-  QGroupBox* Frame1;
-  GridComponent* sprdUseItem;
-  ChartComponent* ChartFX1;
-  GraphSetupControls* setup;
-  QTimer tmrRefresh;
+  QGroupBox* Frame6;  // "Select Range"
+  ClickableLabel* lblDT_S;  // the start record's time stamp; a click opens "Select Range"
+  ClickableLabel* lblDT_E;  // the end record's time stamp; a click opens "Select Range"
+  QPushButton* Command1;  // "Graph Save"
+  QPushButton* btnExit;  // "&Close"
+  QGroupBox* Frame1;  // "Graph Setup"
+  GridComponent* sprdUseItem;  // the shown series: " T. SV" .. " H. MV"
+  ChartComponent* ChartFX1;  // the chart of the range
+  GraphSetupControls* setup;  // the "Graph Setup" controls both graph windows share
+  QTimer tmrRefresh;  // 50 ms, once: plots the range
 
   // Handlers, one per control event.
   void Form_Load();
