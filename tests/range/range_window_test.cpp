@@ -15,6 +15,7 @@
 #include "components/widgets/FileListComponent.h"
 #include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
+#include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 #include "components/chart_support.h"
@@ -107,8 +108,11 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
 TEST_F(RangeTest, PlotsTheValuesOfTheChosenRecordsAsTheLogLinesGiveThem) {
   Load(300);
   auto sub = OpenSub();
-  for (const RecordRange range : {RecordRange{0, 299}, RecordRange{37, 136}, RecordRange{298, 299}}) {
+  const RecordRange ranges[] = {{0, 299}, {37, 136}, {298, 299}, {5, 250}};
+  for (const RecordRange range : ranges) {
     SCOPED_TRACE(::testing::Message() << range.first << ".." << range.last);
+    if (&range == &ranges[3])  // a set the main chart does not show: its levels are built for the range window
+      mdlQX770_Common::ReplaceTrendData(std::make_shared<TrendDataSet>(mdlQX770_Common::TrendData()));
     sub->SetRange(range);
     WaitForPlot(*sub);
     ASSERT_EQ(std::size_t(sub->ChartFX1->PointCount()), range.last - range.first + 1);
