@@ -241,9 +241,11 @@ void ChartReadout::Relayout() {
   }
   cursorX_ = int(std::lround(plot_->xAxis->coordToPixel(double(*cursor_))));
   for (TrendPlottable* p : ShownSeries()) {
-    const std::vector<double>& values = p->Data()->set->Series(p->Series());
-    if (*cursor_ >= values.size() || !std::isfinite(values[*cursor_])) continue;
-    const QPointF at(cursorX_, p->valueAxis()->coordToPixel(values[*cursor_]));
+    const ChartSeriesData& data = *p->Data();
+    if (*cursor_ >= data.Points(p->Series())) continue;
+    const double value = data.set->Series(p->Series())[data.first + *cursor_];
+    if (!std::isfinite(value)) continue;
+    const QPointF at(cursorX_, p->valueAxis()->coordToPixel(value));
     dots_.emplace_back((at + p->Front()).toPoint(), p->pen().color());
   }
   lines_ = BuildLines();
@@ -255,22 +257,25 @@ void ChartReadout::Relayout() {
 
 std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   const std::vector<TrendPlottable*> shown = ShownSeries();
-  const TrendDataSet& set = *Data()->set;
-  auto label = [&set](std::size_t i) {
+  // Points are counted from the chart's first record.
+  const ChartSeriesData& data = *Data();
+  const TrendDataSet& set = *data.set;
+  auto label = [&](std::size_t point) {
+    const std::size_t i = data.first + point;
     return i < set.Labels.size() ? QString::fromUtf8(set.Labels[i].data(), qsizetype(set.Labels[i].size())) : QString();
   };
   std::vector<Line> lines{{label(*cursor_), Qt::black}};
   for (TrendPlottable* p : shown) {
-    const std::vector<double>& v = set.Series(p->Series());
-    if (*cursor_ < v.size())
-      lines.push_back(
-          {p->name() + QStringLiteral(": ") + Number(v[*cursor_]) + ' ' + Unit(p->Series()), p->pen().color()});
+    if (*cursor_ < data.Points(p->Series()))
+      lines.push_back({p->name() + QStringLiteral(": ") + Number(set.Series(p->Series())[data.first + *cursor_]) + ' ' +
+                           Unit(p->Series()),
+                       p->pen().color()});
   }
   for (int m : {0, 1})
     if (markers_[m])
       lines.push_back({QString(QChar('A' + m)) + QStringLiteral(": ") + label(*markers_[m]), kMarkerColour});
-  if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < Count()) return lines;
-  const MarkerSpan span = ComputeMarkerSpan(set, *markers_[MarkerA], *markers_[MarkerB]);
+  if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < data.first + Count()) return lines;
+  const MarkerSpan span = ComputeMarkerSpan(set, data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
   const QString time = span.seconds ? QString::fromStdString(FormatDuration(*span.seconds)) : tr("time unknown");
   const QString records = std::abs(span.records) == 1 ? tr("%1 record") : tr("%1 records");
   lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(span.records)), kMarkerColour});
