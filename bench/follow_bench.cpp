@@ -1,5 +1,5 @@
-// Following a shown log: the GUI-thread time from 1,000 records appended to
-// the file to the chart painted with them, through the main window as the
+// Following a shown log: the time from 1,000 records appended to the file to
+// the chart painted with them, through the main window as the
 // user runs it, on a generated log of 1,000,000 and of 10,000,000 records.
 // The file is a copy of the generated log, grown by each iteration; it goes
 // when the benchmark ends. The first append after a load is left out of the
@@ -23,6 +23,7 @@
 
 #include <qcustomplot.h>
 
+#include "app/LogFollower.h"
 #include "app/frmQX770_GraphView.h"
 #include "bench_app.h"
 #include "components/chart/ChartComponent.h"
@@ -39,12 +40,14 @@ void AppendRecords(const std::string& path, int& next) {
   std::ofstream(path, std::ios::binary | std::ios::app).write(text.data(), std::streamsize(text.size()));
 }
 
-// One follow step: read, append, and the replot painted. Adds the time of
-// the reading and extending part and of the replot to the two sums.
+// One follow step: read (beside the event loop, waited for), append, and
+// the replot painted. Adds the time of the reading and extending part and of
+// the replot to the two sums.
 double FollowOnce(qx770::frmQX770_GraphView& window, double& followMs, double& replotMs) {
   QElapsedTimer clock;
   clock.start();
   window.FollowShownLog();
+  while (window.Follower().Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double followed = double(clock.nsecsElapsed()) / 1e6;
   static_cast<QCustomPlot*>(window.Chart()->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
   const double total = double(clock.nsecsElapsed()) / 1e6;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <utility>
+
+#include "data/ParallelWork.h"
 
 namespace qx770 {
 
@@ -25,19 +25,10 @@ ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set
   };
   constexpr int kHalf = kSeriesCount / 2;
   constexpr std::size_t kParallelFrom = 100'000;
-  std::exception_ptr failed;
-  std::jthread helper;  // joined on the way out, also when building here throws
-  if (count >= kParallelFrom && std::thread::hardware_concurrency() > 1)
-    helper = std::jthread([&] {
-      try {
-        build(kHalf, kSeriesCount);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  build(0, helper.joinable() ? kHalf : kSeriesCount);
-  if (helper.joinable()) helper.join();
-  if (failed) std::rethrow_exception(failed);
+  if (count >= kParallelFrom && CoreCount() > 1)
+    RunParts(2, [&](std::size_t part) { part == 0 ? build(0, kHalf) : build(kHalf, kSeriesCount); });
+  else
+    build(0, kSeriesCount);
 }
 
 void ChartSeriesData::Update(std::size_t firstChanged) {
