@@ -383,6 +383,7 @@ void frmQX770_GraphView::ReloadShownLog() {
 
 // The chart draws from the shared set itself: the set grows inside GrowData.
 void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped) {
+  const bool first = mdlQX770_Common::TrendData().Empty();
   if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) {
     ChartFX1->GrowData([&] { return mdlQX770_Common::AppendTrendData(added, dropLast); });
   } else {
@@ -394,7 +395,10 @@ void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast
     ChartFX1->LoadChartData(array);
     SetupSeries(*ChartFX1);
   }
-  if (skipped > 0) statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  if (skipped > 0)
+    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  else if (first)
+    statusBar()->clearMessage();  // the note that no record was there yet
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
 }
@@ -416,7 +420,7 @@ void frmQX770_GraphView::TakeListing(const QStringList& names) {
 void frmQX770_GraphView::FolderUnreadable(const QString& reason) {
   File1->TakeNames({});
   if (!std::exchange(folderGone_, true))
-    statusBar()->showMessage(QStringLiteral("The folder %1 cannot be read (%2); the list stays empty until it can.")
+    statusBar()->showMessage(QStringLiteral("The folder %1 cannot be read (%2); the list is empty until it can.")
                                  .arg(File1->Path(), reason));
 }
 

@@ -194,7 +194,7 @@ TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
   // the two (folder, log) is noticed first; the chart stays.
   std::filesystem::remove_all(data.path().toStdString());
   const QString folderNote =
-      QString("The folder %1 cannot be read (no such folder); the list stays empty until it can.").arg(data.path());
+      QString("The folder %1 cannot be read (no such folder); the list is empty until it can.").arg(data.path());
   QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), folderNote, kFollowWaitMs);
   EXPECT_EQ(w->File1->Count(), 0);
   QTest::qWait(kFollowWaitMs);
@@ -276,6 +276,7 @@ TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther
     EXPECT_EQ(w->Chart()->PointLabel(1), "2026-03-02 09:00:01");
     EXPECT_TRUE(w->btnSubGraph->isEnabled());
     EXPECT_EQ(FollowNote(), "Following fresh.DAT; last record 2026-03-02 09:00:01");
+    EXPECT_EQ(StatusNote(), "");
     EXPECT_TRUE(messages.empty());
   }
 }
