@@ -24,11 +24,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 namespace qx770 {
+
+namespace detail {
+// Runs job on a thread that waits for work, or on a new one when none waits:
+// a job that hangs holds only its own thread. Threads idle for a minute end.
+void RunOnWorkerThread(std::function<void()> job);
+}  // namespace detail
 
 // Starts work() on a thread of its own; done(result) runs on context's thread
 // once it returned, unless context was destroyed meanwhile.
@@ -41,16 +46,20 @@ void StartBesideEventLoop(QObject* context, Work work, Done done) {
   auto deliver = [target = QPointer<QObject>(context), done = std::move(done)](Result& result) mutable {
     if (target) done(std::move(result));
   };
-  std::thread([relay, work = std::move(work), deliver = std::move(deliver)]() mutable {
-    auto result = std::make_shared<Result>(work());
+  // std::function needs a copyable job: the work and its delivery are held
+  // by a shared pointer.
+  auto job = std::make_shared<std::pair<Work, decltype(deliver)>>(std::move(work), std::move(deliver));
+  detail::RunOnWorkerThread([relay, job]() mutable {
+    auto result = std::make_shared<Result>(job->first());
     QMetaObject::invokeMethod(
         relay,
-        [relay, result, deliver = std::move(deliver)]() mutable {
-          deliver(*result);
+        [relay, result, job]() mutable {
+          job->second(*result);
           relay->deleteLater();
         },
         Qt::QueuedConnection);
-  }).detach();
+    job.reset();
+  });
 }
 
 // Reports the share of the work done, 0..1; callable from the work's thread.
