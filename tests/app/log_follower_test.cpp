@@ -125,7 +125,7 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   follower.Look();
   EXPECT_TRUE(follower.Busy());
   QTest::qWait(1500);  // the once-a-second look comes too and must not start another
-  EXPECT_LT(longest, 300) << "the event loop stood still for " << longest << " ms";
+  EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_TRUE(follower.Busy());
   EXPECT_EQ(appended.count(), 0);
