@@ -1,5 +1,5 @@
-// Following a shown log: the GUI-thread time from 1,000 records appended to
-// the file to the chart painted with them, through the main window as the
+// Following a shown log: the time from 1,000 records appended to the file to
+// the chart painted with them, through the main window as the
 // user runs it, on a generated log of 1,000,000 and of 10,000,000 records.
 // The file is a copy of the generated log, grown by each iteration; it goes
 // when the benchmark ends. The first append after a load is left out of the
@@ -39,18 +39,31 @@ void AppendRecords(const std::string& path, int& next) {
   std::ofstream(path, std::ios::binary | std::ios::app).write(text.data(), std::streamsize(text.size()));
 }
 
-// One follow step: read, append, and the replot painted. Adds the time of
-// the reading and extending part and of the replot to the two sums.
-double FollowOnce(qx770::frmQX770_GraphView& window, double& followMs, double& replotMs) {
-  QElapsedTimer clock;
+// One follow step: read (beside the event loop, waited for until the chart
+// holds `records`), append, and the replot painted. Adds the time of the
+// reading and extending part and of the replot to the two sums. While the
+// step waits for the read, the event loop also runs the replots queued by
+// earlier steps, which the painting below stands for: their time is left out.
+double FollowOnce(qx770::frmQX770_GraphView& window, int records, double& followMs, double& replotMs) {
+  auto* plot = static_cast<QCustomPlot*>(window.Chart()->PlotWidget());
+  QElapsedTimer clock, replotClock;
+  double queuedMs = 0;
+  const QMetaObject::Connection before =
+      QObject::connect(plot, &QCustomPlot::beforeReplot, [&] { replotClock.start(); });
+  const QMetaObject::Connection after = QObject::connect(
+      plot, &QCustomPlot::afterReplot, [&] { queuedMs += double(replotClock.nsecsElapsed()) / 1e6; });
   clock.start();
   window.FollowShownLog();
-  const double followed = double(clock.nsecsElapsed()) / 1e6;
-  static_cast<QCustomPlot*>(window.Chart()->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
-  const double total = double(clock.nsecsElapsed()) / 1e6;
+  while (window.Chart()->PointCount() < records) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QObject::disconnect(before);
+  QObject::disconnect(after);
+  const double followed = double(clock.nsecsElapsed()) / 1e6 - queuedMs;
+  const double replotStart = double(clock.nsecsElapsed()) / 1e6;
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  const double replotted = double(clock.nsecsElapsed()) / 1e6 - replotStart;
   followMs += followed;
-  replotMs += total - followed;
-  return total;
+  replotMs += replotted;
+  return followed + replotted;
 }
 
 void BM_FollowAppend1000(benchmark::State& state) {
@@ -76,14 +89,14 @@ void BM_FollowAppend1000(benchmark::State& state) {
     int next = int(records);
     AppendRecords(log, next);
     double followMs = 0, replotMs = 0;
-    const double first = FollowOnce(*window, followMs, replotMs);
+    const double first = FollowOnce(*window, next, followMs, replotMs);
     followMs = replotMs = 0;
     std::vector<double> steps;
     for (auto _ : state) {
       state.PauseTiming();
       AppendRecords(log, next);
       state.ResumeTiming();
-      steps.push_back(FollowOnce(*window, followMs, replotMs));
+      steps.push_back(FollowOnce(*window, next, followMs, replotMs));
     }
     std::sort(steps.begin(), steps.end());
     state.counters["median_ms"] = steps[steps.size() / 2];

@@ -16,7 +16,7 @@ LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
 }
 
 void ShowLoadedLog(const LogLoad& load, ChartComponent& chart) {
-  if (!load.result.ok || load.result.records == 0) return;
+  if (!load.result.ok) return;
   mdlQX770_Common::ReplaceTrendData(load.data);
   ChartDataArray array;
   array.AddDataSet(mdlQX770_Common::TrendDataShared());

@@ -18,7 +18,8 @@ struct LogLoad {
 // Reads path into a new data set; safe to run off the GUI thread.
 LogLoad ReadLog(const QString& path, const ReadProgress& progress = {});
 // Replaces the shared data set by load.data, hands it to chart and lays the
-// chart out again. Does nothing for a load without records.
+// chart out again (an empty set too: a log with no complete record yet).
+// Does nothing for a load that failed.
 void ShowLoadedLog(const LogLoad& load, ChartComponent& chart);
 
 }  // namespace qx770

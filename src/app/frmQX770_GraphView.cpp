@@ -1,10 +1,11 @@
 #include "app/frmQX770_GraphView.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "app/FolderWatch.h"
+#include "app/LogFollower.h"
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
 #include "app/frmSelect_Folder.h"
@@ -46,11 +49,6 @@
 namespace qx770 {
 
 namespace {
-// What one look at a followed log reads at most; more waits for the next
-// turn of the event loop, so a burst of appended lines never freezes the window.
-constexpr std::size_t kFollowPieceBytes = std::size_t{2} << 20;
-constexpr int kFollowPollMs = 1000;
-
 bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
 
 // The local file or folder a drag carries (the first of several), or nothing.
@@ -127,21 +125,7 @@ void frmQX770_GraphView::BuildControls() {
   Place(Frame1, 3720, 600, 11415, 2055);
   BuildGraphSetup();
 
-  followLabel_ = new QLabel(this);
-  statusBar()->addPermanentWidget(followLabel_);
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &frmQX770_GraphView::FollowShownLog);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-    PickUpListChanges();
-    FollowShownLog();
-  });
-  followPoll_.setInterval(kFollowPollMs);
-  connect(&followPoll_, &QTimer::timeout, this, [this] {
-    PickUpListChanges();
-    FollowShownLog();
-  });
-  followPoll_.start();
-
+  BuildFollowing();
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
   progress_->setMaximumWidth(TwipsToPixels(3000, this));
@@ -232,7 +216,7 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
     File1->SetPath(exeFolder);
   }
   folderGone_ = false;
-  WatchShownLog();
+  folderWatch_->Start(File1->Path(), File1->Pattern());
 }
 
 
@@ -293,150 +277,152 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   loading_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const LogLoad load = ReadWithProgress(path);
-  ShowLoadedLog(load, *ChartFX1);
+  const LogReadResult& result = load.result;
+  // A log without a complete record yet (a test that just started) is shown
+  // empty and followed like any other; LF line ends make no record ever.
+  const bool shown = result.ok && (result.records > 0 || !result.lfLineEndsOnly);
+  if (shown) ShowLog(path, load);
   QApplication::restoreOverrideCursor();
   loading_ = false;
-  const LogReadResult& result = load.result;
   if (!result.ok) {
     ShowMessage(this, QStringLiteral("Cannot read the file %1:\n%2")
                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(result.error)));
     return false;
   }
   const QString name = QFileInfo(path).fileName();
-  if (result.records > 0) {
-    shownFile_ = path;
-    StartFollowing(path, result.bytes);
-  }
   if (result.lfLineEndsOnly)
     statusBar()->showMessage(
         QStringLiteral("%1 uses LF line ends only; records end with CR LF, so the whole file reads as %2.")
             .arg(name, result.records > 0 ? QStringLiteral("one record")
                                           : QStringLiteral("one incomplete line and the chart is unchanged")));
   else if (result.records == 0)
-    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+    statusBar()->showMessage(QStringLiteral("%1 holds no complete record yet; its records show as they are written.").arg(name));
   else if (result.skipped > 0)
     statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(result.skipped));
   else
     statusBar()->clearMessage();
-  return result.records > 0;
+  return shown;
+}
+
+// Makes load the program's data set and the chart's data, and follows path.
+void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
+  ShowLoadedLog(load, *ChartFX1);
+  shownFile_ = path;
+  follower_->Start(path, load.result.bytes);
+  btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  ShowFollowState();
 }
 
 // ---- Following the shown log ---------------------------------------------
 
-void frmQX770_GraphView::StartFollowing(const QString& path, std::uint64_t bytes) {
-  followable_ = qx770::StartFollowing(QFileInfo(path).filesystemFilePath(), bytes, follow_);
-  shownGone_ = false;
-  WatchShownLog();
-  ShowFollowState();
-}
-
-void frmQX770_GraphView::WatchShownLog() {
-  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
-  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
-  if (!shownFile_.isEmpty() && QFileInfo::exists(shownFile_)) watcher_->addPath(shownFile_);
-  const QString folder = File1->Path();
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) watcher_->addPath(folder);
+void frmQX770_GraphView::BuildFollowing() {
+  followLabel_ = new QLabel(this);
+  statusBar()->addPermanentWidget(followLabel_);
+  follower_ = new LogFollower(this);
+  connect(follower_, &LogFollower::Appended, this,
+          [this](std::shared_ptr<const TrendDataSet> added, bool dropLast, std::size_t skipped) {
+            // The range window reads the set in place: what comes while it is
+            // open waits until it has closed.
+            if (mdlQX770_Common::TrendDataHeld())
+              heldAppends_.push_back({std::move(added), dropLast, skipped});
+            else
+              AppendFollowed(*added, dropLast, skipped);
+          });
+  connect(follower_, &LogFollower::Rewritten, this, &frmQX770_GraphView::ReloadShownLog);
+  connect(follower_, &LogFollower::Vanished, this, &frmQX770_GraphView::ShownLogVanished);
+  connect(follower_, &LogFollower::Back, this, &frmQX770_GraphView::ShownLogBack);
+  connect(follower_, &LogFollower::Failed, this, [this](const QString& reason) {
+    statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(shownFile_).fileName(), reason));
+  });
+  folderWatch_ = new FolderWatch(this);
+  connect(folderWatch_, &FolderWatch::Listed, this, &frmQX770_GraphView::TakeListing);
+  connect(folderWatch_, &FolderWatch::Unreadable, this, &frmQX770_GraphView::FolderUnreadable);
 }
 
 QString frmQX770_GraphView::FollowText() const {
-  if (shownFile_.isEmpty() || !followable_) return QString();
   const TrendDataSet& data = mdlQX770_Common::TrendData();
-  const QString last = data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]);
-  const QString name = QFileInfo(shownFile_).fileName();
-  return shownGone_ ? QStringLiteral("%1 is gone; last record %2").arg(name, last)
-                    : QStringLiteral("Following %1; last record %2").arg(name, last);
+  return follower_->StatusText(data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]));
 }
 
 void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
 
-void frmQX770_GraphView::FollowShownLog() {
-  if (shownFile_.isEmpty() || !followable_ || loading_ || following_) return;
-  if (mdlQX770_Common::TrendDataHeld()) return;  // read after the range window has closed
-  following_ = true;
-  TrendDataSet added;
-  const FollowResult r = FollowLog(QFileInfo(shownFile_).filesystemFilePath(), follow_, added, kFollowPieceBytes);
-  following_ = false;
-  const QString name = QFileInfo(shownFile_).fileName();
-  switch (r.status) {
-    case FollowStatus::Unchanged:
-      if (shownGone_) statusBar()->clearMessage();  // back again
-      shownGone_ = false;
-      break;
-    case FollowStatus::Missing:
-      if (!shownGone_) statusBar()->showMessage(QStringLiteral("%1 is no longer there; the chart shows it as it was.").arg(name));
-      shownGone_ = true;
-      break;
-    case FollowStatus::Failed:
-      statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(r.error)));
-      break;
-    case FollowStatus::Rewritten:
-      // Not under an open dialog: the range dialogs read the data set.
-      if (!QApplication::activeModalWidget()) ReloadShownLog();
-      return;
-    case FollowStatus::Appended:
-      if (shownGone_) statusBar()->clearMessage();
-      shownGone_ = false;
-      AppendFollowed(added, r.dropLast);
-      if (r.skipped > 0) statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(r.skipped));
-      if (r.more) QTimer::singleShot(0, this, &frmQX770_GraphView::FollowShownLog);
-      break;
-  }
-  if (!shownGone_ && watcher_->files().isEmpty()) WatchShownLog();  // back again
+void frmQX770_GraphView::FollowShownLog() { follower_->Look(); }
+
+void frmQX770_GraphView::PickUpListChanges() { folderWatch_->Look(); }
+
+void frmQX770_GraphView::ShownLogVanished() {
+  // A vanished folder has its own note, which says more.
+  if (!folderGone_)
+    statusBar()->showMessage(
+        QStringLiteral("%1 is no longer there; the chart shows it as it was.").arg(QFileInfo(shownFile_).fileName()));
   ShowFollowState();
 }
 
-// A rewritten log is read again in full. Until it holds a record again the
-// chart stays as it was and the next look tries again; notes go to the
-// status bar only, as nobody asked for this read.
+void frmQX770_GraphView::ShownLogBack() {
+  if (!folderGone_) statusBar()->clearMessage();
+  ShowFollowState();
+}
+
+// A rewritten log is read again in full, beside the event loop. Not under an
+// open dialog (the range dialogs read the data set) nor during a load: the
+// follower tells again at its next look. Notes go to the status bar only, as
+// nobody asked for this read.
 void frmQX770_GraphView::ReloadShownLog() {
-  const QString name = QFileInfo(shownFile_).fileName();
-  loading_ = true;
-  const LogLoad load = ReadWithProgress(shownFile_);
-  loading_ = false;
-  if (!load.result.ok) {
-    statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
-    return;
-  }
-  if (load.result.records == 0) {
-    statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
-    return;
-  }
-  ShowLoadedLog(load, *ChartFX1);
-  StartFollowing(shownFile_, load.result.bytes);
-  statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
+  if (reloading_ || loading_ || QApplication::activeModalWidget()) return;
+  reloading_ = true;
+  const QString path = shownFile_;
+  StartBesideEventLoop(this, [path] { return ReadLog(path); }, [this, path](const LogLoad& load) {
+    reloading_ = false;
+    if (path != shownFile_ || loading_ || QApplication::activeModalWidget()) return;  // meanwhile another log, or a dialog
+    const QString name = QFileInfo(path).fileName();
+    if (!load.result.ok) {
+      statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
+      return;
+    }
+    if (load.result.records == 0 && load.result.lfLineEndsOnly) {
+      statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+      return;
+    }
+    ShowLog(path, load);
+    statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
+  });
 }
 
 // The chart draws from the shared set itself: the set grows inside GrowData.
-void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast) {
+void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped) {
+  const bool first = mdlQX770_Common::TrendData().Empty();
   if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) {
     ChartFX1->GrowData([&] { return mdlQX770_Common::AppendTrendData(added, dropLast); });
-    if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) return;
   } else {
     mdlQX770_Common::AppendTrendData(added, dropLast);
   }
-  ChartDataArray array;  // the set was copied: the chart takes the new one
-  array.AddDataSet(mdlQX770_Common::TrendDataShared());
-  ChartFX1->LoadChartData(array);
-  SetupSeries(*ChartFX1);
+  if (skipped > 0)
+    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  else if (first)
+    statusBar()->clearMessage();  // the note that no record was there yet
+  btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  ShowFollowState();
 }
 
-void frmQX770_GraphView::PickUpListChanges() {
-  if (loading_ || File1->Path().isEmpty()) return;
-  if (!File1->PickUpChanges()) {
-    if (!folderGone_)
-      statusBar()->showMessage(
-          QStringLiteral("The folder %1 cannot be reached; the file list stays as it was.").arg(File1->Path()));
-    folderGone_ = true;
-    return;
-  }
-  if (std::exchange(folderGone_, false)) {
-    statusBar()->clearMessage();
-    WatchShownLog();
-  }
-  // The shown log listed again (it was away): selected again, as it is shown.
+// The folder's listing: the list shows it; the shown log listed again after
+// it was away is selected again.
+void frmQX770_GraphView::TakeListing(const QStringList& names) {
+  File1->TakeNames(names);
+  const bool wasGone = std::exchange(folderGone_, false);
+  if (wasGone) statusBar()->clearMessage();
   const QString shownName = QFileInfo(shownFile_).fileName();
-  if (shownGone_ && File1->FileName().isEmpty() && ChosenFilePath(shownName) == shownFile_)
+  if ((wasGone || follower_->Gone()) && File1->FileName().isEmpty() && !shownFile_.isEmpty() &&
+      ChosenFilePath(shownName) == shownFile_)
     File1->ShowSelected(shownName);
+}
+
+// A folder that vanished or cannot be read lists nothing: the list is
+// emptied, and the note says so, until the folder can be read again.
+void frmQX770_GraphView::FolderUnreadable(const QString& reason) {
+  File1->TakeNames({});
+  if (!std::exchange(folderGone_, true))
+    statusBar()->showMessage(QStringLiteral("The folder %1 cannot be read (%2); the list is empty until it can.")
+                                 .arg(File1->Path(), reason));
 }
 
 bool frmQX770_GraphView::OpenPath(const QString& path) {
@@ -532,7 +518,8 @@ void frmQX770_GraphView::btnSubGraph_Click() {
     frmQX770_GraphSub sub(RangeLinks(), this);
     sub.exec();
   }
-  FollowShownLog();  // what was appended meanwhile
+  for (const HeldAppend& held : std::exchange(heldAppends_, {})) AppendFollowed(*held.records, held.dropLast, held.skipped);
+  FollowShownLog();
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {

@@ -5,11 +5,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
-#include "data/LogFollow.h"
 #include "graph/Settings.h"
 
-class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -19,6 +19,9 @@ namespace qx770 {
 class ChartComponent;
 class ClickableLabel;
 class FileListComponent;
+class FolderWatch;
+class LogFollower;
+struct TrendDataSet;
 class GradientLabel;
 class GraphSetupControls;
 class GridComponent;
@@ -43,13 +46,15 @@ class frmQX770_GraphView : public QMainWindow {
   // Puts folder into the folder label and starts the deferred list refresh.
   void SetDataFolder(const QString& folder);
   void RefreshFileList();
-  // Following the shown log: reads what was appended to it since it was read
-  // and extends the data set and the chart; a rewritten log is read again,
-  // a vanished one leaves the chart as it was. Runs on every change the
-  // watcher reports and once a second (folders on network shares report
-  // none). The file list takes in logs that appear or vanish meanwhile.
+  // Following the shown log (LogFollower): what was appended to it extends
+  // the data set and the chart; a rewritten log is read again, a vanished
+  // one leaves the chart as it was. The follower looks on every change the
+  // system reports and once a second; FollowShownLog looks now. The file
+  // list takes in logs that appear or vanish meanwhile (FolderWatch);
+  // PickUpListChanges lists the folder now. Both read beside the event loop.
   void FollowShownLog();
   void PickUpListChanges();
+  LogFollower& Follower() const { return *follower_; }
   // The status bar's standing text about the followed log.
   QString FollowText() const;
   // Opens what the command line or a drop names, for this run only
@@ -118,10 +123,14 @@ class frmQX770_GraphView : public QMainWindow {
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
   LogLoad ReadWithProgress(const QString& path);
-  void StartFollowing(const QString& path, std::uint64_t bytes);
-  void WatchShownLog();
-  void AppendFollowed(const TrendDataSet& added, bool dropLast);
+  void ShowLog(const QString& path, const LogLoad& load);
+  void BuildFollowing();
+  void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
+  void ShownLogVanished();
+  void ShownLogBack();
   void ReloadShownLog();
+  void TakeListing(const QStringList& names);
+  void FolderUnreadable(const QString& reason);
   void ShowFollowState();
 
   QString exeDir_;
@@ -131,12 +140,15 @@ class frmQX770_GraphView : public QMainWindow {
   QString shownFile_;  // path of the log the chart shows, empty before the first
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
-  QFileSystemWatcher* watcher_ = nullptr;
-  QTimer followPoll_;
-  LogTail follow_;               // how far the shown log has been read
-  bool followable_ = false;      // follow_ belongs to shownFile_
-  bool following_ = false;       // inside FollowShownLog
-  bool shownGone_ = false;       // the shown log vanished (noted once)
+  LogFollower* follower_ = nullptr;   // follows shownFile_
+  FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
+  struct HeldAppend {  // records that came while the range window was open
+    std::shared_ptr<const TrendDataSet> records;
+    bool dropLast;
+    std::size_t skipped;
+  };
+  std::vector<HeldAppend> heldAppends_;
+  bool reloading_ = false;       // a rewritten shown log is being read again
   bool folderGone_ = false;      // the list's folder cannot be read (noted once)
   QLabel* followLabel_ = nullptr;
 };

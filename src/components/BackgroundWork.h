@@ -1,47 +1,98 @@
 #pragma once
-// The one way the program runs long work beside the event loop: the work runs
-// on a thread of its own while this thread's event loop keeps turning, so
-// windows repaint and progress moves; user input waits until the work is
-// over. The caller keeps everything the work touches unchanged meanwhile.
+// Work beside the event loop, on the GUI side: the one helper for work that
+// must not hold up a window (reading a log, writing a workbook, listing a
+// folder, reading a followed log). The work runs on a thread of its own and
+// touches nothing the window uses; its result comes back on the window's
+// thread. Two ways to use it:
+//  - StartBesideEventLoop: returns at once; the window goes on taking input.
+//    done(result) runs later on the context's thread, and not at all when the
+//    context is gone by then. Work that never ends (a read from a stalled
+//    network folder) holds only its own thread.
+//  - RunBesideEventLoop: waits for the result while this thread's event loop
+//    keeps turning, so windows repaint and progress moves; user input waits
+//    until the work is over. The caller keeps everything the work touches
+//    unchanged meanwhile.
+// Data-parallel loops inside the core (one job cut into parts on all cores)
+// use data/ParallelWork.h, which is also where the core count comes from.
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace qx770 {
 
+namespace detail {
+// Runs job on a thread that waits for work, or on a new one when none waits:
+// a job that hangs holds only its own thread. Threads idle for a minute end.
+void RunOnWorkerThread(std::function<void()> job);
+}  // namespace detail
+
+// Starts work() on a thread of its own; done(result) runs on context's thread
+// once it returned, unless context was destroyed meanwhile.
+template <class Work, class Done>
+void StartBesideEventLoop(QObject* context, Work work, Done done) {
+  using Result = std::decay_t<std::invoke_result_t<Work&>>;
+  // Receives the result on context's thread; lives until it is handed over.
+  auto* relay = new QObject;
+  relay->moveToThread(context->thread());
+  auto deliver = [target = QPointer<QObject>(context), done = std::move(done)](Result& result) mutable {
+    if (target) done(std::move(result));
+  };
+  // std::function needs a copyable job: the work and its delivery are held
+  // by a shared pointer.
+  auto job = std::make_shared<std::pair<Work, decltype(deliver)>>(std::move(work), std::move(deliver));
+  detail::RunOnWorkerThread([relay, job]() mutable {
+    auto result = std::make_shared<Result>(job->first());
+    QMetaObject::invokeMethod(
+        relay,
+        [relay, result, job]() mutable {
+          job->second(*result);
+          relay->deleteLater();
+        },
+        Qt::QueuedConnection);
+    job.reset();
+  });
+}
+
 // Reports the share of the work done, 0..1; callable from the work's thread.
 using WorkProgress = std::function<void(double done)>;
 
-// Runs work(report) on another thread and returns its result. onProgress gets
-// the share last reported and the time since the start, on this thread,
-// every 20 ms while the work runs; it may be empty.
+// Runs work(report) beside the event loop and returns its result. onProgress
+// gets the share last reported and the time since the start, on this
+// thread, every 20 ms while the work runs; it may be empty.
 template <class Work>
 auto RunBesideEventLoop(Work&& work, const std::function<void(double done, qint64 elapsedMs)>& onProgress = {}) {
   using Result = decltype(work(std::declval<const WorkProgress&>()));
-  std::atomic<double> done{0.0};
-  std::atomic<bool> finished{false};
-  Result result{};
-  const WorkProgress report = [&done](double share) { done = share; };
-  std::thread worker([&] {
-    result = work(report);
-    finished = true;
-  });
+  auto done = std::make_shared<std::atomic<double>>(0.0);
+  std::optional<Result> result;
   QEventLoop loop;
+  StartBesideEventLoop(
+      &loop,
+      [&work, done] {
+        const WorkProgress report = [done](double share) { *done = share; };
+        return work(report);
+      },
+      [&](Result r) {
+        result = std::move(r);
+        loop.quit();
+      });
   QTimer poll;
   QElapsedTimer clock;
   clock.start();
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (onProgress) onProgress(done, clock.elapsed());
-    if (finished) loop.quit();
+    if (onProgress) onProgress(*done, clock.elapsed());
   });
   poll.start(20);
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
-  return result;
+  if (!result) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return std::move(*result);
 }
 
 }  // namespace qx770

@@ -1,5 +1,6 @@
 #include "data/LineChunks.h"
 
+#include "data/LogLines.h"
 #include "data/Platform.h"
 
 #include <cstdint>
@@ -8,15 +9,6 @@
 
 
 namespace qx770 {
-
-std::size_t CompleteLinesEnd(const char* buf, std::size_t size) {
-  for (std::size_t i = size; i-- > 0;) {
-    if (buf[i] != '\r') continue;
-    if (i + 1 == size) continue;
-    return buf[i + 1] == '\n' ? i + 2 : i + 1;
-  }
-  return 0;
-}
 
 LineChunks::LineChunks(Read read, std::size_t pieceBytes)
     : read_(std::move(read)), capacity_(pieceBytes > 0 ? pieceBytes : 1), buf_(new char[capacity_]) {
@@ -49,7 +41,9 @@ bool LineChunks::Next(std::string_view& lines) {
     have_ += static_cast<std::size_t>(n);
     read_total_ += static_cast<std::size_t>(n);
   }
-  given_ = end_ ? have_ : CompleteLinesEnd(buf_.get(), have_);
+  // A CR as the very last byte is held back: an LF may follow in the next piece.
+  const std::size_t complete = LastLineEnd(std::string_view(buf_.get(), have_), false);
+  given_ = end_ ? have_ : complete == std::string_view::npos ? 0 : complete;
   lines = std::string_view(buf_.get(), given_);
   return true;
 }

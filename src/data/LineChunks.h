@@ -40,8 +40,4 @@ class LineChunks {
   bool failed_ = false;
 };
 
-// End of the last line in buf[0, size) whose line end is known to be complete:
-// a CR as the very last byte may still be followed by an LF in the next piece.
-std::size_t CompleteLinesEnd(const char* buf, std::size_t size);
-
 }  // namespace qx770

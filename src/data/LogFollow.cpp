@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/LogLines.h"
 #include "data/LogReader.h"
 #include "data/Platform.h"
 
@@ -15,18 +16,13 @@ namespace {
 constexpr std::size_t kHeadBytes = 64;
 constexpr std::size_t kBackStep = 64 * 1024;  // the search for the last line end, per read
 constexpr std::size_t kParallelFromBytes = std::size_t{1} << 20;
-constexpr int kFieldCount = 9;
 
-// Where the line end of the last complete line in bytes ends (past its CR,
-// or CR LF), npos when there is none. A CR that is the last byte may still
-// get its LF: lfMayFollow tells.
+// Just past the last line end in bytes, npos when there is none. A CR that
+// is the last byte may still get its LF: lfMayFollow tells.
 std::size_t CompleteEnd(std::string_view bytes, bool& lfMayFollow) {
-  const std::size_t cr = bytes.rfind('\r');
-  lfMayFollow = false;
-  if (cr == std::string_view::npos) return std::string_view::npos;
-  if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n') return cr + 2;
-  lfMayFollow = cr + 1 == bytes.size();
-  return cr + 1;
+  const std::size_t end = LastLineEnd(bytes, true);
+  lfMayFollow = end != std::string_view::npos && end == bytes.size() && bytes.back() == '\r';
+  return end;
 }
 
 // Whether the head seen before is still the file's head (the shorter of the
@@ -80,7 +76,7 @@ bool StartFollowing(const std::filesystem::path& path, std::uint64_t bytes, LogT
     }
     end = begin;
   }
-  start.lastLineStored = tabs >= kFieldCount - 1;
+  start.lastLineStored = IsRecordLine(tabs);
   tail = std::move(start);
   return true;
 }

@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "data/LineChunks.h"
+#include "data/LogLines.h"
 #include "data/NumberFastPath.h"
+#include "data/ParallelWork.h"
 #include "data/Platform.h"
 
 
@@ -28,19 +28,12 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
 // Below this a piece is parsed on the calling thread alone.
 constexpr std::size_t kParallelMinBytes = std::size_t{1} << 20;
-constexpr int kFieldCount = 9;
 // A typical label, "2026-03-02 08:00:00", is 19 bytes.
 constexpr std::size_t kLabelBytesGuess = 20;
 
 const char* FindByte(const char* begin, const char* end, char c) {
   if (begin == end) return nullptr;
   return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
-}
-
-// Start of the line that follows the line end at cr (CR, or CR LF).
-const char* AfterLineEnd(const char* cr, const char* end) {
-  ++cr;
-  return cr != end && *cr == '\n' ? cr + 1 : cr;
 }
 
 // Bit 8i+7 set for every byte i of the 8 at p that is a TAB or a CR.
@@ -68,7 +61,7 @@ class LineBuilder {
       : into_(into), skipped_(skipped) { Start(start); }
 
   void Tab(const char* tab) {
-    if (tabs_ < kFieldCount) starts_[++tabs_] = tab + 1;
+    if (tabs_ < kRecordFields) starts_[++tabs_] = tab + 1;
   }
   // Ends the line at lineEnd; the next line starts at next.
   void End(const char* lineEnd, const char* next) {
@@ -87,7 +80,7 @@ class LineBuilder {
     return std::string_view(starts_[f], static_cast<std::size_t>(end - starts_[f]));
   }
   void Store(const char* lineEnd) {
-    if (tabs_ < kFieldCount - 1) {
+    if (!IsRecordLine(std::size_t(tabs_))) {
       ++skipped_;
       return;
     }
@@ -102,7 +95,7 @@ class LineBuilder {
 
   TrendDataSet& into_;
   std::size_t& skipped_;
-  const char* starts_[kFieldCount + 1];  // field starts; [9] is just past the ninth TAB
+  const char* starts_[kRecordFields + 1];  // field starts; [9] is just past the ninth TAB
   int tabs_ = 0;                         // TABs seen, at most nine
 };
 
@@ -174,25 +167,14 @@ class ParallelParser {
     const std::size_t extra = bounds.size() - 2;
     if (scratch_.size() < extra) scratch_.resize(extra);
     std::vector<std::size_t> partSkipped(extra, 0);
-    std::vector<std::exception_ptr> errors(extra);
-    {
-      std::vector<std::jthread> workers;
-      workers.reserve(extra);
-      for (std::size_t k = 0; k < extra; ++k) {
-        workers.emplace_back([&, k] {
-          try {
-            Clear(scratch_[k]);
-            Reserve(scratch_[k], CountLineEnds(bounds[k + 1], bounds[k + 2]) + 1);
-            ParseLines(bounds[k + 1], bounds[k + 2], scratch_[k], partSkipped[k]);
-          } catch (...) {
-            errors[k] = std::current_exception();
-          }
-        });
-      }
-      ParseLines(bounds[0], bounds[1], into_, skipped);
-    }
+    RunParts(extra + 1, [&](std::size_t k) {
+      if (k == 0) return ParseLines(bounds[0], bounds[1], into_, skipped);
+      TrendDataSet& part = scratch_[k - 1];
+      Clear(part);
+      Reserve(part, CountLineEnds(bounds[k], bounds[k + 1]) + 1);
+      ParseLines(bounds[k], bounds[k + 1], part, partSkipped[k - 1]);
+    });
     for (std::size_t k = 0; k < extra; ++k) {
-      if (errors[k]) std::rethrow_exception(errors[k]);
       into_.Append(scratch_[k]);
       skipped += partSkipped[k];
     }
@@ -207,8 +189,6 @@ class ParallelParser {
   TrendDataSet& into_;
   std::vector<TrendDataSet> scratch_;
 };
-
-unsigned DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // A file that holds no CR but does hold LFs was written with LF line ends
 // (on Linux, by an editor); by the line rule it is one line.
@@ -243,7 +223,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
       Reserve(into, WithRoomToGrow(chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size())));
       first = false;
     }
-    parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? DefaultThreads() : 1);
+    parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? CoreCount() : 1);
     if (progress) progress(done, std::max(total, done));
   }
   if (chunks.Failed()) return Failure(errno ? errno : EIO);
@@ -278,7 +258,7 @@ LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned
   LogReadResult result;
   TrendDataSet data;
   Reserve(data, CountLineEnds(bytes.data(), bytes.data() + bytes.size()) + 1);
-  ParallelParser(data).Parse(bytes, result.skipped, threads == 0 ? DefaultThreads() : threads);
+  ParallelParser(data).Parse(bytes, result.skipped, threads == 0 ? CoreCount() : threads);
   result.ok = true;
   result.lfLineEndsOnly = LfLineEndsOnly(bytes.data(), bytes.size());
   result.records = data.Count();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
+
+#include "data/ParallelWork.h"
 
 namespace qx770 {
 
@@ -85,13 +86,15 @@ ViewStats ComputeViewStats(const TrendDataSet& data, std::size_t first, std::siz
                            const std::array<double, 2>& tolerances) {
   ViewStats stats;
   if (data.Empty() || first > last || last >= data.Count()) return stats;
-  std::thread humidity([&] {
-    LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, tolerances[1],
-             &stats.series[3], stats.loops[int(Loop::Humidity)]);
+  // The two loops side by side.
+  RunParts(2, [&](std::size_t part) {
+    if (part == 0)
+      LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tolerances[0],
+               &stats.series[0], stats.loops[int(Loop::Temperature)]);
+    else
+      LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, tolerances[1],
+               &stats.series[3], stats.loops[int(Loop::Humidity)]);
   });
-  LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tolerances[0],
-           &stats.series[0], stats.loops[int(Loop::Temperature)]);
-  humidity.join();
   return stats;
 }
 

@@ -185,7 +185,9 @@ void GraphSetupControls::chbYaxis_Click() {
     for (QLineEdit* box : boxes) box->hide();
     return;
   }
-  FillRangeBoxes();
+  // The limits in force, written without setting them again: only limits
+  // the user types stay put while a followed log grows.
+  ShowLimitsInForce();
   for (QLineEdit* box : boxes) {
     box->show();
     box->raise();

@@ -44,10 +44,10 @@ bool CompressBlock(const std::string& in, bool last, int level, std::string& out
 
 ParallelDeflate::ParallelDeflate(Sink sink, int level, std::size_t blockBytes, int threads)
     : sink_(std::move(sink)), level_(level), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
-  if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = int(CoreCount());
   maxInFlight_ = std::size_t(threads) * 2;
   crc_ = std::uint32_t(crc32(0, nullptr, 0));
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  threads_ = HelperThreads(std::size_t(threads), [this] { Work(); });
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -56,7 +56,7 @@ ParallelDeflate::~ParallelDeflate() {
     stopping_ = true;
   }
   work_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  threads_.Join();
 }
 
 bool ParallelDeflate::Write(std::string_view bytes) {

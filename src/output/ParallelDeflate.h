@@ -15,8 +15,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "data/ParallelWork.h"
 
 namespace qx770 {
 
@@ -60,7 +61,7 @@ class ParallelDeflate {
   bool finished_ = false;
   std::uint32_t crc_ = 0;
   std::uint64_t inputBytes_ = 0;
-  std::vector<std::thread> threads_;
+  HelperThreads threads_;  // last: they stop before the rest goes
 };
 
 }  // namespace qx770

@@ -165,9 +165,9 @@ TEST_F(MainWindowTest, BadFilesKeepTheEarlierDataAndSayWhy) {
   PointFolderConfigAt(data.path());
   auto w = Open();
 
-  Choose(*w, "empty.DAT");  // nothing read yet: "Range Graph" must stay off
+  Choose(*w, "empty.DAT");  // nothing read yet: shown empty, "Range Graph" stays off
   EXPECT_FALSE(w->btnSubGraph->isEnabled());
-  EXPECT_EQ(w->ChartFX1->PointCount(), 300);
+  EXPECT_EQ(w->ChartFX1->PointCount(), 0);
 
   Choose(*w, "good.DAT");
   Choose(*w, "short.DAT");

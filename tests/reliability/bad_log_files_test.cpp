@@ -32,7 +32,7 @@ constexpr int kGoodRecords = 10;
 
 enum class Outcome {
   Plots,      // the file is read and plotted
-  NoRecords,  // read, but not one complete line: the chart stays, the status bar says so
+  NoRecords,  // read, but not one complete record: shown empty and followed, the status bar says so
   Refused,    // cannot be read: a message names the file, the earlier data stay
   NotALog,    // its few complete lines are plotted; the status bar counts the skipped ones
 };
@@ -141,7 +141,7 @@ TEST_P(BadLogFileTest, WindowStaysUsableAndTellsTheUser) {
   const TrendDataSet& set = mdlQX770_Common::TrendData();
   for (int s = 0; s < kSeriesCount; ++s) EXPECT_EQ(set.Series(s).size(), set.Count());
   EXPECT_TRUE(w->isEnabled());
-  EXPECT_TRUE(w->btnSubGraph->isEnabled());
+  EXPECT_EQ(w->btnSubGraph->isEnabled(), c.outcome != Outcome::NoRecords);
   switch (c.outcome) {
     case Outcome::Plots:
       EXPECT_EQ(set.Count(), c.records);
@@ -150,9 +150,10 @@ TEST_P(BadLogFileTest, WindowStaysUsableAndTellsTheUser) {
       EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), c.status);
       break;
     case Outcome::NoRecords:
-      EXPECT_EQ(set.Count(), std::size_t(kGoodRecords)) << "the earlier log stays";
+      EXPECT_EQ(set.Count(), 0u);
+      EXPECT_EQ(w->ChartFX1->PointCount(), 0);
       EXPECT_TRUE(messages.empty());
-      EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("no complete line")))
+      EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("no complete record yet")))
           << w->statusBar()->currentMessage().toStdString();
       break;
     case Outcome::NotALog:

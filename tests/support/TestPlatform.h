@@ -37,6 +37,14 @@ inline bool ReleaseFifoReader(const std::string& path) {
   return true;
 }
 
+// Opens the FIFO at path for reading and closes it again: waits in the
+// system until someone opens it for writing (ReleaseFifoReader), as a read
+// from a hung network folder waits.
+inline void WaitAtFifo(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) ::close(fd);
+}
+
 // A UNIX-domain socket bound at a path, for as long as the object lives.
 class BoundSocket {
  public:

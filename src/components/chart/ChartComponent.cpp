@@ -177,6 +177,7 @@ struct ChartComponent::Impl {
   std::array<bool, kSeriesCount> visible{true, true, true, true, true, true};
   std::array<int, kSeriesCount> axis{};
   std::array<double, 2> axisMin{0, 0}, axisMax{100, 100};
+  std::array<bool, 2> axisSet{false, false};  // a limit was set since the last load: growth keeps it
   std::array<QString, 4> titles;
   std::int16_t lineWidth = 1;
   bool chart3D = false, scrollBar = false, borderOn = false;
@@ -267,6 +268,7 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
+  axisSet = {false, false};
   AutoScale(0);
   AutoScale(1);
   const QCPRange full = FullRange();
@@ -386,8 +388,8 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->batch->Settle();  // no line is being worked out from the arrays now
   d->growing->Update(append());
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
-  d->AutoScale(0);
-  d->AutoScale(1);
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();
   if (whole)
     d->SetXRange(grown.lower, grown.upper);
@@ -523,6 +525,7 @@ double ChartComponent::GetAxisMax(int axis) const { return d->axisMax[axis == 1 
 void ChartComponent::SetAxisMin(int axis, double v) {
   const int a = axis == 1 ? 1 : 0;
   d->axisMin[a] = v;
+  d->axisSet[a] = true;
   d->ApplyAxis(a);
   d->Replot();
 }
@@ -530,6 +533,7 @@ void ChartComponent::SetAxisMin(int axis, double v) {
 void ChartComponent::SetAxisMax(int axis, double v) {
   const int a = axis == 1 ? 1 : 0;
   d->axisMax[a] = v;
+  d->axisSet[a] = true;
   d->ApplyAxis(a);
   d->Replot();
 }

@@ -68,7 +68,8 @@ class ChartComponent : public QWidget {
   // of the first record it changed, at a moment when no line is being worked
   // out from the set. The min/max levels and the axes are then extended, not
   // rebuilt: a view that showed the last record moves on with the new ones,
-  // any other zoom stays; the value axes range as a fresh load sets them.
+  // any other zoom stays; the value axes range as a fresh load sets them,
+  // but an axis limit set (SetAxisMin, SetAxisMax) since the last load stays.
   void GrowData(const std::function<std::size_t()>& append);
   void OpenData(int kind, int series, int points);  // kind 1 values, 3 colours
   void CloseData(int kind);

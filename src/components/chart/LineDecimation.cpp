@@ -5,9 +5,9 @@
 #include <cassert>
 #include <mutex>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <utility>
+
+#include "data/ParallelWork.h"
 
 namespace qx770 {
 
@@ -44,19 +44,10 @@ SetLevels::SetLevels(std::shared_ptr<const TrendDataSet> data, const std::functi
   };
   constexpr int kHalf = kSeriesCount / 2;
   constexpr std::size_t kParallelFrom = 100'000;
-  std::exception_ptr failed;
-  std::jthread helper;  // joined on the way out, also when building here throws
-  if (PointsOf(*set) >= kParallelFrom && std::thread::hardware_concurrency() > 1)
-    helper = std::jthread([&] {
-      try {
-        build(kHalf, kSeriesCount);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  build(0, helper.joinable() ? kHalf : kSeriesCount);
-  if (helper.joinable()) helper.join();
-  if (failed) std::rethrow_exception(failed);
+  if (PointsOf(*set) >= kParallelFrom && CoreCount() > 1)
+    RunParts(2, [&](std::size_t part) { part == 0 ? build(0, kHalf) : build(kHalf, kSeriesCount); });
+  else
+    build(0, kSeriesCount);
 }
 
 std::shared_ptr<SetLevels> SetLevels::Find(const std::shared_ptr<const TrendDataSet>& data) {

@@ -1,9 +1,9 @@
 #include "components/chart/ReplotBatch.h"
 
-#include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <utility>
+
+#include "data/ParallelWork.h"
 
 namespace qx770 {
 
@@ -13,17 +13,23 @@ PreparedLine::PreparedLine(const LineRequest& r) {
 }
 
 // The lines of one batch's entries; entry i is worked out by whichever
-// thread claims it first.
+// thread claims it first: the painting thread or the batch's helper.
 class LineBatch {
  public:
   explicit LineBatch(std::vector<BatchEntry> entries)
       : entries_(std::move(entries)), lines_(entries_.size()), ready_(entries_.size()) {}
+  // Lines nobody claimed yet are dropped; one the helper works on is finished.
+  ~LineBatch() {
+    next_ = entries_.size();
+    helper_.Join();
+  }
 
   static std::shared_ptr<LineBatch> Start(std::vector<BatchEntry> entries) {
     auto batch = std::make_shared<LineBatch>(std::move(entries));
-    if (batch->entries_.size() > 1 && QThread::idealThreadCount() > 1)
-      QThreadPool::globalInstance()->tryStart([batch] {
-        while (batch->WorkOne()) {
+    LineBatch* b = batch.get();
+    if (b->entries_.size() > 1 && CoreCount() > 1)
+      b->helper_ = HelperThreads(1, [b] {
+        while (b->WorkOne()) {
         }
       });
     return batch;
@@ -56,6 +62,7 @@ class LineBatch {
   std::vector<std::unique_ptr<PreparedLine>> lines_;
   std::vector<std::atomic<bool>> ready_;
   std::atomic<std::size_t> next_{0};
+  HelperThreads helper_;  // last: joined before the lines go
 };
 
 ReplotBatch::ReplotBatch(Gather gather) : gather_(std::move(gather)) {}

@@ -50,50 +50,43 @@ bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
 void FileListComponent::SetPattern(const QString& pattern) { pattern_ = pattern; }
 
 bool FileListComponent::SetPath(const QString& folder, QString* reason) {
-  const QFileInfo info(folder);
-  if (!info.exists() || !info.isDir()) {
-    if (reason) *reason = info.exists() ? QStringLiteral("not a folder") : QStringLiteral("no such folder");
-    return false;
-  }
-  if (!info.isReadable()) {
-    if (reason) *reason = QStringLiteral("permission denied");
-    return false;
-  }
+  QStringList names;
+  if (!ListFolder(folder, pattern_, names, reason)) return false;
   path_ = folder;
-  return Refresh(reason);
-}
-
-bool FileListComponent::Refresh(QString* reason) {
-  QDir dir(path_);
-  if (!dir.exists()) {
-    if (reason) *reason = QStringLiteral("no such folder");
-    return false;
-  }
-  Fill(EntryNames(dir));
-  const QSignalBlocker block(list_);
-  list_->setCurrentRow(-1);
-  list_->clearSelection();
+  FillUnselected(names);
   return true;
 }
 
-bool FileListComponent::PickUpChanges() {
-  QDir dir(path_);
-  if (path_.isEmpty() || !dir.exists() || !QFileInfo(path_).isReadable()) return false;
-  const QStringList names = EntryNames(dir);
+void FileListComponent::FillUnselected(const QStringList& names) {
+  Fill(names);
+  const QSignalBlocker block(list_);
+  list_->setCurrentRow(-1);
+  list_->clearSelection();
+}
+
+bool FileListComponent::ListFolder(const QString& folder, const QString& pattern, QStringList& names,
+                                   QString* reason) {
+  const QFileInfo info(folder);
+  if (folder.isEmpty() || !info.isDir() || !info.isReadable()) {
+    if (reason) *reason = !info.exists() ? QStringLiteral("no such folder")
+                          : !info.isDir() ? QStringLiteral("not a folder")
+                                          : QStringLiteral("permission denied");
+    return false;
+  }
+  const QStringList filters = pattern.isEmpty() ? QStringList() : QStringList{pattern};
+  names = QDir(folder).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  return true;
+}
+
+void FileListComponent::TakeNames(const QStringList& names) {
   QStringList shown;
   for (int i = 0; i < list_->count(); ++i) shown.append(list_->item(i)->text());
-  if (names == shown) return true;
+  if (names == shown) return;
   const QString selected = FileName();
   const int scrolled = list_->verticalScrollBar()->value();
   Fill(names);
   ShowSelected(selected);
   list_->verticalScrollBar()->setValue(scrolled);
-  return true;
-}
-
-QStringList FileListComponent::EntryNames(const QDir& dir) const {
-  const QStringList filters = pattern_.isEmpty() ? QStringList() : QStringList{pattern_};
-  return dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 void FileListComponent::Fill(const QStringList& names) {

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QDir;
 class QListWidget;
 
 namespace qx770 {
@@ -24,12 +23,12 @@ class FileListComponent : public QWidget {
   // unchanged) when folder is not a readable folder; reason says why.
   bool SetPath(const QString& folder, QString* reason = nullptr);
   QString Path() const { return path_; }
-  // Reads the current folder's entries again; nothing is selected afterwards.
-  bool Refresh(QString* reason = nullptr);
-  // Takes in names that appeared in or vanished from the folder, keeping the
-  // selected name selected (without FileChosen) and the scroll position.
-  // False, and the list as it was, when the folder cannot be read.
-  bool PickUpChanges();
+  // The names in folder that match pattern, in the list's order, into names.
+  // False when folder cannot be read; reason says why. Safe on any thread.
+  static bool ListFolder(const QString& folder, const QString& pattern, QStringList& names, QString* reason = nullptr);
+  // Shows names (a listing of the folder), keeping the selected name
+  // selected (without FileChosen) and the scroll position.
+  void TakeNames(const QStringList& names);
 
   int Count() const;
   QString Item(int index) const;
@@ -48,8 +47,8 @@ class FileListComponent : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QStringList EntryNames(const QDir& dir) const;
   void Fill(const QStringList& names);
+  void FillUnselected(const QStringList& names);
   QListWidget* list_;
   bool chosenByPress_ = false;  // the last mouse press changed the selection
   QString pattern_;

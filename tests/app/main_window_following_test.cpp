@@ -7,15 +7,24 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
 #include <filesystem>
+#include <thread>
 
 #include "AppFixture.h"
+#include "app/LogFollower.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/LogReader.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
@@ -29,7 +38,7 @@ std::string Lines(int first, int end) {
   return text;
 }
 
-class FollowLogTest : public AppFixture {
+class MainWindowFollowingTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
@@ -56,6 +65,13 @@ class FollowLogTest : public AppFixture {
     EXPECT_EQ(std::size_t(w->Chart()->PointCount()), whole.Count());
   }
   QString StatusNote() const { return w->statusBar()->currentMessage(); }
+  // A real mouse click on a listed name.
+  void Click(const QString& name) {
+    QListWidget* list = w->File1->View();
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+  }
   QString FollowNote() const {
     for (QLabel* label : w->statusBar()->findChildren<QLabel*>())
       if (label->text().startsWith("Following") || label->text().contains("is gone")) return label->text();
@@ -66,7 +82,7 @@ class FollowLogTest : public AppFixture {
   std::unique_ptr<frmQX770_GraphView> w;
 };
 
-TEST_F(FollowLogTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTheEnd) {
+TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTheEnd) {
   ChartComponent& chart = *w->Chart();
   EXPECT_EQ(FollowNote(), "Following run.DAT; last record 2026-03-02 08:01:39");
   Append(path, Lines(100, 150));
@@ -100,7 +116,7 @@ TEST_F(FollowLogTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTheEnd) {
   ExpectSameAsFullRead();
 }
 
-TEST_F(FollowLogTest, AnUnfinishedLineWaitsAndAShortLineIsSkippedWithANote) {
+TEST_F(MainWindowFollowingTest, AnUnfinishedLineWaitsAndAShortLineIsSkippedWithANote) {
   Append(path, LogLine(100));
   QTest::qWait(kFollowWaitMs);
   EXPECT_EQ(w->Chart()->PointCount(), 100);
@@ -111,7 +127,7 @@ TEST_F(FollowLogTest, AnUnfinishedLineWaitsAndAShortLineIsSkippedWithANote) {
   ExpectSameAsFullRead();
 }
 
-TEST_F(FollowLogTest, ARewrittenLogIsReadAgainInFull) {
+TEST_F(MainWindowFollowingTest, ARewrittenLogIsReadAgainInFull) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -129,10 +145,10 @@ TEST_F(FollowLogTest, ARewrittenLogIsReadAgainInFull) {
     QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 42u : 302u, kFollowWaitMs);
     ExpectSameAsFullRead();
   }
-  WriteFile(path, "");  // rotated: emptied, then written anew
-  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), QString("run.DAT holds no complete line; the chart is unchanged."),
-                            kFollowWaitMs);
-  EXPECT_EQ(w->Chart()->PointCount(), 302);
+  WriteFile(path, "");  // rotated: emptied (shown empty), then written anew
+  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 0, kFollowWaitMs);
+  EXPECT_EQ(StatusNote(), "run.DAT was rewritten; it was read again in full.");
+  EXPECT_FALSE(w->btnSubGraph->isEnabled());
   WriteFile(path, LogText(7));
   QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), 7u, kFollowWaitMs);
   ExpectSameAsFullRead();
@@ -140,7 +156,7 @@ TEST_F(FollowLogTest, ARewrittenLogIsReadAgainInFull) {
 }
 
 // A burst of 100,000 lines is taken in pieces: the event loop keeps turning.
-TEST_F(FollowLogTest, ABurstOfLinesKeepsTheWindowResponsive) {
+TEST_F(MainWindowFollowingTest, ABurstOfLinesKeepsTheWindowResponsive) {
   QElapsedTimer clock;
   qint64 last = 0, longest = 0;
   QTimer tick;
@@ -156,7 +172,7 @@ TEST_F(FollowLogTest, ABurstOfLinesKeepsTheWindowResponsive) {
   EXPECT_LT(longest, 1000) << "the window stood still for " << longest << " ms";
 }
 
-TEST_F(FollowLogTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
+TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
   const int before = w->Chart()->PointCount();
   const std::vector<std::string> shown = Rows(mdlQX770_Common::TrendData());
   QFile::remove(path);
@@ -174,14 +190,123 @@ TEST_F(FollowLogTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
   Append(path, Lines(100, 101));
   QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
 
+  // The folder goes: the list is empty and the note says why, whichever of
+  // the two (folder, log) is noticed first; the chart stays.
   std::filesystem::remove_all(data.path().toStdString());
-  QTRY_VERIFY_WITH_TIMEOUT(StatusNote().startsWith("The folder"), kFollowWaitMs);
-  EXPECT_EQ(StatusNote(), QString("The folder %1 cannot be reached; the file list stays as it was.").arg(data.path()));
+  const QString folderNote =
+      QString("The folder %1 cannot be read (no such folder); the list is empty until it can.").arg(data.path());
+  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), folderNote, kFollowWaitMs);
+  EXPECT_EQ(w->File1->Count(), 0);
   QTest::qWait(kFollowWaitMs);
+  EXPECT_EQ(StatusNote(), folderNote);
+  EXPECT_EQ(w->File1->Count(), 0);
+  EXPECT_EQ(FollowNote(), "run.DAT is gone; last record 2026-03-02 08:01:40");
   EXPECT_EQ(w->Chart()->PointCount(), before + 1);
+
+  ASSERT_TRUE(QDir().mkpath(data.path()));  // back, with the log: listed, selected, followed
+  WriteFile(path, LogText(101));
+  QTRY_COMPARE_WITH_TIMEOUT(w->File1->FileName(), QString("run.DAT"), kFollowWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), QString(), kFollowWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(FollowNote(), QString("Following run.DAT; last record 2026-03-02 08:01:40"), kFollowWaitMs);
+  Append(path, Lines(101, 102));
+  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 102, kFollowWaitMs);
 }
 
-TEST_F(FollowLogTest, TheFileListTakesInNewLogsAndKeepsTheSelection) {
+// A read of the followed log that waits in the system (here at a FIFO, as on
+// a hung network share) leaves the window working: timers keep firing; once
+// the read comes back, its records are shown.
+TEST_F(MainWindowFollowingTest, AStalledReadNeverFreezesTheWindow) {
+  const std::string fifo = data.filePath("stall").toStdString();
+  ASSERT_TRUE(MakeFifo(fifo));
+  std::jthread rescue([fifo](std::stop_token stop) {  // should the window be stuck
+    for (int i = 0; i < 40 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!stop.stop_requested() && !ReleaseFifoReader(fifo)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  w->Follower().SetStep([fifo](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
+    WaitAtFifo(fifo);
+    return FollowLog(p, tail, added, max);
+  });
+  Append(path, Lines(100, 110));
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(10);
+  QTRY_VERIFY_WITH_TIMEOUT(w->Follower().Busy(), kFollowWaitMs);
+  QTest::qWait(1200);  // a once-a-second look and a listing of the folder fall in here
+  EXPECT_LT(longest, 1000) << "the window stood still for " << longest << " ms";
+  EXPECT_LT(clock.elapsed(), 3500);
+  QTest::keyClicks(w->setup->txtG_Title, "Run 7");  // typing is taken while the read waits
+  EXPECT_EQ(w->Chart()->GetTitle(2), "Run 7");
+  EXPECT_EQ(w->Chart()->PointCount(), 100);
+
+  w->Follower().SetStep(&FollowLog);
+  ASSERT_TRUE(ReleaseFifoReader(fifo));
+  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 110, kFollowWaitMs);
+  ExpectSameAsFullRead();
+  rescue.request_stop();
+}
+
+// A log clicked before it holds a complete record (a test that just
+// started) is shown empty and followed like any other.
+TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther) {
+  const std::string record = "1\t2026-03-02\t09:00:00\t25.0\t24.5\t30\t60\t58.5\t40\r\n";
+  for (const std::string& start : {std::string(), record.substr(0, 14)}) {
+    SCOPED_TRACE(start);
+    WriteFile(data.filePath("fresh.DAT"), start);
+    QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 2, kFollowWaitMs);
+    Click("run.DAT");
+    ASSERT_EQ(w->Chart()->PointCount(), 100);
+    Click("fresh.DAT");
+    EXPECT_EQ(w->File1->FileName(), "fresh.DAT");
+    EXPECT_EQ(w->Chart()->PointCount(), 0);
+    EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 0u);
+    EXPECT_FALSE(w->btnSubGraph->isEnabled());
+    EXPECT_EQ(StatusNote(), "fresh.DAT holds no complete record yet; its records show as they are written.");
+    EXPECT_EQ(FollowNote(), "Following fresh.DAT; no complete record yet");
+
+    Append(data.filePath("fresh.DAT"), record.substr(start.size()) + "2\t2026-03-02\t09:00:01\t25.0\t24.75\t30\t60\t58\t40\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 2, kFollowWaitMs);
+    EXPECT_EQ(w->Chart()->Value(1, 0), 24.5);
+    EXPECT_EQ(w->Chart()->Value(1, 1), 24.75);
+    EXPECT_EQ(w->Chart()->PointLabel(1), "2026-03-02 09:00:01");
+    EXPECT_TRUE(w->btnSubGraph->isEnabled());
+    EXPECT_EQ(FollowNote(), "Following fresh.DAT; last record 2026-03-02 09:00:01");
+    EXPECT_EQ(StatusNote(), "");
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+// Limits typed with "Edit" stay while records come in; the other axis goes
+// on scaling to the data, and a fresh load scales both again.
+TEST_F(MainWindowFollowingTest, TypedYLimitsStayWhileFollowing) {
+  GraphSetupControls& ui = *w->setup;
+  QTest::mouseClick(ui.chbYaxis, Qt::LeftButton, {}, QPoint(8, ui.chbYaxis->height() / 2));
+  ASSERT_TRUE(ui.txtYMax->isVisible());
+  ui.txtYMax->setFocus();
+  QTest::keyClick(ui.txtYMax, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(ui.txtYMax, "55");
+  ASSERT_EQ(w->Chart()->GetAxisMax(0), 55.0);
+  const double min0 = w->Chart()->GetAxisMin(0);
+
+  // TEMP PV 150 and HUMI PV 99: above every value so far (at most 99 on the
+  // left, 58 on the right).
+  Append(path, "101\t2026-03-02\t08:01:40\t25.0\t150\t30\t60\t99\t40\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
+  EXPECT_EQ(w->Chart()->GetAxisMax(0), 55.0);
+  EXPECT_EQ(w->Chart()->GetAxisMin(0), min0);
+  EXPECT_EQ(ui.txtYMax->text(), "55");
+  EXPECT_GE(w->Chart()->GetAxisMax(1), 99.0) << "the untouched axis takes in the new value";
+
+  Click("run.DAT");  // read again: both axes fit the data, which reaches 150 on the left
+  EXPECT_GE(w->Chart()->GetAxisMax(0), 150.0);
+}
+
+TEST_F(MainWindowFollowingTest, TheFileListTakesInNewLogsAndKeepsTheSelection) {
   WriteFile(data.filePath("a_new.DAT"), LogText(5));
   WriteFile(data.filePath("z_new.DAT"), LogText(5));
   QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 3, kFollowWaitMs);
@@ -198,7 +323,7 @@ TEST_F(FollowLogTest, TheFileListTakesInNewLogsAndKeepsTheSelection) {
 
 // The range window reads the shown set in place: records appended while it
 // is open wait, and arrive once it has closed.
-TEST_F(FollowLogTest, RecordsAppendedWhileTheRangeWindowIsOpenArriveAfterItCloses) {
+TEST_F(MainWindowFollowingTest, RecordsAppendedWhileTheRangeWindowIsOpenArriveAfterItCloses) {
   {
     frmQX770_GraphSub sub(w->RangeLinks(), w.get());
     sub.show();

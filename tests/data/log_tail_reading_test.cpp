@@ -1,5 +1,5 @@
-// Following a growing log: what the follower reads, checked against a full
-// read of the same bytes.
+// Reading what was appended to a log since it was read (StartFollowing,
+// FollowLog), checked against a full read of the same bytes.
 #include "data/LogFollow.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using test::LogLine;
 using test::LogText;
 using test::Rows;
 
-class LogFollowTest : public TempDirTest {
+class LogTailReadingTest : public TempDirTest {
  protected:
   void Append(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary | std::ios::app).write(bytes.data(), std::streamsize(bytes.size()));
@@ -54,7 +54,7 @@ class LogFollowTest : public TempDirTest {
 // line end), loaded at several points and followed with small and large
 // reads: the followed set always equals a full read of the bytes up to the
 // last line end, and in the end a full read of the whole file.
-TEST_F(LogFollowTest, FollowedSetEqualsFullReadOfTheSameBytes) {
+TEST_F(LogTailReadingTest, FollowedSetEqualsFullReadOfTheSameBytes) {
   std::string text = LogText(40);
   text.insert(text.find("\r\n", 300) + 2, "7\t2026-03-02\tshort\r\n\r\n");
   text.replace(text.find("\r\n", 900), 2, "\r");
@@ -89,7 +89,7 @@ TEST_F(LogFollowTest, FollowedSetEqualsFullReadOfTheSameBytes) {
       }
 }
 
-TEST_F(LogFollowTest, UnfinishedLineWaitsUncounted) {
+TEST_F(LogTailReadingTest, UnfinishedLineWaitsUncounted) {
   const std::string path = WriteFile("a.DAT", LogText(3));
   Load(path);
   Append(path, LogLine(3));
@@ -106,7 +106,7 @@ TEST_F(LogFollowTest, UnfinishedLineWaitsUncounted) {
 
 // Whatever the follower cannot extend is told apart: a shrunk, a replaced and
 // a removed file, and a file back again with other bytes.
-TEST_F(LogFollowTest, TellsRewrittenAndMissingFiles) {
+TEST_F(LogTailReadingTest, TellsRewrittenAndMissingFiles) {
   struct Case {
     const char* name;
     std::string after;  // the file's bytes afterwards; "-" removes it

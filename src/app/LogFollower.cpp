@@ -1,0 +1,96 @@
+#include "app/LogFollower.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+#include "components/BackgroundWork.h"
+
+namespace qx770 {
+
+namespace {
+// What one look reads at most; more is read by the next look, right after,
+// so a burst of appended lines reaches the chart in pieces.
+constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+constexpr int kPollMs = 1000;
+}  // namespace
+
+LogFollower::LogFollower(QObject* parent)
+    : QObject(parent), step_(&FollowLog), watcher_(new QFileSystemWatcher(this)) {
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::Look);
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, &LogFollower::Look);
+}
+
+LogFollower::~LogFollower() = default;
+
+bool LogFollower::Start(const QString& path, std::uint64_t bytes) {
+  Stop();
+  LogTail tail;
+  if (!StartFollowing(QFileInfo(path).filesystemFilePath(), bytes, tail)) return false;
+  path_ = path;
+  tail_ = std::move(tail);
+  Watch();
+  poll_.start();
+  return true;
+}
+
+void LogFollower::Stop() {
+  ++generation_;
+  busy_ = again_ = gone_ = false;
+  path_.clear();
+  poll_.stop();
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+}
+
+void LogFollower::Watch() {
+  if (watcher_->files().isEmpty() && !path_.isEmpty()) watcher_->addPath(path_);
+}
+
+void LogFollower::Look() {
+  if (path_.isEmpty()) return;
+  if (busy_) {
+    again_ = true;
+    return;
+  }
+  busy_ = true;
+  StartBesideEventLoop(
+      this,
+      [step = step_, path = QFileInfo(path_).filesystemFilePath(), tail = tail_]() mutable {
+        LookResult look{{}, std::move(tail), std::make_shared<TrendDataSet>()};
+        look.result = step(path, look.tail, *look.added, kPieceBytes);
+        return look;
+      },
+      [this, generation = generation_](LookResult look) { Took(generation, std::move(look)); });
+}
+
+void LogFollower::Took(std::uint64_t generation, LookResult look) {
+  if (generation != generation_) return;  // for a log no longer followed
+  busy_ = false;
+  const FollowResult& r = look.result;
+  if (r.status == FollowStatus::Rewritten) {
+    poll_.stop();  // until Start again
+    again_ = false;
+    emit Rewritten();
+    return;
+  }
+  tail_ = std::move(look.tail);
+  const bool wasGone = std::exchange(gone_, r.status == FollowStatus::Missing);
+  if (gone_ && !wasGone) emit Vanished();
+  if (!gone_ && wasGone) emit Back();
+  if (!gone_) Watch();
+  if (r.status == FollowStatus::Failed) emit Failed(QString::fromLocal8Bit(r.error));
+  if (r.status == FollowStatus::Appended) emit Appended(std::move(look.added), r.dropLast, r.skipped);
+  if ((r.more || std::exchange(again_, false)) && generation == generation_) Look();
+}
+
+QString LogFollower::StatusText(const QString& lastRecord) const {
+  if (path_.isEmpty()) return QString();
+  const QString name = QFileInfo(path_).fileName();
+  if (lastRecord.isEmpty())
+    return gone_ ? QStringLiteral("%1 is gone; no complete record yet").arg(name)
+                 : QStringLiteral("Following %1; no complete record yet").arg(name);
+  return gone_ ? QStringLiteral("%1 is gone; last record %2").arg(name, lastRecord)
+               : QStringLiteral("Following %1; last record %2").arg(name, lastRecord);
+}
+
+}  // namespace qx770
