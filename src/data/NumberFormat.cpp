@@ -43,7 +43,8 @@ std::string FormatNumber(double v, NumberStyle style) {
     case NumberStyle::Kind::Count: {
       const double whole = std::nearbyint(v);
       if (std::abs(whole) >= 1.8e19) return Chars(whole, std::chars_format::general, 15);
-      text = (whole < 0 ? "-" : "") + FormatCount(std::uint64_t(std::abs(whole)));
+      text = FormatCount(std::uint64_t(std::abs(whole)));
+      if (whole < 0) text.insert(text.begin(), '-');
       break;
     }
   }
@@ -59,7 +60,11 @@ std::string FormatShare(std::uint64_t part, std::uint64_t whole) {
   std::uint64_t tenths = (2000 * part + whole) / (2 * whole);
   if (part < whole) tenths = std::min<std::uint64_t>(tenths, 999);
   if (part > 0) tenths = std::max<std::uint64_t>(tenths, 1);
-  return std::to_string(tenths / 10) + '.' + char('0' + tenths % 10) + '%';
+  std::string text = std::to_string(tenths / 10);
+  text += '.';
+  text += char('0' + tenths % 10);
+  text += '%';
+  return text;
 }
 
 int DecimalsOf(double v, int max) {

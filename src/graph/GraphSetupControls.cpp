@@ -183,13 +183,14 @@ void GraphSetupControls::chbYaxis_Click() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
   if (!chbYaxis->isChecked()) {
     for (QLineEdit* box : boxes) box->hide();
-    return;
+  } else {
+    FillRangeBoxes();
+    for (QLineEdit* box : boxes) {
+      box->show();
+      box->raise();
+    }
   }
-  FillRangeBoxes();
-  for (QLineEdit* box : boxes) {
-    box->show();
-    box->raise();
-  }
+  chart_->Refresh();  // the legend moves clear of the boxes, or back
 }
 
 // While "Edit" is ticked the boxes always show the limits in force: after a
@@ -230,7 +231,7 @@ void GraphSetupControls::ChartFX1_Statistics() {
   if (!data || !view) return;
   const auto [first, last] = *view;
   StatisticsDialog dialog(
-      owner_, QStringLiteral("Records %L1 to %L2 of %L3").arg(first + 1).arg(last + 1).arg(data->Count()),
+      owner_, StatisticsRange{first, last, data->Count()},
       [data, first = first, last = last](std::array<double, 2> tolerances) {
         return ComputeViewStats(*data, first, last, tolerances);
       },

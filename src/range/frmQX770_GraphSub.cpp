@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
