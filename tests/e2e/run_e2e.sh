@@ -330,9 +330,13 @@ step "A with the focus in the file list and the pointer over the chart: a marker
 # A log whose name starts with A joins the list: the list's type-ahead would
 # choose it. The key is the chart's while the pointer is over it.
 cp "$WORK/data/$FIRST_LOG" "$WORK/data/AGING_TEST.DAT"
-xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1   # the first entry: focus in the list
 sleep 2.5   # the list picks up the new log
+# The first entry (the new log), then Down: a log whose name does not start
+# with A is shown, the focus in the list.
 xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
+sleep 1
+xdotool key Down
+sleep 2
 FILE_LIST=(240 360 3255 2070)
 xdotool mousemove --window "$MAIN" "$(px 7000)" "$(px 6000)"
 sleep 1
@@ -342,10 +346,10 @@ xdotool key a
 sleep 1
 shot 08b-key-a-over-the-chart
 grab_region "$MAIN" "$WORK/list_after.png" "${FILE_LIST[@]}"
-n=$(changed_pixels "$WORK/list_before.png" "$WORK/list_after.png")
+n=$(changed_pixels "$WORK/list_before.png" "$WORK/list_after.png" || true)
 [ "$n" = 0 ] || fail "A changed the file list ($n pixels): another log was chosen"
 grab_region "$MAIN" "$WORK/chart_after_a.png" "${MAIN_CHART[@]}"
-n=$(changed_pixels "$WORK/chart_before_a.png" "$WORK/chart_after_a.png")
+n=$(changed_pixels "$WORK/chart_before_a.png" "$WORK/chart_after_a.png" || true)
 echo "   chart pixels changed by the marker: $n"
 ((n > 50)) || fail "A drew no marker on the chart"
 
