@@ -2,7 +2,10 @@
 // it: a right-click without a drag opens the menu, a right-drag pans, and the
 // dialog covers the records in view and keeps the typed tolerance. The same
 // menu places the markers of the chart's read-out.
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -10,6 +13,7 @@
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
+#include "graph/GraphSetupControls.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
 #include "components/widgets/FileListComponent.h"
@@ -169,6 +173,38 @@ TEST_F(StatisticsWindowTest, MarkerKeysOverTheChartWhateverHasTheFocus) {
   EXPECT_TRUE(main.File1->View()->hasFocus());
   EXPECT_EQ(readout->Marker(ChartReadout::MarkerA), 30u);
   EXPECT_EQ(readout->Marker(ChartReadout::MarkerB), 90u);
+}
+
+// In the main window as designed, in 2D (the plot reaches up under the
+// boxes) with "Edit" ticked: the read-out box never lies under "Range Graph"
+// or a Y-range box, wherever the pointer is along the top of the chart, and
+// no Y-range box covers a legend entry.
+TEST_F(StatisticsWindowTest, ReadoutAndLegendKeepClearOfTheWindowsBoxes) {
+  WriteFile(data.filePath("log.DAT"), LogText(120));
+  PointFolderConfigAt(data.path());
+  frmQX770_GraphView main(exeDir.path());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.File1->Select(0);
+  QTest::mouseClick(main.setup->chb3D, Qt::LeftButton);
+  ASSERT_FALSE(main.ChartFX1->GetChart3D());
+  QTest::mouseClick(main.setup->chbYaxis, Qt::LeftButton);
+  ASSERT_TRUE(main.setup->txtYMin->isVisible());
+  auto* plot = static_cast<QCustomPlot*>(main.ChartFX1->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  auto* readout = main.ChartFX1->findChild<ChartReadout*>();
+  auto inPlot = [&](QWidget* w) { return QRect(plot->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size()); };
+  const QWidget* covers[] = {main.btnSubGraph, main.setup->txtYMax, main.setup->txtY2Max};
+  const QRect area = plot->axisRect()->rect();
+  for (int x = area.left(); x <= area.right(); x += 23) {
+    QTest::mouseMove(plot, QPoint(x, area.top() + 30));
+    ASSERT_FALSE(readout->BoxRect().isEmpty()) << x;
+    for (const QWidget* w : covers)
+      EXPECT_FALSE(readout->BoxRect().intersects(inPlot(const_cast<QWidget*>(w)))) << x << " " << w->objectName().toStdString();
+  }
+  for (int i = 0; i < plot->legend->itemCount(); ++i)
+    for (QWidget* box : {main.setup->txtYMin, main.setup->txtY2Min})
+      EXPECT_FALSE(plot->legend->item(i)->outerRect().intersects(inPlot(box))) << "legend entry " << i;
 }
 
 }  // namespace
