@@ -14,4 +14,9 @@ void EnsureApplication();
 // of registration, before the application is deleted.
 void AtTeardown(std::function<void()> step);
 
+// Resident memory of this process in megabytes: now ("VmRSS:") or its peak
+// since the last ResetPeakRss ("VmHWM:"), from /proc/self/status (Linux).
+double ResidentMegabytes(const char* key);
+void ResetPeakRss();
+
 }  // namespace qx770::bench

@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,20 @@ void EnsureApplication() {
 }
 
 void AtTeardown(std::function<void()> step) { Steps().push_back(std::move(step)); }
+
+double ResidentMegabytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string word; status >> word;) {
+    if (word == key) {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+  }
+  return 0;
+}
+
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace qx770::bench
 

@@ -1,6 +1,7 @@
 // The windows on a million-record log: loading it in the main window, plotting
 // all of it in the range window, and opening "Select Range" and scrolling to
-// its last record. Each timing runs until the user sees the result: the
+// its last record; and opening the range window on ten million records, with
+// the memory that takes. Each timing runs until the user sees the result: the
 // windows are shown (offscreen) and the event loop runs until the chart has
 // replotted and the widget has been painted.
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kLines = 1'000'000;
+constexpr int kBigLines = 10'000'000;
 constexpr int kTimeoutMs = 60'000;
 
 QString MillionLineLog() {
@@ -81,10 +83,13 @@ class PaintWatch : public QObject {
 struct Shared {
   QTemporaryDir settings;
   std::unique_ptr<qx770::frmQX770_GraphView> window;
+  QString log;
 };
 Shared* shared = nullptr;
 
-qx770::frmQX770_GraphView& LoadedMainWindow() {
+// The main window with log loaded; a log other than the one loaded before
+// replaces it.
+qx770::frmQX770_GraphView& MainWindowWith(const QString& log) {
   if (!shared) {
     qx770::bench::EnsureApplication();
     shared = new Shared;
@@ -95,12 +100,17 @@ qx770::frmQX770_GraphView& LoadedMainWindow() {
     qputenv("HOME", shared->settings.path().toLocal8Bit());
     shared->window = std::make_unique<qx770::frmQX770_GraphView>(shared->settings.path());
     shared->window->show();
+  }
+  if (shared->log != log) {
     PaintWatch watch(shared->window->Chart()->PlotWidget(), shared->window->Chart());
-    shared->window->LoadLogFile(MillionLineLog());
+    shared->window->LoadLogFile(log);
     watch.Wait();
+    shared->log = log;
   }
   return *shared->window;
 }
+
+qx770::frmQX770_GraphView& LoadedMainWindow() { return MainWindowWith(MillionLineLog()); }
 
 void BM_MainWindowLoad1M(benchmark::State& state) {
   qx770::frmQX770_GraphView& main = LoadedMainWindow();
@@ -123,9 +133,47 @@ void BM_RangeWindowPlot1M(benchmark::State& state) {
     sub.PlotRange();
     if (!watch.Wait()) state.SkipWithError("the chart was not painted");
   }
-  state.counters["points"] = static_cast<double>(sub.RangeData().Count());
+  state.counters["points"] = static_cast<double>(sub.ChartFX1->PointCount());
 }
 BENCHMARK(BM_RangeWindowPlot1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the click on "Range Graph" (the window is made) until its chart has
+// been painted with the whole log; "extra_MB" is the resident memory the open
+// window adds, "peak_extra_MB" the most it took on the way.
+void BM_RangeWindowOpen10M(benchmark::State& state) {
+  const QString log = QString::fromStdString(qx770::test::GeneratedLogPath(kBigLines));
+  if (log.isEmpty()) return state.SkipWithError("qx770_loggen could not make the log");
+  qx770::frmQX770_GraphView& main = MainWindowWith(log);
+  double extra = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double before = qx770::bench::ResidentMegabytes("VmRSS:");
+    qx770::bench::ResetPeakRss();
+    state.ResumeTiming();
+    auto sub = std::make_unique<qx770::frmQX770_GraphSub>(main.RangeLinks(), &main);
+    PaintWatch watch(sub->ChartFX1->PlotWidget(), sub->ChartFX1);
+    bool plotted = false;
+    // After the window's own handler: the paint to wait for follows its plot.
+    QObject::connect(&sub->tmrRefresh, &QTimer::timeout, [&] {
+      watch.Arm();
+      plotted = true;
+    });
+    sub->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!plotted && clock.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!watch.Wait()) state.SkipWithError("the chart was not painted");
+    state.PauseTiming();
+    extra = std::max(extra, qx770::bench::ResidentMegabytes("VmRSS:") - before);
+    peak = std::max(peak, qx770::bench::ResidentMegabytes("VmHWM:") - before);
+    if (sub->ChartFX1->PointCount() != kBigLines) state.SkipWithError("the chart does not show every record");
+    sub.reset();
+    state.ResumeTiming();
+  }
+  state.counters["extra_MB"] = extra;
+  state.counters["peak_extra_MB"] = peak;
+}
+BENCHMARK(BM_RangeWindowOpen10M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SelectRangeOpen(benchmark::State& state) {
   qx770::frmQX770_GraphSub sub(LoadedMainWindow().RangeLinks(), &LoadedMainWindow());

@@ -351,6 +351,7 @@ void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText())
 
 void frmQX770_GraphView::FollowShownLog() {
   if (shownFile_.isEmpty() || !followable_ || loading_ || following_) return;
+  if (mdlQX770_Common::TrendDataHeld()) return;  // read after the range window has closed
   following_ = true;
   TrendDataSet added;
   const FollowResult r = FollowLog(QFileInfo(shownFile_).filesystemFilePath(), follow_, added, kFollowPieceBytes);
@@ -527,8 +528,11 @@ void frmQX770_GraphView::btnExit_Click() { close(); }
 
 void frmQX770_GraphView::btnSubGraph_Click() {
   if (mdlQX770_Common::TrendData().Empty()) return;
-  frmQX770_GraphSub sub(RangeLinks(), this);
-  sub.exec();
+  {
+    frmQX770_GraphSub sub(RangeLinks(), this);
+    sub.exec();
+  }
+  FollowShownLog();  // what was appended meanwhile
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {

@@ -75,22 +75,22 @@ class frmQX770_GraphView : public QMainWindow {
   QWidget* Client() const { return client_; }
 
   // Controls, named as in the design.
-  QLabel* Label5;
-  ClickableLabel* lblFolder;
-  QGroupBox* Frame6;
-  FileListComponent* File1;
-  QTimer tmrRefresh_List;
-  QPushButton* Command2;
-  QPushButton* Command1;
-  QPushButton* btnToExcel;
-  QPushButton* btnExit;
-  QGroupBox* Frame1;
-  QPushButton* btnSubGraph;
-  ChartComponent* ChartFX1;
-  GradientLabel* lblMsg;
-  GridComponent* sprdColor_Graph;
-  GridComponent* sprdUseItem;
-  GraphSetupControls* setup;
+  QLabel* Label5;  // "Folder"
+  ClickableLabel* lblFolder;  // the data folder; a click opens "Select Folder"
+  QGroupBox* Frame6;  // "File List"
+  FileListComponent* File1;  // the data folder's .DAT files
+  QTimer tmrRefresh_List;  // 50 ms, once: re-reads the folder after "Select Folder"
+  QPushButton* Command2;  // "?" (help)
+  QPushButton* Command1;  // "Graph Save"
+  QPushButton* btnToExcel;  // "Excel"
+  QPushButton* btnExit;  // "&Close"
+  QGroupBox* Frame1;  // "Graph Setup"
+  QPushButton* btnSubGraph;  // "Range Graph"
+  ChartComponent* ChartFX1;  // the chart of the chosen log
+  GradientLabel* lblMsg;  // "Please wait..... Sending Data to Excel."
+  GridComponent* sprdColor_Graph;  // the series colours "1" .. "6" (in "Graph")
+  GridComponent* sprdUseItem;  // the shown series: "TEMP. SV" .. "HUMI. MV"
+  GraphSetupControls* setup;  // the "Graph Setup" controls both graph windows share
 
   // Handlers, one per control event.
   void Form_Load();

@@ -33,21 +33,18 @@ class frmSelect_Folder : public QDialog {
  public:
   frmSelect_Folder(frmQX770_GraphView* main, QString exeDir);
 
-  QComboBox* Drive1;
-  DirListComponent* Dir1;
-  QLabel* Label1;
-  QLabel* lblFolder;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
+  QComboBox* Drive1;  // the drives (volumes)
+  DirListComponent* Dir1;  // the folders of the chosen drive
+  QLabel* Label1;  // "Selected Folder"
+  QLabel* lblFolder;  // the full path of the folder Dir1 has open
+  QPushButton* btnOK;  // "&OK"
+  QPushButton* btnCancel;  // "&Cancel"
 
   void Form_Load();
   void Drive1_Change(int index);
   void Dir1_Change(const QString& path);
   void btnOK_Click();
   void btnCancel_Click();
-
-  // The folder that "&OK" takes: the full path of the folder Dir1 has open.
-  QString SelectedFolder() const { return selected_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +56,7 @@ class frmSelect_Folder : public QDialog {
   QString exeDir_;
   std::vector<DriveEntry> drives_;
   int driveIndex_ = -1;
-  QString selected_;
+  QString selected_;  // the folder that "&OK" takes: the full path of the folder Dir1 has open
 };
 
 }  // namespace qx770

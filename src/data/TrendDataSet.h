@@ -45,9 +45,7 @@ class LabelArray {
     bytes_.resize(count == 0 ? 0 : ends_.back());
   }
   void reserve(std::size_t count, std::size_t bytes) { ends_.reserve(count); bytes_.reserve(bytes); }
-  void shrink_to_fit() { bytes_.shrink_to_fit(); ends_.shrink_to_fit(); }
   void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
-  std::size_t ByteSize() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::uint64_t); }
   // The two buffers behind the labels, as (start, bytes), for memory advice.
   std::array<std::pair<const void*, std::size_t>, 2> Buffers() const {
     return {{{bytes_.data(), bytes_.capacity()}, {ends_.data(), ends_.capacity() * sizeof(std::uint64_t)}}};

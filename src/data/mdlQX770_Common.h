@@ -11,12 +11,21 @@
 namespace mdlQX770_Common {
 const qx770::TrendDataSet& TrendData();
 std::shared_ptr<const qx770::TrendDataSet> TrendDataShared();
-void ReplaceTrendData(std::shared_ptr<const qx770::TrendDataSet> data);
-// A set the program may append to later without copying it.
+// data becomes the shared set (an empty one for null); appends go to it in place.
 void ReplaceTrendData(std::shared_ptr<qx770::TrendDataSet> data);
-void ReplaceTrendData(std::nullptr_t);
-// Drops the last record when dropLast, then appends records, in place (a set
-// given as const is copied once first, so TrendDataShared() may change).
-// Returns the index of the first record that changed.
+// Drops the last record when dropLast, then appends records, in place.
+// Returns the index of the first record that changed. Not while the set is held.
 std::size_t AppendTrendData(const qx770::TrendDataSet& records, bool dropLast);
+
+// A reader that shows the set without a copy of its own (the range window,
+// for as long as it is open) holds it: meanwhile the set stays as it is, and
+// the records of a followed log wait until no hold is left.
+class TrendDataHold {
+ public:
+  TrendDataHold();
+  ~TrendDataHold();
+  TrendDataHold(const TrendDataHold&) = delete;
+  TrendDataHold& operator=(const TrendDataHold&) = delete;
+};
+bool TrendDataHeld();
 }  // namespace mdlQX770_Common

@@ -30,20 +30,20 @@ class GraphSetupControls : public QObject {
   // window's start-up).
   GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings);
 
-  QCheckBox* chb3D;
-  QCheckBox* chbScroll;
-  QCheckBox* chbZoom;
-  QCheckBox* chbBorder;
-  ClickableLabel* lblColor_Border;
-  QCheckBox* chbYaxis;
-  QComboBox* cmbThick;
-  QLineEdit* txtG_Title;
-  QLineEdit* txtYMax;
-  QLineEdit* txtYMin;
-  QLineEdit* txtY2Max;
-  QLineEdit* txtY2Min;
-  GridComponent* sprdMargin;
-  QPushButton* btnPrint;
+  QCheckBox* chb3D;  // "3D"
+  QCheckBox* chbScroll;  // "Scroll Bar"
+  QCheckBox* chbZoom;  // "Zoom"
+  QCheckBox* chbBorder;  // "Use" (in "Border")
+  ClickableLabel* lblColor_Border;  // the border's colour; a click picks another
+  QCheckBox* chbYaxis;  // "Edit": the Y limits as typed
+  QComboBox* cmbThick;  // the line width (in "Thick")
+  QLineEdit* txtG_Title;  // the chart title (in "Title")
+  QLineEdit* txtYMax;  // the left axis' maximum
+  QLineEdit* txtYMin;  // the left axis' minimum
+  QLineEdit* txtY2Max;  // the right axis' maximum
+  QLineEdit* txtY2Min;  // the right axis' minimum
+  GridComponent* sprdMargin;  // the four print margins in mm (in "Print & Margin (mm)")
+  QPushButton* btnPrint;  // "&Print"
 
   // The window's part of a print: the PDF to propose and where to report.
   std::function<PrintJob()> printJob;

@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "components/BackgroundWork.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/ClickableLabel.h"
@@ -33,7 +35,7 @@ const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 }  // namespace
 
 frmQX770_GraphSub::frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent)
-    : QDialog(parent), links_(std::move(links)), range_(std::make_shared<TrendDataSet>()) {
+    : QDialog(parent), links_(std::move(links)) {
   setWindowTitle(QStringLiteral("Range Graph View"));
   if (parent) setFont(parent->font());
   setModal(true);
@@ -77,6 +79,11 @@ void frmQX770_GraphSub::BuildControls() {
 
   ChartFX1 = new ChartComponent(client);
   Place(ChartFX1, 120, 2280, 15015, 8175);
+  progress_ = new QProgressBar(client);
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  Place(progress_, 5880, 6180, 3495, 255);  // over the middle of the chart
+  progress_->hide();
   Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
   Place(Frame1, 3720, 120, 11415, 2055);
   BuildGraphSetup();
@@ -176,19 +183,41 @@ void frmQX770_GraphSub::tmrRefresh_Timer() {
   PlotRange();
 }
 
+// The chart reads the stretch straight from the shared data set, which holds
+// still while this window is open (hold_).
 void frmQX770_GraphSub::PlotRange() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const TrendDataSet& data = mdlQX770_Common::TrendData();
+  const std::shared_ptr<const TrendDataSet> data = mdlQX770_Common::TrendDataShared();
   // The dialog only hands over records inside the data set with last > first;
   // the clamp keeps any other range from reading outside it.
-  const std::size_t last = std::min(chosen_.last, data.Count() - 1);
+  const std::size_t last = std::min(chosen_.last, data->Count() - 1);
   const std::size_t first = std::min(chosen_.first, last);
-  range_ = std::make_shared<TrendDataSet>(data.Slice(first, last));
   ChartDataArray array;
-  array.AddDataSet(range_);
+  array.AddDataSet(data, first, last);
+  if (!array.LevelsReady()) PrepareWithProgress(array);
   ChartFX1->LoadChartData(array);
   SetupSeries(*ChartFX1);
   QApplication::restoreOverrideCursor();
+}
+
+// The levels the chart draws with are the main chart's as a rule; when they
+// must be built (the main chart shows another set), beside the event loop,
+// with a bar once it takes longer than a quarter second.
+void frmQX770_GraphSub::PrepareWithProgress(ChartDataArray& array) {
+  constexpr qint64 kProgressAfterMs = 250;
+  RunBesideEventLoop(
+      [&array](const WorkProgress& report) {
+        array.PrepareLevels(report);
+        return true;
+      },
+      [this](double done, qint64 elapsedMs) {
+        if (elapsedMs > kProgressAfterMs && !progress_->isVisible()) {
+          progress_->show();
+          progress_->raise();
+        }
+        progress_->setValue(int(1000.0 * done));
+      });
+  progress_->hide();
 }
 
 void frmQX770_GraphSub::OpenSelectRange() {

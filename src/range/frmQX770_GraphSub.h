@@ -2,6 +2,8 @@
 // frmQX770_GraphSub: "Range Graph View", the chart of a stretch of the loaded
 // log, from a start record to an end record. Opened modally from the main
 // window on the whole log; a click on either time stamp opens "Select Range".
+// Its chart reads the shared data set in place, no copy of its own: while
+// the window is open the set is held, so a followed log's new records wait.
 #include <QDialog>
 #include <QString>
 #include <QTimer>
@@ -10,14 +12,17 @@
 #include <memory>
 
 #include "data/TrendDataSet.h"
+#include "data/mdlQX770_Common.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace qx770 {
 class ChartComponent;
+class ChartDataArray;
 class ClickableLabel;
 class GraphSetupControls;
 class GridComponent;
@@ -47,8 +52,6 @@ class frmQX770_GraphSub : public QDialog {
   void PlotRange();
   void PrepareRangeChart();
   void CopyMainChartColors();
-  // The range data set of the last plot.
-  const TrendDataSet& RangeData() const { return *range_; }
   // The stretch shown now (or queued for the next plot).
   RecordRange Range() const { return chosen_; }
   // Shows range in the two time stamps and queues its plot.
@@ -58,16 +61,16 @@ class frmQX770_GraphSub : public QDialog {
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 
-  QGroupBox* Frame6;
-  ClickableLabel* lblDT_S;
-  ClickableLabel* lblDT_E;
-  QPushButton* Command1;
-  QPushButton* btnExit;
-  QGroupBox* Frame1;
-  GridComponent* sprdUseItem;
-  ChartComponent* ChartFX1;
-  GraphSetupControls* setup;
-  QTimer tmrRefresh;
+  QGroupBox* Frame6;  // "Select Range"
+  ClickableLabel* lblDT_S;  // the start record's time stamp; a click opens "Select Range"
+  ClickableLabel* lblDT_E;  // the end record's time stamp; a click opens "Select Range"
+  QPushButton* Command1;  // "Graph Save"
+  QPushButton* btnExit;  // "&Close"
+  QGroupBox* Frame1;  // "Graph Setup"
+  GridComponent* sprdUseItem;  // the shown series: " T. SV" .. " H. MV"
+  ChartComponent* ChartFX1;  // the chart of the range
+  GraphSetupControls* setup;  // the "Graph Setup" controls both graph windows share
+  QTimer tmrRefresh;  // 50 ms, once: plots the range
 
   // Handlers, one per control event.
   void Form_Load();
@@ -86,11 +89,13 @@ class frmQX770_GraphSub : public QDialog {
   void BuildGraphSetup();
   void OpenSelectRange();
   void ShowRangeEnds();
+  void PrepareWithProgress(ChartDataArray& array);
   RangeWindowLinks links_;
   RecordRange chosen_;
   QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area
   bool placed_ = false;        // centred on its first showing
-  std::shared_ptr<TrendDataSet> range_;
+  QProgressBar* progress_ = nullptr;  // a long plot's progress, over the chart
+  mdlQX770_Common::TrendDataHold hold_;
 };
 
 }  // namespace qx770

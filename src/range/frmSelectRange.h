@@ -22,11 +22,11 @@ class frmSelectRange : public QDialog {
   RecordRange Chosen() const { return chosen_; }
 
   QRadioButton* optSelect[2];  // 0 "Start", 1 "End"
-  QLabel* lblDT_S;
-  QLabel* lblDT_E;
-  GridComponent* sprdList;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
+  QLabel* lblDT_S;  // the chosen start's time stamp
+  QLabel* lblDT_E;  // the chosen end's time stamp
+  GridComponent* sprdList;  // every record of the log, one row each
+  QPushButton* btnOK;  // "&OK"
+  QPushButton* btnCancel;  // "&Cancel"
 
   void Form_Load();
   void sprdList_CellClick(int col, int row);

@@ -196,17 +196,24 @@ TEST_F(FollowLogTest, TheFileListTakesInNewLogsAndKeepsTheSelection) {
   QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
 }
 
-TEST_F(FollowLogTest, AnOpenRangeWindowKeepsItsRange) {
-  frmQX770_GraphSub sub(w->RangeLinks(), w.get());
-  sub.show();
-  sub.SetRange(RecordRange{10, 50});
-  QTRY_COMPARE_WITH_TIMEOUT(sub.ChartFX1->PointCount(), 41, kFollowWaitMs);
-  Append(path, Lines(100, 120));
+// The range window reads the shown set in place: records appended while it
+// is open wait, and arrive once it has closed.
+TEST_F(FollowLogTest, RecordsAppendedWhileTheRangeWindowIsOpenArriveAfterItCloses) {
+  {
+    frmQX770_GraphSub sub(w->RangeLinks(), w.get());
+    sub.show();
+    sub.SetRange(RecordRange{10, 50});
+    QTRY_COMPARE_WITH_TIMEOUT(sub.ChartFX1->PointCount(), 41, kFollowWaitMs);
+    Append(path, Lines(100, 120));
+    QTest::qWait(2 * kFollowWaitMs);
+    EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 100u);
+    EXPECT_EQ(w->Chart()->PointCount(), 100);
+    EXPECT_EQ(sub.ChartFX1->PointCount(), 41);
+    EXPECT_EQ(QString::fromStdString(sub.ChartFX1->PointLabel(40)),
+              QString::fromStdString(LogLine(50)).section('\t', 1, 2).replace('\t', ' '));
+  }
   QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 120, kFollowWaitMs);
-  QTest::qWait(100);
-  EXPECT_EQ(sub.ChartFX1->PointCount(), 41);
-  EXPECT_EQ(sub.Range().first, 10u);
-  EXPECT_EQ(sub.Range().last, 50u);
+  ExpectSameAsFullRead();
 }
 
 }  // namespace

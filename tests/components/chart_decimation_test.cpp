@@ -192,6 +192,48 @@ TEST_F(ChartLine, MillionPointsKeepSpikesAndStayWithinTwoPointsPerColumn) {
   EXPECT_TRUE(found) << "the spike is drawn in its own pixel column";
 }
 
+// A stretch of a set, read in place: point j is record first + j. The
+// stretch starts off the levels' block grid; spikes outside it neither show
+// nor stretch the axis, those inside show in their own columns.
+TEST_F(ChartLine, AStretchOfASetDrawsOnlyItsOwnRecords) {
+  auto set = std::make_shared<TrendDataSet>();
+  for (int s = 0; s < kSeriesCount; ++s) set->Series(s).assign(1'000'000, 0.0);
+  test::AddSecondLabels(*set, 1'000'000);
+  set->Series(0)[50'000] = 99.0;    // before the stretch
+  set->Series(0)[950'000] = -99.0;  // after it
+  set->Series(0)[654'321] = 50.0;
+  set->Series(0)[123'457] = -50.0;
+  set->Series(0)[100'006] = 7.0;
+  const std::size_t first = 100'003, last = 900'001;
+  ChartDataArray array;
+  array.AddDataSet(set, first, last);
+  chart.LoadChartData(array);
+  EXPECT_EQ(chart.Data(), set) << "no copy";
+  ASSERT_EQ(chart.PointCount(), int(last - first + 1));
+  EXPECT_EQ(chart.PointLabel(0), "2026-03-03 11:46:43");  // 100,003 s after 2 March 08:00:00
+  EXPECT_EQ(chart.Value(0, int(654'321 - first)), 50.0);
+  EXPECT_EQ(chart.GetAxisMin(0), -55.0) << "-50 less 5 % of the 100 spanned";
+  EXPECT_EQ(chart.GetAxisMax(0), 55.0);
+  const QPolygonF line = Line();
+  double top = INFINITY, bottom = -INFINITY;
+  for (const QPointF& p : line) top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+  EXPECT_NEAR(top, Plot(chart)->yAxis->coordToPixel(50.0), 1e-6);
+  EXPECT_NEAR(bottom, Plot(chart)->yAxis->coordToPixel(-50.0), 1e-6);
+  for (const auto& [record, value] : {std::pair{654'321.0, 50.0}, std::pair{123'457.0, -50.0}}) {
+    const double x = Plot(chart)->xAxis->coordToPixel(record - double(first));
+    const double y = Plot(chart)->yAxis->coordToPixel(value);
+    bool found = false;
+    for (const QPointF& p : line) found |= std::abs(p.y() - y) < 1e-6 && std::abs(p.x() - x) <= 1.0;
+    EXPECT_TRUE(found) << "record " << record << " in its own pixel column";
+  }
+  chart.SetXRange(0, 9);  // zoomed in: every point, the stretch's first ten records
+  const QPolygonF zoomed = Line();
+  ASSERT_EQ(zoomed.size(), 10);
+  EXPECT_NEAR(zoomed[3].x(), Plot(chart)->xAxis->coordToPixel(3), 1e-6);
+  EXPECT_NEAR(zoomed[3].y(), Plot(chart)->yAxis->coordToPixel(7.0), 1e-6) << "record 100,006";
+  EXPECT_NEAR(zoomed[4].y(), Plot(chart)->yAxis->coordToPixel(0.0), 1e-6);
+}
+
 TEST_F(ChartLine, FewPointsAndZoomedViewDrawEveryPoint) {
   test::Load(chart, test::MakeTrend(10));
   EXPECT_EQ(Line().size(), 10);

@@ -108,6 +108,55 @@ TEST_P(ChartReadoutTest, ShowsTheRecordUnderTheMouse) {
   }
 }
 
+// The pointer at pixels placed by hand, not through the axis' own mapping:
+// the view is set to four pixels per record from the plot area's left edge,
+// so a pointer dx pixels right of it lies over record dx / 4, and the nearest
+// record is read. In 3D the ribbons lie behind the front plane, up and to the
+// right: the back of the last row is 5.9 rows of 12 x 7 pixels back (70.8
+// right, 41.3 up), and a pointer over them, beyond the front plane's right
+// edge or above its top, still reads the record of its column on the front
+// plane (the last one in view past the edge). A pixel beyond that is off.
+TEST_P(ChartReadoutTest, PointerAtHandPlacedPixelsReadsTheNearestRecord) {
+  LoadSet(test::MakeTrend(1000));
+  const QRect area = plot()->axisRect()->rect();
+  const int width = area.width();  // pixels from the left edge to where the view ends
+  chart->SetXRange(0, width / 4.0);
+  plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const std::size_t lastInView = std::size_t(width / 4);
+  const bool deep = GetParam();
+  constexpr std::optional<std::size_t> kOff;
+  const struct {
+    int dx, dy;  // from the plot area's left edge and its middle row
+    std::optional<std::size_t> in2D, in3D;
+  } cases[] = {
+      {0, 0, 0, 0},
+      {1, 0, 0, 0},                                  // a quarter record: record 0
+      {3, 0, 1, 1},                                  // three quarters: record 1
+      {4 * 17 - 1, 0, 17, 17},
+      {4 * 17 + 1, 0, 17, 17},
+      {4 * 150 + 1, 0, 150, 150},
+      {-1, 0, 0, 0},                                 // the edge pixel beside the axis
+      {-2, 0, kOff, kOff},
+      {width, 0, lastInView, lastInView},            // the right edge
+      {width + 1, 0, kOff, lastInView},              // behind the front plane
+      {width + 71, 0, kOff, lastInView},             // the back of the last ribbon
+      {width + 72, 0, kOff, kOff},
+      {4 * 40, -area.height() / 2 - 1, 40, 40},      // the top row
+      {4 * 40, -area.height() / 2 - 2, kOff, 40},    // above the front plane, over the ribbons
+      {4 * 40, -area.height() / 2 - 43, kOff, 40},   // 41.3 up, rounded out, and the edge pixel
+      {4 * 40, -area.height() / 2 - 44, kOff, kOff},
+  };
+  for (const auto& c : cases) {
+    const QPoint at(area.left() + c.dx, area.top() + area.height() / 2 + c.dy);
+    ASSERT_LE(at.y(), area.bottom());
+    QTest::mouseMove(plot(), at);
+    QApplication::processEvents();
+    EXPECT_EQ(readout()->Cursor(), deep ? c.in3D : c.in2D) << "dx " << c.dx << ", dy " << c.dy;
+    if (const std::optional<std::size_t> record = readout()->Cursor())
+      EXPECT_EQ(readout()->Lines().value(0).toStdString(), std::string(data->Labels[*record]));
+  }
+}
+
 // The box stays clear of the points it describes (in 3D the ribbons reach
 // to the right of the cursor) and inside the plot, wherever the cursor is.
 TEST_P(ChartReadoutTest, BoxNeverCoversItsPoints) {

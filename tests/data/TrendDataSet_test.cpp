@@ -50,7 +50,7 @@ TEST(LabelArray, AppendAddsARangeBehindTheLabelsThere) {
 TEST(mdlQX770_Common, TheSharedSetIsNeverNull) {
   ASSERT_NE(mdlQX770_Common::TrendDataShared(), nullptr);
   EXPECT_TRUE(mdlQX770_Common::TrendData().Empty());
-  mdlQX770_Common::ReplaceTrendData(std::make_shared<const TrendDataSet>(Sample(3)));
+  mdlQX770_Common::ReplaceTrendData(std::make_shared<TrendDataSet>(Sample(3)));
   EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 3u);
   mdlQX770_Common::ReplaceTrendData(nullptr);
   ASSERT_NE(mdlQX770_Common::TrendDataShared(), nullptr);

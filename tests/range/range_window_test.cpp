@@ -15,6 +15,7 @@
 #include "components/widgets/FileListComponent.h"
 #include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
+#include "data/mdlQX770_Common.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 #include "components/chart_support.h"
@@ -99,7 +100,35 @@ TEST_F(RangeTest, PickingRowsPlotsThatStretchAndASmallerOneReplacesIt) {
   again.btnOK->click();
   WaitForPlot(*sub);
   EXPECT_EQ(sub->ChartFX1->PointCount(), 3);
-  EXPECT_EQ(sub->RangeData().Count(), 3u);
+}
+
+// The chart shows exactly records first..last: every value and label as the
+// log's lines give them, and the left axis spans the stretch's own
+// temperatures with 5 % room either side.
+TEST_F(RangeTest, PlotsTheValuesOfTheChosenRecordsAsTheLogLinesGiveThem) {
+  Load(300);
+  auto sub = OpenSub();
+  const RecordRange ranges[] = {{0, 299}, {37, 136}, {298, 299}, {5, 250}};
+  for (const RecordRange range : ranges) {
+    SCOPED_TRACE(::testing::Message() << range.first << ".." << range.last);
+    if (&range == &ranges[3])  // a set the main chart does not show: its levels are built for the range window
+      mdlQX770_Common::ReplaceTrendData(std::make_shared<TrendDataSet>(mdlQX770_Common::TrendData()));
+    sub->SetRange(range);
+    WaitForPlot(*sub);
+    ASSERT_EQ(std::size_t(sub->ChartFX1->PointCount()), range.last - range.first + 1);
+    double low = INFINITY, high = -INFINITY;
+    for (std::size_t j = 0; j <= range.last - range.first; ++j) {
+      const QStringList fields = QString::fromStdString(LogLine(int(range.first + j))).split('\t');
+      EXPECT_EQ(QString::fromStdString(sub->ChartFX1->PointLabel(int(j))), fields[1] + ' ' + fields[2]);
+      for (int s = 0; s < 6; ++s) {
+        const double value = std::stod(fields[3 + s].toStdString());
+        ASSERT_EQ(sub->ChartFX1->Value(s, int(j)), value) << "point " << j << ", series " << s;
+        if (s < 3) low = std::min(low, value), high = std::max(high, value);
+      }
+    }
+    EXPECT_DOUBLE_EQ(sub->ChartFX1->GetAxisMin(0), low - (high - low) * 0.05);
+    EXPECT_DOUBLE_EQ(sub->ChartFX1->GetAxisMax(0), high + (high - low) * 0.05);
+  }
 }
 
 TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {

@@ -133,6 +133,36 @@ struct PendingValues {
 
 }  // namespace
 
+// ---- The data-array object ------------------------------------------------
+
+ChartDataArray::ChartDataArray() = default;
+ChartDataArray::~ChartDataArray() = default;
+
+void ChartDataArray::AddDataSet(std::shared_ptr<const TrendDataSet> data) {
+  data_ = std::move(data);
+  records_.reset();
+  prepared_.reset();
+}
+
+void ChartDataArray::AddDataSet(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t last) {
+  AddDataSet(std::move(data));
+  records_.emplace(first, last);
+}
+
+bool ChartDataArray::LevelsReady() const { return prepared_ || !data_ || SetLevels::Find(data_); }
+
+void ChartDataArray::PrepareLevels(const std::function<void(double)>& report) {
+  if (!prepared_) prepared_ = Make(report);
+}
+
+std::shared_ptr<ChartSeriesData> ChartDataArray::SeriesData() const { return prepared_ ? prepared_ : Make({}); }
+
+std::shared_ptr<ChartSeriesData> ChartDataArray::Make(const std::function<void(double)>& report) const {
+  std::shared_ptr<SetLevels> levels = SetLevels::Of(data_, report);
+  return records_ ? std::make_shared<ChartSeriesData>(std::move(levels), records_->first, records_->second)
+                  : std::make_shared<ChartSeriesData>(std::move(levels));
+}
+
 struct ChartComponent::Impl {
   ChartPlot* plot = nullptr;
   QScrollBar* scroll = nullptr;
@@ -181,7 +211,7 @@ struct ChartComponent::Impl {
   void AutoScale(int a);
   void Apply3D();
   void ApplyColours();
-  void SetData(std::shared_ptr<const TrendDataSet> set);
+  void SetData(std::shared_ptr<ChartSeriesData> shown);
   void SetXRange(double lower, double upper);
   void SyncScrollBar();
   void KeepLegendClear();
@@ -218,8 +248,8 @@ std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* pai
 void ChartComponent::Impl::AutoScale(int a) {
   MinMax m{INFINITY, -INFINITY};
   for (int s = 0; s < kSeriesCount; ++s) {
-    if (axis[s] != a || !data || data->levels[s].Count() == 0) continue;
-    const MinMax w = data->levels[s].Whole();
+    if (axis[s] != a || !data) continue;
+    const MinMax w = data->Extremes(s);
     m.min = std::min(m.min, w.min);
     m.max = std::max(m.max, w.max);
   }
@@ -257,11 +287,11 @@ void ChartComponent::Impl::ApplyColours() {
   Replot();
 }
 
-void ChartComponent::Impl::SetData(std::shared_ptr<const TrendDataSet> set) {
-  data = growing = std::make_shared<ChartSeriesData>(std::move(set));
+void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
+  data = growing = std::move(shown);
   batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
-  ticker->SetData(data->set, data->count);
+  ticker->SetData(data->set, data->first, data->count);
   AutoScale(0);
   AutoScale(1);
   const QCPRange full = FullRange();
@@ -361,10 +391,13 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   SetBackColor(FromQColor(QApplication::palette().color(QPalette::Button)));
   d->ApplyPens();
   d->Apply3D();
-  d->SetData(nullptr);
+  d->SetData(std::make_shared<ChartSeriesData>(SetLevels::Of(nullptr)));
 }
 
+// The lines still being worked out read the data set: once they are done,
+// the set may change in place (a followed log) after this chart has gone.
 ChartComponent::~ChartComponent() {
+  d->batch->Settle();
   for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
 }
 
@@ -372,7 +405,7 @@ ChartComponent::~ChartComponent() {
 
 void ChartComponent::LoadChartData(const ChartDataArray& data) {
   d->readout->Reset();
-  d->SetData(data.DataSet());
+  d->SetData(data.SeriesData());
 }
 
 void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
@@ -381,7 +414,7 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   const bool lastInView = shown.upper >= full.upper;
   d->batch->Settle();  // no line is being worked out from the arrays now
   d->growing->Update(append());
-  d->ticker->SetData(d->data->set, d->data->count);
+  d->ticker->SetData(d->data->set, d->data->first, d->data->count);
   d->AutoScale(0);
   d->AutoScale(1);
   const QCPRange grown = d->FullRange();
@@ -418,7 +451,7 @@ void ChartComponent::CloseData(int kind) {
   for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
   d->pending.reset();
   d->readout->Reset();
-  d->SetData(std::move(set));
+  d->SetData(std::make_shared<ChartSeriesData>(SetLevels::Of(std::move(set))));
 }
 
 void ChartComponent::SetValue(int series, int point, double value) {
@@ -435,14 +468,15 @@ void ChartComponent::SetPointLabel(int point, const std::string& text) {
 int ChartComponent::PointCount() const { return int(d->data->count); }
 
 double ChartComponent::Value(int series, int point) const {
-  if (series < 0 || series >= kSeriesCount || point < 0) return 0;
-  const std::vector<double>& values = d->data->set->Series(series);
-  return std::size_t(point) < values.size() ? values[std::size_t(point)] : 0;
+  if (series < 0 || series >= kSeriesCount || point < 0 || std::size_t(point) >= d->data->Points(series)) return 0;
+  return d->data->set->Series(series)[d->data->first + std::size_t(point)];
 }
 
 std::string ChartComponent::PointLabel(int point) const {
   const LabelArray& labels = d->data->set->Labels;
-  return point >= 0 && std::size_t(point) < labels.size() ? std::string(labels[std::size_t(point)]) : std::string();
+  const std::size_t record = d->data->first + std::size_t(point);
+  return point >= 0 && std::size_t(point) < d->data->count && record < labels.size() ? std::string(labels[record])
+                                                                                     : std::string();
 }
 
 // ---- Layout ---------------------------------------------------------------
@@ -691,7 +725,9 @@ std::shared_ptr<const TrendDataSet> ChartComponent::Data() const {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView() const {
-  return d->readout->RecordsInView();
+  const auto points = d->readout->PointsInView();
+  if (!points) return std::nullopt;
+  return std::make_pair(d->data->first + points->first, d->data->first + points->second);
 }
 
 // The chart's menu, at the place of a right-click that did not drag.

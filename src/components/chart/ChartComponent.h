@@ -24,15 +24,33 @@ namespace qx770 {
 
 class TrendPlottable;
 
+struct ChartSeriesData;
+
 // The data-array object handed to LoadChartData: six value arrays in series
-// order, then the labels. It holds the data set by shared pointer.
+// order, then the labels. It holds the data set by shared pointer, all of its
+// records or a stretch of them, and never copies them. The min/max levels a
+// chart draws with are built once per set: a second chart of the same set
+// (the range window's) takes those of the first.
 class ChartDataArray {
  public:
-  void AddDataSet(std::shared_ptr<const TrendDataSet> data) { data_ = std::move(data); }
-  const std::shared_ptr<const TrendDataSet>& DataSet() const { return data_; }
+  ChartDataArray();
+  ~ChartDataArray();
+  void AddDataSet(std::shared_ptr<const TrendDataSet> data);
+  // Records first..last of data (first <= last < its count), shown as points 0 .. last - first.
+  void AddDataSet(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t last);
+  // Whether a chart already holds the levels of the set given.
+  bool LevelsReady() const;
+  // Finds or builds the levels; report gets the share done (0..1). Any
+  // thread, while the set does not change.
+  void PrepareLevels(const std::function<void(double)>& report = {});
+  // What a chart shows of it (prepared on the spot when not yet).
+  std::shared_ptr<ChartSeriesData> SeriesData() const;
 
  private:
+  std::shared_ptr<ChartSeriesData> Make(const std::function<void(double)>& report) const;
   std::shared_ptr<const TrendDataSet> data_;
+  std::optional<std::pair<std::size_t, std::size_t>> records_;
+  std::shared_ptr<ChartSeriesData> prepared_;
 };
 
 enum class PrintSide { Top, Bottom, Left, Right };
@@ -123,8 +141,9 @@ class ChartComponent : public QWidget {
   // The chart's own print operation: ApplyPageSetup, then PrintOnPage.
   bool PrintChart(QPrinter& printer, QString* error = nullptr);
 
-  // The data the chart shows, and the records whose points lie in view
-  // (first, last); nothing when the chart holds no data.
+  // The data set the chart shows (all of it or a stretch), and the records
+  // of it whose points lie in view (first, last, as indices into that set);
+  // nothing when the chart holds no data.
   std::shared_ptr<const TrendDataSet> Data() const;
   std::optional<std::pair<std::size_t, std::size_t>> RecordsInView() const;
 

@@ -101,7 +101,7 @@ bool ChartReadout::MarkerKeyAtPointer(int key) {
   return true;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> ChartReadout::RecordsInView() const {
+std::optional<std::pair<std::size_t, std::size_t>> ChartReadout::PointsInView() const {
   const std::size_t n = Count();
   if (n == 0) return std::nullopt;
   const QCPRange r = plot_->xAxis->range();
@@ -251,7 +251,7 @@ QRect ChartReadout::HoverArea() const {
 
 // The record nearest pixel column x among those in view.
 std::optional<std::size_t> ChartReadout::RecordAt(int x) const {
-  const auto view = RecordsInView();
+  const auto view = PointsInView();
   if (!view) return std::nullopt;
   const double first = double(view->first), last = double(view->second);
   const double at = std::round(plot_->xAxis->pixelToCoord(x));
@@ -332,9 +332,11 @@ void ChartReadout::Relayout() {
   }
   cursorX_ = int(std::lround(plot_->xAxis->coordToPixel(double(*cursor_))));
   for (TrendPlottable* p : ShownSeries()) {
-    const std::vector<double>& values = p->Data()->set->Series(p->Series());
-    if (*cursor_ >= values.size() || !std::isfinite(values[*cursor_])) continue;
-    const QPointF at(cursorX_, p->valueAxis()->coordToPixel(values[*cursor_]));
+    const ChartSeriesData& data = *p->Data();
+    if (*cursor_ >= data.Points(p->Series())) continue;
+    const double value = data.set->Series(p->Series())[data.first + *cursor_];
+    if (!std::isfinite(value)) continue;
+    const QPointF at(cursorX_, p->valueAxis()->coordToPixel(value));
     dots_.emplace_back((at + p->Front()).toPoint(), p->pen().color());
   }
   lines_ = BuildLines();
@@ -346,21 +348,26 @@ void ChartReadout::Relayout() {
 
 std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   const std::vector<TrendPlottable*> shown = ShownSeries();
-  const TrendDataSet& set = *Data()->set;
-  auto label = [&set](std::size_t i) { return i < set.Labels.size() ? DecodeText(set.Labels[i]) : QString(); };
+  // Points are counted from the chart's first record.
+  const ChartSeriesData& data = *Data();
+  const TrendDataSet& set = *data.set;
+  auto label = [&](std::size_t point) {
+    const std::size_t i = data.first + point;
+    return i < set.Labels.size() ? DecodeText(set.Labels[i]) : QString();
+  };
   std::vector<Line> lines{{label(*cursor_), Qt::black}};
   for (TrendPlottable* p : shown) {
-    const std::vector<double>& v = set.Series(p->Series());
-    if (*cursor_ < v.size())
-      lines.push_back({p->name() + QStringLiteral(": ") + Number(v[*cursor_], ValueStyle(set, p->Series())) + ' ' +
+    if (*cursor_ < data.Points(p->Series()))
+      lines.push_back({p->name() + QStringLiteral(": ") +
+                           Number(set.Series(p->Series())[data.first + *cursor_], ValueStyle(set, p->Series())) + ' ' +
                            Unit(p->Series()),
                        p->pen().color()});
   }
   for (int m : {0, 1})
     if (markers_[m])
       lines.push_back({QString(QChar('A' + m)) + QStringLiteral(": ") + label(*markers_[m]), kMarkerColour});
-  if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < Count()) return lines;
-  const MarkerSpan span = ComputeMarkerSpan(set, *markers_[MarkerA], *markers_[MarkerB]);
+  if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < data.first + Count()) return lines;
+  const MarkerSpan span = ComputeMarkerSpan(set, data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
   const QString time = span.seconds ? QString::fromStdString(FormatDuration(*span.seconds)) : tr("time unknown");
   const QString records = std::abs(span.records) == 1 ? tr("%1 record") : tr("%1 records");
   const QString count = Number(double(span.records), NumberStyle::Count());

@@ -44,8 +44,9 @@ class ChartReadout : public QWidget {
   // A or B pressed while the pointer is over the plot: sets that marker at
   // the record under it and returns true; false for any other key or place.
   bool MarkerKeyAtPointer(int key);
-  // The records whose points lie in view (first, last); nothing without data.
-  std::optional<std::pair<std::size_t, std::size_t>> RecordsInView() const;
+  // The points in view (first, last), counted from the chart's first record;
+  // nothing without data.
+  std::optional<std::pair<std::size_t, std::size_t>> PointsInView() const;
   void SetMarker(MarkerId which, std::size_t record);
   void ClearMarkers();
   // New data: no cursor, no markers.

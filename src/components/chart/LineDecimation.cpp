@@ -1,6 +1,9 @@
 #include "components/chart/LineDecimation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <mutex>
 #include <cmath>
 #include <exception>
 #include <thread>
@@ -14,20 +17,36 @@ std::size_t PointsOf(const TrendDataSet& set) {
   for (int s = 0; s < kSeriesCount; ++s) count = std::max(count, set.Series(s).size());
   return count;
 }
+
+// The levels that charts hold now, to be found by the next chart of the
+// same set.
+struct LevelsRegistry {
+  std::mutex lock;
+  std::vector<std::weak_ptr<SetLevels>> held;
+};
+LevelsRegistry& Registry() {
+  static LevelsRegistry registry;
+  return registry;
+}
 }  // namespace
 
 // The levels of a big data set are built on both cores, half the series each.
-ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set(std::move(data)) {
+SetLevels::SetLevels(std::shared_ptr<const TrendDataSet> data, const std::function<void(double)>& report)
+    : set(std::move(data)) {
   if (!set) set = std::make_shared<const TrendDataSet>();
-  count = PointsOf(*set);
-  const auto build = [this](int first, int end) {
-    for (int s = first; s < end; ++s) levels[s].Build(set->Series(s).data(), set->Series(s).size());
+  std::atomic<int> built{0};
+  const auto build = [&](int first, int end) {
+    for (int s = first; s < end; ++s) {
+      series[s].Build(set->Series(s).data(), set->Series(s).size());
+      const int done = ++built;
+      if (report) report(double(done) / kSeriesCount);
+    }
   };
   constexpr int kHalf = kSeriesCount / 2;
   constexpr std::size_t kParallelFrom = 100'000;
   std::exception_ptr failed;
   std::jthread helper;  // joined on the way out, also when building here throws
-  if (count >= kParallelFrom && std::thread::hardware_concurrency() > 1)
+  if (PointsOf(*set) >= kParallelFrom && std::thread::hardware_concurrency() > 1)
     helper = std::jthread([&] {
       try {
         build(kHalf, kSeriesCount);
@@ -40,9 +59,58 @@ ChartSeriesData::ChartSeriesData(std::shared_ptr<const TrendDataSet> data) : set
   if (failed) std::rethrow_exception(failed);
 }
 
+std::shared_ptr<SetLevels> SetLevels::Find(const std::shared_ptr<const TrendDataSet>& data) {
+  LevelsRegistry& registry = Registry();
+  const std::lock_guard guard(registry.lock);
+  std::erase_if(registry.held, [](const std::weak_ptr<SetLevels>& w) { return w.expired(); });
+  for (const std::weak_ptr<SetLevels>& w : registry.held) {
+    std::shared_ptr<SetLevels> levels = w.lock();
+    if (!levels || levels->set != data) continue;
+    bool current = true;
+    for (int s = 0; s < kSeriesCount; ++s) current = current && levels->series[s].Count() == data->Series(s).size();
+    if (current) return levels;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<SetLevels> SetLevels::Of(const std::shared_ptr<const TrendDataSet>& data,
+                                         const std::function<void(double)>& report) {
+  if (data)
+    if (std::shared_ptr<SetLevels> found = Find(data)) return found;
+  auto levels = std::make_shared<SetLevels>(data, report);
+  LevelsRegistry& registry = Registry();
+  const std::lock_guard guard(registry.lock);
+  registry.held.push_back(levels);
+  return levels;
+}
+
+void SetLevels::Update(std::size_t firstChanged) {
+  for (int s = 0; s < kSeriesCount; ++s) series[s].Update(set->Series(s).data(), set->Series(s).size(), firstChanged);
+}
+
+ChartSeriesData::ChartSeriesData(std::shared_ptr<SetLevels> levels)
+    : shared(std::move(levels)), set(shared->set), count(PointsOf(*set)) {}
+
+ChartSeriesData::ChartSeriesData(std::shared_ptr<SetLevels> levels, std::size_t firstRecord, std::size_t last)
+    : shared(std::move(levels)), set(shared->set), first(firstRecord), count(last - firstRecord + 1) {
+  assert(firstRecord <= last && last < PointsOf(*set));
+}
+
 void ChartSeriesData::Update(std::size_t firstChanged) {
+  assert(first == 0);
+  shared->Update(firstChanged);
   count = PointsOf(*set);
-  for (int s = 0; s < kSeriesCount; ++s) levels[s].Update(set->Series(s).data(), set->Series(s).size(), firstChanged);
+}
+
+std::size_t ChartSeriesData::Points(int s) const {
+  const std::size_t size = set->Series(s).size();
+  return size > first ? std::min(count, size - first) : 0;
+}
+
+MinMax ChartSeriesData::Extremes(int s) const {
+  const std::size_t n = Points(s);
+  if (n == 0) return MinMax{INFINITY, -INFINITY};
+  return Levels(s).Range(first, first + n - 1);
 }
 
 QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks) {

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QRgb>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,16 +20,43 @@
 
 namespace qx770 {
 
-// What every series of one chart shares: the data set and the min/max levels
-// of its six arrays, built once per load.
-struct ChartSeriesData {
-  explicit ChartSeriesData(std::shared_ptr<const TrendDataSet> data);
-  // The set grew at its end, or its records from firstChanged on were
-  // rewritten: count and levels follow, at a cost of the changed records.
-  // Only while nothing reads the levels (no line being worked out).
+// The min/max levels of the six arrays of one data set. Built once per set:
+// every chart that shows the set shares them (the range window's chart reads
+// the main chart's), and they follow the set in place when it grows.
+struct SetLevels {
+  explicit SetLevels(std::shared_ptr<const TrendDataSet> data, const std::function<void(double)>& report = {});
+  // The levels a chart holds for exactly this set when they are up to date,
+  // else null. Any thread.
+  static std::shared_ptr<SetLevels> Find(const std::shared_ptr<const TrendDataSet>& data);
+  // Those of Find, else new ones, built on both cores; report gets the share
+  // done (0..1) as the series are finished.
+  static std::shared_ptr<SetLevels> Of(const std::shared_ptr<const TrendDataSet>& data,
+                                       const std::function<void(double)>& report = {});
   void Update(std::size_t firstChanged);
   std::shared_ptr<const TrendDataSet> set;
-  std::array<MinMaxLevels, kSeriesCount> levels;
+  std::array<MinMaxLevels, kSeriesCount> series;
+};
+
+// What every series of one chart shares: a stretch of a data set, records
+// first .. first + count - 1 as points 0 .. count - 1, and the set's levels.
+struct ChartSeriesData {
+  // All records of levels' set.
+  explicit ChartSeriesData(std::shared_ptr<SetLevels> levels);
+  // Records first..last of levels' set (first <= last < its count).
+  ChartSeriesData(std::shared_ptr<SetLevels> levels, std::size_t first, std::size_t last);
+  // The set grew at its end, or its records from firstChanged on were
+  // rewritten: count and levels follow, at a cost of the changed records.
+  // Only while nothing reads the levels (no line being worked out), and only
+  // for a chart of all records.
+  void Update(std::size_t firstChanged);
+  const MinMaxLevels& Levels(int s) const { return shared->series[std::size_t(s)]; }
+  // Points of series s (its array may be shorter than the labels).
+  std::size_t Points(int s) const;
+  // Extremes of series s over the stretch; {+inf, -inf} without any.
+  MinMax Extremes(int s) const;
+  std::shared_ptr<SetLevels> shared;
+  std::shared_ptr<const TrendDataSet> set;  // shared->set
+  std::size_t first = 0;  // the record shown as point 0
   std::size_t count = 0;  // points on the X axis
 };
 
@@ -37,7 +65,7 @@ struct ChartSeriesData {
 struct LineRequest {
   const double* values = nullptr;
   const MinMaxLevels* levels = nullptr;
-  std::size_t first = 0, last = 0;        // the visible points
+  std::size_t first = 0, last = 0;        // the visible points, as indices into values
   double x0 = 0, dx = 0;                  // pixel X of point first, and per point
   double y0 = 0, dy = 0;                  // pixel Y of value 0, and per unit
   QRect clip;

@@ -26,7 +26,7 @@ void TrendPlottable::SetDepth(QPointF front, QPointF back, QPointF clipGrowth) {
 }
 
 std::size_t TrendPlottable::Points() const {
-  return data_ ? data_->set->Series(series_).size() : 0;
+  return data_ ? data_->Points(series_) : 0;
 }
 
 QCPRange TrendPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const {
@@ -36,7 +36,7 @@ QCPRange TrendPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const {
 }
 
 QCPRange TrendPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-  const MinMax m = Points() > 0 ? data_->levels[series_].Whole() : MinMax{1, 0};
+  const MinMax m = data_ ? data_->Extremes(series_) : MinMax{1, 0};
   foundRange = m.min <= m.max;
   return foundRange ? QCPRange(m.min, m.max) : QCPRange();
 }
@@ -63,8 +63,8 @@ LineRequest TrendPlottable::Request(const QCPPainter* painter) const {
   const double hi = std::min(double(n - 1), std::ceil(kx->range().upper));
   if (!(lo <= hi)) return r;
   r.values = data_->set->Series(series_).data();
-  r.levels = &data_->levels[series_];
-  r.first = std::size_t(lo), r.last = std::size_t(hi);
+  r.levels = &data_->Levels(series_);
+  r.first = data_->first + std::size_t(lo), r.last = data_->first + std::size_t(hi);
   // Pixels counted from the first visible point keep their precision far out.
   r.x0 = kx->coordToPixel(lo);
   r.dx = kx->coordToPixel(lo + 1.0) - r.x0;

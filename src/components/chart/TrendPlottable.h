@@ -1,6 +1,7 @@
 #pragma once
 // TrendPlottable: one series of a TrendDataSet drawn straight from the shared
-// arrays (no per-point copy). Point i lies at key i. The line it draws comes
+// arrays (no per-point copy). Point i (record first + i of the set) lies at
+// key i. The line it draws comes
 // from LineDecimation (each pixel column's extremes when a column holds many
 // points); a dense line on a pixel device is filled in as PixelRuns. In 3D
 // the line becomes a ribbon between a front and a back offset. The chart's

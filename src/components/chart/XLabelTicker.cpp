@@ -7,15 +7,17 @@
 
 namespace qx770 {
 
-void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t count) {
+void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t count) {
   data_ = std::move(data);
+  first_ = first;
   count_ = count;
   width_ = -1;
 }
 
 QString XLabelTicker::LabelText(double tick) const {
-  if (!data_ || tick < 0 || tick >= double(data_->Labels.size())) return QString();
-  const std::string_view label = data_->Labels[std::size_t(tick)];
+  if (!data_ || tick < 0 || tick >= double(count_) || first_ + std::size_t(tick) >= data_->Labels.size())
+    return QString();
+  const std::string_view label = data_->Labels[first_ + std::size_t(tick)];
   QString text = DecodeText(label);
   const qsizetype blank = text.indexOf(QLatin1Char(' '));
   if (blank > 0) text[blank] = QLatin1Char('\n');
@@ -27,7 +29,7 @@ QString XLabelTicker::LabelText(double tick) const {
 int XLabelTicker::LabelWidth() const {
   if (width_ >= 0 && font_ == axis_->tickLabelFont()) return width_;
   font_ = axis_->tickLabelFont();
-  const std::size_t n = data_ ? data_->Labels.size() : 0;
+  const std::size_t n = data_ ? std::min(count_, data_->Labels.size() - std::min(first_, data_->Labels.size())) : 0;
   const QFontMetrics metrics(font_);
   int widest = 0;
   constexpr std::size_t kSamples = 16;

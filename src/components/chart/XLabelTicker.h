@@ -1,6 +1,6 @@
 #pragma once
 // XLabelTicker: ticks of the category X axis. Point i sits at key i and is
-// labelled with the data's label i, shown as "date" over "time". The tick step
+// labelled with the data's label first + i, shown as "date" over "time". The tick step
 // is a whole number of points (1, 2, 5, 10, 20, 50, ...) chosen from the
 // widest label and the axis' pixels per point, so labels never overlap.
 #include <qcustomplot.h>
@@ -17,7 +17,8 @@ class XLabelTicker : public QCPAxisTicker {
   static constexpr int kMinSpacing = 40;  // tick spacing when the labels are empty
 
   explicit XLabelTicker(QCPAxis* axis) : axis_(axis) {}
-  void SetData(std::shared_ptr<const TrendDataSet> data, std::size_t count);
+  // Points 0 .. count - 1 are records first .. first + count - 1 of data.
+  void SetData(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t count);
   // The label as the axis shows it: the first blank becomes a line break.
   QString LabelText(double tick) const;
   // Widest label of the data in pixels, for the axis' tick label font.
@@ -31,7 +32,7 @@ class XLabelTicker : public QCPAxisTicker {
 
   QCPAxis* axis_;
   std::shared_ptr<const TrendDataSet> data_;
-  std::size_t count_ = 0;
+  std::size_t first_ = 0, count_ = 0;
   mutable int width_ = -1;  // LabelWidth() for font_
   mutable QFont font_;
 };
