@@ -85,12 +85,18 @@ class LineBuilder {
       return;
     }
     into_.Labels.push_back(Field(1, lineEnd), Field(2, lineEnd));
-    into_.TempSv.push_back(detail::ParseLeadingNumberInline(Field(3, lineEnd)));
-    into_.TempPv.push_back(detail::ParseLeadingNumberInline(Field(4, lineEnd)));
-    into_.TempMv.push_back(detail::ParseLeadingNumberInline(Field(5, lineEnd)));
-    into_.HumiSv.push_back(detail::ParseLeadingNumberInline(Field(6, lineEnd)));
-    into_.HumiPv.push_back(detail::ParseLeadingNumberInline(Field(7, lineEnd)));
-    into_.HumiMv.push_back(detail::ParseLeadingNumberInline(Field(8, lineEnd)));
+    Value(into_.TempSv, 0, lineEnd);
+    Value(into_.TempPv, 1, lineEnd);
+    Value(into_.TempMv, 2, lineEnd);
+    Value(into_.HumiSv, 3, lineEnd);
+    Value(into_.HumiPv, 4, lineEnd);
+    Value(into_.HumiMv, 5, lineEnd);
+  }
+  // Series s from field 3 + s, and the decimals it is written with.
+  void Value(std::vector<double>& series, int s, const char* lineEnd) {
+    int decimals = 0;
+    series.push_back(detail::ParseLeadingNumberInline(Field(3 + s, lineEnd), decimals));
+    into_.Decimals[s] = std::max(into_.Decimals[s], decimals);
   }
 
   TrendDataSet& into_;

@@ -40,7 +40,8 @@ inline const char* ReadDigits(const char* p, const char* end, std::uint64_t& dig
 
 // A plain decimal field ("23.45", "-4.5", "25.0C") that the full rule would
 // read the same way, read in place. False sends the text to the full rule.
-inline bool TryPlainDecimal(std::string_view text, double& value) {
+// decimals: the digits after its point.
+inline bool TryPlainDecimal(std::string_view text, double& value, int& decimals) {
   const char* p = text.data();
   const char* end = p + text.size();
   const bool negative = p != end && *p == '-';
@@ -49,24 +50,35 @@ inline bool TryPlainDecimal(std::string_view text, double& value) {
   const char* intEnd = ReadDigits(p, end, digits);
   const char* fracEnd = intEnd;
   if (intEnd != end && *intEnd == '.') fracEnd = ReadDigits(intEnd + 1, end, digits);
-  const long long decimals = fracEnd == intEnd ? 0 : fracEnd - intEnd - 1;
-  const long long count = (intEnd - p) + decimals;
+  const long long decimals_ = fracEnd == intEnd ? 0 : fracEnd - intEnd - 1;
+  const long long count = (intEnd - p) + decimals_;
   if (count == 0 || count > kMantissaDigits) return false;
   if (fracEnd != end && (IsBlank(*fracEnd) || IsDigit(*fracEnd) || *fracEnd == '.' || IsExponentLetter(*fracEnd))) {
     return false;
   }
-  if (!ExactProduct(digits, -decimals, value)) return false;
+  if (!ExactProduct(digits, -decimals_, value)) return false;
   if (negative) value = -value;
+  decimals = static_cast<int>(decimals_);
   return true;
 }
 
 // The full rule: blanks anywhere, "+", exponents, "&H" / "&O".
 double ParseFullRule(std::string_view text);
+int DecimalsWritten(std::string_view text);
+
+// The number and the decimals it is written with (see DecimalsWritten).
+inline double ParseLeadingNumberInline(std::string_view text, int& decimals) {
+  double value = 0.0;
+  if (!TryPlainDecimal(text, value, decimals)) {
+    value = ParseFullRule(text);
+    decimals = DecimalsWritten(text);
+  }
+  return value + 0.0;  // "-0" reads as plain 0
+}
 
 inline double ParseLeadingNumberInline(std::string_view text) {
-  double value = 0.0;
-  if (!TryPlainDecimal(text, value)) value = ParseFullRule(text);
-  return value + 0.0;  // "-0" reads as plain 0
+  int decimals = 0;
+  return ParseLeadingNumberInline(text, decimals);
 }
 
 }  // namespace qx770::detail

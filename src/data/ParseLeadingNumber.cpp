@@ -54,6 +54,8 @@ struct Number {
   int digitCount = 0;
   long long exponent = 0;      // power of ten applied to digits
   long long magnitude = 0;     // roughly the power of ten of the value
+  long long fractionDigits = 0;  // as written, after the point
+  long long written = 0;         // the exponent as written
   bool negative = false;
   bool nonZero = false;
 };
@@ -79,6 +81,7 @@ void ReadExponent(Cursor& cur, Number& num) {
   num.text += std::to_string(exponent);
   num.exponent += exponent;
   num.magnitude += exponent;
+  num.written = exponent;
 }
 
 void AddDigit(Number& num, char c, bool afterPoint) {
@@ -91,6 +94,7 @@ void AddDigit(Number& num, char c, bool afterPoint) {
     ++num.exponent;  // a digit left out of `digits` still counts ten
   }
   ++num.digitCount;
+  num.fractionDigits += afterPoint;
   if (num.nonZero && !afterPoint) ++num.magnitude;
   if (!num.nonZero && afterPoint) --num.magnitude;
 }
@@ -151,14 +155,16 @@ double ParseFullRule(std::string_view text) {
   return ReadDecimal(cur, num) ? Convert(num) : 0.0;
 }
 
+int DecimalsWritten(std::string_view text) {
+  Cursor cur(text);
+  Number num;
+  if (cur.Peek() == '&' || !ReadDecimal(cur, num)) return 0;
+  return int(std::clamp<long long>(num.fractionDigits - num.written, 0, 17));
+}
+
 }  // namespace qx770::detail
+
+int DecimalsWritten(std::string_view text) { return qx770::detail::DecimalsWritten(text); }
 
 double ParseLeadingNumber(std::string_view text) { return qx770::detail::ParseLeadingNumberInline(text); }
 
-std::string FormatNumber(double v, int significant) {
-  if (std::isnan(v)) return "nan";
-  if (v == 0.0) v = 0.0;  // no "-0"
-  char digits[32];
-  return std::string(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general,
-                                                  std::clamp(significant, 1, 17)).ptr);
-}

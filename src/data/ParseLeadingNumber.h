@@ -14,13 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/NumberFormat.h"  // FormatNumber, for the readers of numbers that also write them
+
 double ParseLeadingNumber(std::string_view text);
 
-// The one way the program writes a number for people to read (grid cells,
-// range boxes, the record list): up to 15 significant digits, "." as the
-// decimal point whatever the locale, an exponent only for very large or small
-// values ("1e+20", "1e-05"); zero is "0" whatever its sign, "inf", "-inf",
-// "nan". Read back with ParseLeadingNumber it gives the value to 15 digits.
-// Fewer significant digits round the value for a shorter text (differences
-// and rates, whose last digits are only the noise of the subtraction).
-std::string FormatNumber(double v, int significant = 15);
+// The decimals a number is written with, by the rule above: digits after the
+// point less the exponent, at least 0 ("25.0" -> 1, "2.5E-2" -> 3, "&H1F" -> 0).
+int DecimalsWritten(std::string_view text);

@@ -3,6 +3,10 @@
 // standard deviation, and for each control loop how well the process value
 // (PV) held its set value (SV) within a tolerance.
 //
+// |PV - SV| is compared with the tolerance at the log's own decimal
+// resolution (see TrendDataSet::Decimals; the tolerance's decimals when it
+// has more), so a reading exactly on the edge of the tolerance is inside.
+//
 // Samples that are not finite (an overflowing field reads as infinity) are
 // left out, as the chart leaves them out; a record whose SV or PV is not
 // finite has no deviation: it is not counted in the share and it ends a
@@ -23,7 +27,7 @@ struct SeriesStats {
 
 struct LoopStats {
   std::size_t compared = 0;      // records with a finite SV and PV
-  double maxDeviation = 0;       // largest |PV - SV|
+  double maxDeviation = 0;       // largest |PV - SV|, at the resolution compared
   std::size_t within = 0;        // records with |PV - SV| <= tolerance
   double ShareWithin() const { return compared ? double(within) / double(compared) : 0; }
   // The longest run of consecutive records with |PV - SV| > tolerance; the

@@ -41,12 +41,16 @@ TrendDataSet TrendDataSet::Slice(std::size_t first, std::size_t last) const {
     out.Series(s).assign(from.begin() + first, from.begin() + last + 1);
   }
   out.Labels.append(Labels, first, last);
+  out.Decimals = Decimals;
   return out;
 }
 
 void TrendDataSet::Append(const TrendDataSet& other) {
   if (other.Empty()) return;
-  for (int s = 0; s < kSeriesCount; ++s) Series(s).insert(Series(s).end(), other.Series(s).begin(), other.Series(s).end());
+  for (int s = 0; s < kSeriesCount; ++s) {
+    Series(s).insert(Series(s).end(), other.Series(s).begin(), other.Series(s).end());
+    Decimals[s] = std::max(Decimals[s], other.Decimals[s]);
+  }
   Labels.append(other.Labels, 0, other.Count() - 1);
 }
 

@@ -56,9 +56,15 @@ class LabelArray {
   std::vector<std::uint64_t> ends_;
 };
 
+// Decimals[s]: the most decimals a value of series s is written with in its
+// log ("25.0" gives 1); kDecimalsUnknown for a set not read from a log.
+inline constexpr int kDecimalsUnknown = -1;
+
 struct TrendDataSet {
   std::vector<double> TempSv, TempPv, TempMv, HumiSv, HumiPv, HumiMv;
   LabelArray Labels;
+  std::array<int, kSeriesCount> Decimals{kDecimalsUnknown, kDecimalsUnknown, kDecimalsUnknown,
+                                         kDecimalsUnknown, kDecimalsUnknown, kDecimalsUnknown};
 
   std::size_t Count() const { return Labels.size(); }
   bool Empty() const { return Labels.empty(); }

@@ -183,15 +183,16 @@ void GraphSetupControls::chbYaxis_Click() {
   QLineEdit* boxes[] = {txtYMax, txtYMin, txtY2Max, txtY2Min};
   if (!chbYaxis->isChecked()) {
     for (QLineEdit* box : boxes) box->hide();
-    return;
+  } else {
+    // The limits in force, written without setting them again: only limits
+    // the user types stay put while a followed log grows.
+    ShowLimitsInForce();
+    for (QLineEdit* box : boxes) {
+      box->show();
+      box->raise();
+    }
   }
-  // The limits in force, written without setting them again: only limits
-  // the user types stay put while a followed log grows.
-  ShowLimitsInForce();
-  for (QLineEdit* box : boxes) {
-    box->show();
-    box->raise();
-  }
+  chart_->Refresh();  // the legend moves clear of the boxes, or back
 }
 
 // While "Edit" is ticked the boxes always show the limits in force: after a
@@ -232,7 +233,7 @@ void GraphSetupControls::ChartFX1_Statistics() {
   if (!data || !view) return;
   const auto [first, last] = *view;
   StatisticsDialog dialog(
-      owner_, QStringLiteral("Records %L1 to %L2 of %L3").arg(first + 1).arg(last + 1).arg(data->Count()),
+      owner_, StatisticsRange{first, last, data->Count()},
       [data, first = first, last = last](std::array<double, 2> tolerances) {
         return ComputeViewStats(*data, first, last, tolerances);
       },

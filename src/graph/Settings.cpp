@@ -55,17 +55,17 @@ std::array<double, 2> SettingsFiles::ReadTolerances() const {
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
                    const double v = ParseLeadingNumber(line);
-                   if (i < tolerances.size() && v > 0 && v < 1e6) tolerances[i] = v;
+                   // 0 is a tolerance like any other; a line with no number is none.
+                   const bool number = line.find_first_of("0123456789") != std::string_view::npos;
+                   if (i < tolerances.size() && number && v >= 0 && v < 1e6) tolerances[i] = v;
                    ++i;
                  });
   return tolerances;
 }
 
 bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances) const {
-  return AtomicWriteFile(Tolerance(), QStringLiteral("%1\r\n%2\r\n")
-                                          .arg(tolerances[0], 0, 'g', 15)
-                                          .arg(tolerances[1], 0, 'g', 15)
-                                          .toLatin1());
+  return AtomicWriteFile(Tolerance(), QByteArray::fromStdString(FormatNumber(tolerances[0]) + "\r\n" +
+                                                                FormatNumber(tolerances[1]) + "\r\n"));
 }
 
 }  // namespace qx770

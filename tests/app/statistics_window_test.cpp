@@ -2,7 +2,10 @@
 // it: a right-click without a drag opens the menu, a right-drag pans, and the
 // dialog covers the records in view and keeps the typed tolerance. The same
 // menu places the markers of the chart's read-out.
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -10,6 +13,7 @@
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
+#include "graph/GraphSetupControls.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
 #include "components/widgets/FileListComponent.h"
@@ -76,6 +80,28 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
   EXPECT_TRUE(found) << "the chart's menu offers Statistics...";
   EXPECT_EQ(view, "Records 11 to 51 of 120");
   EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "3\r\n5\r\n");
+
+  // A tolerance of 0 is typed, and the next dialog opens with it.
+  double shown = -1;
+  for (const char* typed : {"0", ""}) {
+    desktop::AnswerNextDialog([&, typed](QWidget* dialog) {
+      auto* box = dialog->findChildren<QDoubleSpinBox*>().front();
+      shown = box->value();
+      if (*typed) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Tab);
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }, "qx770::StatisticsDialog");
+    found = false;
+    ChooseInNextMenu("Statistics...", &found);
+    QTest::mouseClick(plot, Qt::RightButton, {}, centre);
+    ASSERT_TRUE(found);
+  }
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "0\r\n5\r\n");
+  EXPECT_EQ(shown, 0.0) << "the second dialog opened with the tolerance of 0";
 }
 
 // The cursor, read-out and markers in the main window's chart (in 3D, as the
@@ -115,8 +141,70 @@ TEST_F(StatisticsWindowTest, ReadoutAndMarkersInTheMainWindow) {
   EXPECT_EQ(lines.value(0), QStringLiteral("2026-03-02 08:01:59"));
   const qsizetype span = lines.indexOf(QStringLiteral("B\u2212A: 00:01:59 (119 records)"));
   ASSERT_GE(span, 0) << lines.join('|').toStdString();
-  EXPECT_EQ(lines.value(span + 1), QStringLiteral("TEMP. SV: 0 °C, 0 °C/min"));
-  EXPECT_EQ(lines.value(span + 2), QStringLiteral("TEMP. PV: 4 °C, 2.01681 °C/min"));  // 4 / (119 / 60)
+  // The log writes TEMP. SV with one decimal, TEMP. PV with two.
+  EXPECT_EQ(lines.value(span + 1), QStringLiteral("TEMP. SV: 0.0 °C, 0.000 °C/min"));
+  EXPECT_EQ(lines.value(span + 2), QStringLiteral("TEMP. PV: 4.00 °C, 2.0168 °C/min"));  // 4 / (119 / 60)
+}
+
+// A and B with the pointer over the chart and the focus in the file list:
+// the markers go to the record under the pointer, and the list's type-ahead
+// does not take the key ("b" would choose b.DAT).
+TEST_F(StatisticsWindowTest, MarkerKeysOverTheChartWhateverHasTheFocus) {
+  WriteFile(data.filePath("a.DAT"), LogText(120));
+  WriteFile(data.filePath("b.DAT"), LogText(30));
+  PointFolderConfigAt(data.path());
+  frmQX770_GraphView main(exeDir.path());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.File1->Select(0);
+  ASSERT_EQ(main.File1->FileName(), "a.DAT");
+  auto* plot = static_cast<QCustomPlot*>(main.ChartFX1->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  auto* readout = main.ChartFX1->findChild<ChartReadout*>();
+  main.File1->View()->setFocus();
+  ASSERT_TRUE(main.File1->View()->hasFocus());
+  const int y = plot->axisRect()->rect().center().y();
+  for (const auto& [key, record] : {std::pair{Qt::Key_B, 90}, std::pair{Qt::Key_A, 30}}) {
+    QTest::mouseMove(plot, QPoint(int(std::lround(plot->xAxis->coordToPixel(record))), y));
+    QTest::keyClick(QApplication::focusWidget(), key);
+  }
+  EXPECT_EQ(main.File1->FileName(), "a.DAT");
+  EXPECT_EQ(main.ChartFX1->PointCount(), 120) << "the same log stays shown";
+  EXPECT_TRUE(main.File1->View()->hasFocus());
+  EXPECT_EQ(readout->Marker(ChartReadout::MarkerA), 30u);
+  EXPECT_EQ(readout->Marker(ChartReadout::MarkerB), 90u);
+}
+
+// In the main window as designed, in 2D (the plot reaches up under the
+// boxes) with "Edit" ticked: the read-out box never lies under "Range Graph"
+// or a Y-range box, wherever the pointer is along the top of the chart, and
+// no Y-range box covers a legend entry.
+TEST_F(StatisticsWindowTest, ReadoutAndLegendKeepClearOfTheWindowsBoxes) {
+  WriteFile(data.filePath("log.DAT"), LogText(120));
+  PointFolderConfigAt(data.path());
+  frmQX770_GraphView main(exeDir.path());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.File1->Select(0);
+  QTest::mouseClick(main.setup->chb3D, Qt::LeftButton);
+  ASSERT_FALSE(main.ChartFX1->GetChart3D());
+  QTest::mouseClick(main.setup->chbYaxis, Qt::LeftButton);
+  ASSERT_TRUE(main.setup->txtYMin->isVisible());
+  auto* plot = static_cast<QCustomPlot*>(main.ChartFX1->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  auto* readout = main.ChartFX1->findChild<ChartReadout*>();
+  auto inPlot = [&](QWidget* w) { return QRect(plot->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size()); };
+  const QWidget* covers[] = {main.btnSubGraph, main.setup->txtYMax, main.setup->txtY2Max};
+  const QRect area = plot->axisRect()->rect();
+  for (int x = area.left(); x <= area.right(); x += 23) {
+    QTest::mouseMove(plot, QPoint(x, area.top() + 30));
+    ASSERT_FALSE(readout->BoxRect().isEmpty()) << x;
+    for (const QWidget* w : covers)
+      EXPECT_FALSE(readout->BoxRect().intersects(inPlot(const_cast<QWidget*>(w)))) << x << " " << w->objectName().toStdString();
+  }
+  for (int i = 0; i < plot->legend->itemCount(); ++i)
+    for (QWidget* box : {main.setup->txtYMin, main.setup->txtY2Min})
+      EXPECT_FALSE(plot->legend->item(i)->outerRect().intersects(inPlot(box))) << "legend entry " << i;
 }
 
 }  // namespace

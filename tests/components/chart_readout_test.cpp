@@ -2,7 +2,9 @@
 // read-out box, the markers A and B and what the box shows between them.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -10,6 +12,7 @@
 
 #include "components/chart/ChartReadout.h"
 #include "components/chart_support.h"
+#include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 
 namespace qx770 {
@@ -270,6 +273,7 @@ TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
   set->HumiSv = {50, 50, 50, 50, 50, 50};
   set->HumiPv = {48, 47.4, 51.6, 50, 49, 60};
   set->HumiMv = {10, 10, 10, 10, 10, 10};
+  set->Decimals = {1, 1, 1, 1, 1, 1};  // as a log writes them: "19.5", "48.0"
   LoadSet(set);
   for (int s : {0, 2, 3, 5}) chart->SetSeriesVisible(s, false);
   const struct {
@@ -278,13 +282,13 @@ TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
     const char* temp;
     const char* humi;
   } cases[] = {
-      {0, 2, "B\u2212A: 00:02:00 (2 records)", "TEMP. PV: 6 °C, 3 °C/min", "HUMI. PV: 3.6 %, 1.8 %/min"},
-      {2, 0, "B\u2212A: -00:02:00 (-2 records)", "TEMP. PV: -6 °C, 3 °C/min", "HUMI. PV: -3.6 %, 1.8 %/min"},
-      {0, 1, "B\u2212A: 00:00:30 (1 record)", "TEMP. PV: 0.6 °C, 1.2 °C/min", "HUMI. PV: -0.6 %, -1.2 %/min"},
+      {0, 2, "B\u2212A: 00:02:00 (2 records)", "TEMP. PV: 6.0 °C, 3.000 °C/min", "HUMI. PV: 3.6 %, 1.800 %/min"},
+      {2, 0, "B\u2212A: -00:02:00 (-2 records)", "TEMP. PV: -6.0 °C, 3.000 °C/min", "HUMI. PV: -3.6 %, 1.800 %/min"},
+      {0, 1, "B\u2212A: 00:00:30 (1 record)", "TEMP. PV: 0.6 °C, 1.200 °C/min", "HUMI. PV: -0.6 %, -1.200 %/min"},
       {2, 3, "B\u2212A: 00:00:00 (1 record)", "TEMP. PV: 0.5 °C", "HUMI. PV: -1.6 %"},
-      {0, 4, "B\u2212A: time unknown (4 records)", "TEMP. PV: 10.5 °C", "HUMI. PV: 1 %"},
-      {0, 5, "B\u2212A: 1 d 00:02:00 (5 records)", "TEMP. PV: 1.5 °C, 0.00104022 °C/min",
-       "HUMI. PV: 12 %, 0.00832178 %/min"},
+      {0, 4, "B\u2212A: time unknown (4 records)", "TEMP. PV: 10.5 °C", "HUMI. PV: 1.0 %"},
+      // 1.5 / 1442 and 12 / 1442 per minute: fixed decimals, never "1.04e-03".
+      {0, 5, "B\u2212A: 1 d 00:02:00 (5 records)", "TEMP. PV: 1.5 °C, 0.001 °C/min", "HUMI. PV: 12.0 %, 0.008 %/min"},
   };
   QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
   for (const auto& c : cases) {
@@ -335,6 +339,109 @@ TEST_P(ChartReadoutTest, RepaintsLeaveNothingBehind) {
   onScreenMatchesFreshPaint("End");
   QTest::mouseMove(&window, QPoint(10, 10));
   onScreenMatchesFreshPaint("left");
+}
+
+// A log as the controller writes it: values with one decimal ("25.0"), time
+// stamps in the legacy code page, 1,500 records. The box shows the values
+// with the log's decimals, the MV (the controller's output) in %, the labels
+// as text in the box and the marker lines, and counts with thousands separated.
+TEST_P(ChartReadoutTest, ShowsALogsTextsAsTheLogWritesThem) {
+  std::string log;
+  for (int i = 0; i < 1500; ++i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", 8 + i / 3600, i / 60 % 60, i % 60);
+    // "\xB0\xA1" is U+AC00 (HANGUL SYLLABLE GA) in CP949.
+    log += std::to_string(i + 1) + "\t2026-03-02\t\xB0\xA1 " + time + "\t25.0\t" + (i % 2 ? "24.5" : "25.0") +
+           "\t40.0\t50.0\t55.5\t60.0\r\n";
+  }
+  auto set = std::make_shared<TrendDataSet>();
+  ASSERT_TRUE(ParseLogBuffer(log, *set, 1).ok);
+  LoadSet(set);
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
+  QTest::keyClick(plot(), Qt::Key_Home);
+  QTest::keyClick(plot(), Qt::Key_A);
+  QTest::keyClick(plot(), Qt::Key_End);
+  QTest::keyClick(plot(), Qt::Key_B);
+  const QString ga(QChar(0xAC00));
+  const QStringList want = {ga + " 08:24:59",
+                            "TEMP. SV: 25.0 °C",
+                            "TEMP. PV: 24.5 °C",
+                            "TEMP. MV: 40.0 %",
+                            "HUMI. SV: 50.0 %",
+                            "HUMI. PV: 55.5 %",
+                            "HUMI. MV: 60.0 %",
+                            "A: 2026-03-02 " + ga + " 08:00:00",
+                            "B: 2026-03-02 " + ga + " 08:24:59",
+                            QString::fromUtf8("B\u2212A: time unknown (1,499 records)")};
+  const QStringList lines = readout()->Lines();
+  ASSERT_GE(lines.size(), want.size()) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[0], "2026-03-02 " + want[0]);
+  for (qsizetype i = 1; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << i;
+  EXPECT_EQ(lines.value(want.size()), "TEMP. SV: 0.0 °C");
+}
+
+// After a zoom (wheel, rectangle, double-click) or a pan, with no mouse move,
+// the cursor stands at the pointer again: its column is the pointer's, to
+// within half a record.
+TEST_P(ChartReadoutTest, FollowsThePointerThroughZoomAndPan) {
+  LoadSet(test::MakeTrend(2000));
+  const int y = MidY();
+  const int x = (plot()->axisRect()->left() + plot()->axisRect()->right()) / 2 + 37;
+  auto expectAtPointer = [&](const char* step, int at) {
+    QApplication::processEvents();
+    plot()->replot(QCustomPlot::rpImmediateRefresh);
+    ASSERT_TRUE(readout()->Cursor()) << step;
+    const double perRecord = plot()->axisRect()->width() / (chart->GetXMax() - chart->GetXMin());
+    EXPECT_LE(std::abs(readout()->CursorX() - at), perRecord / 2 + 1) << step;
+    EXPECT_EQ(readout()->Lines().value(0).toStdString(), std::string(data->Labels[*readout()->Cursor()])) << step;
+  };
+  Hover(x);
+  const std::size_t before = *readout()->Cursor();
+  QWheelEvent wheel(QPointF(x + 150, y), plot()->mapToGlobal(QPointF(x + 150, y)), QPoint(), QPoint(0, 480),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot(), &wheel);  // zooms about another place than the cursor's
+  expectAtPointer("wheel", x + 150);
+  EXPECT_NE(*readout()->Cursor(), before);
+  QTest::mousePress(plot(), Qt::RightButton, Qt::NoModifier, QPoint(x, y));
+  QTest::mouseMove(plot(), QPoint(x + 90, y));
+  QTest::mouseRelease(plot(), Qt::RightButton, Qt::NoModifier, QPoint(x + 90, y));
+  expectAtPointer("pan", x + 90);
+  QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(x - 200, y));
+  QTest::mouseMove(plot(), QPoint(x - 100, y));
+  QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(x - 100, y));
+  expectAtPointer("rectangle", x - 100);
+  QTest::mouseDClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  EXPECT_NEAR(chart->GetXMax() - chart->GetXMin(), 1999, 1e-9) << "the double-click showed all";
+  expectAtPointer("double-click", x);
+}
+
+// Widgets of the window over the plot (a button at its top left, edit boxes
+// at its bottom corners, as the windows place theirs): the box never lies
+// under one, and no legend entry does either.
+TEST_P(ChartReadoutTest, KeepsClearOfWidgetsOverThePlot) {
+  auto* button = new QPushButton(QStringLiteral("Range Graph"), &window);
+  const QPoint origin = plot()->mapTo(&window, QPoint(0, 0));
+  button->setGeometry(QRect(origin + QPoint(plot()->axisRect()->left() + 20, plot()->axisRect()->top() - 5),
+                            QSize(105, 25)));
+  std::vector<QLineEdit*> boxes;
+  for (int side : {0, 1}) {
+    auto* box = new QLineEdit(&window);
+    box->setGeometry(QRect(origin + QPoint(side ? plot()->width() - 57 : 0, plot()->height() - 25), QSize(57, 25)));
+    boxes.push_back(box);
+  }
+  for (QWidget* w : window.findChildren<QWidget*>()) w->show();
+  for (int s = 0; s < kSeriesCount; ++s)
+    chart->SetSeriesLegend(s, QStringLiteral("Legend of series %1").arg(s));
+  LoadSet(test::MakeTrend(300));
+  auto inPlot = [&](QWidget* w) { return QRect(plot()->mapFrom(&window, w->pos()), w->size()); };
+  for (int x = plot()->axisRect()->left(); x < plot()->axisRect()->left() + 120; x += 7) {
+    Hover(x);
+    ASSERT_FALSE(readout()->BoxRect().isEmpty()) << x;
+    EXPECT_FALSE(readout()->BoxRect().intersects(inPlot(button))) << x;
+  }
+  for (int i = 0; i < plot()->legend->itemCount(); ++i)
+    for (QLineEdit* box : boxes)
+      EXPECT_FALSE(plot()->legend->item(i)->outerRect().intersects(inPlot(box))) << "legend entry " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -42,22 +43,23 @@ QString Cell(const QTableWidget* t, int row, int col) {
 TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   const TrendDataSet data = View();
   StatisticsDialog dialog(
-      nullptr, "records 1 to 5 of 5",
+      nullptr, StatisticsRange{0, 4, 5},
       [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 4, tol); },
       [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, {2.0, 5.0});
   dialog.show();
   const QTableWidget* t = dialog.Table();
+  const QTableWidget* loops = dialog.LoopTable();
   // TEMP. PV: 25, 26, 30, 31, 25 -> mean 27.4, sample std. dev. sqrt(33.2 / 4) = 2.88.
   EXPECT_EQ(Cell(t, 1, 0), "TEMP. PV");
   EXPECT_EQ(Cell(t, 1, 1), "25.00");
   EXPECT_EQ(Cell(t, 1, 2), "31.00");
   EXPECT_EQ(Cell(t, 1, 3), "27.40");
   EXPECT_EQ(Cell(t, 1, 4), "2.88");
-  EXPECT_EQ(Cell(t, 6, 1), "6.00");    // largest |PV - SV|
-  EXPECT_EQ(Cell(t, 7, 1), "60.0%");   // 3 of 5 within ±2
-  EXPECT_EQ(Cell(t, 8, 1), "2 records");
-  EXPECT_EQ(Cell(t, 8, 2), "from 2026-03-02 08:00:30");
-  EXPECT_EQ(Cell(t, 10, 1), "100.0%");  // humidity holds exactly
+  EXPECT_EQ(Cell(loops, 0, 2), "6.00");    // largest |PV - SV|
+  EXPECT_EQ(Cell(loops, 0, 3), "60.0%");   // 3 of 5 within ±2
+  EXPECT_EQ(Cell(loops, 0, 4), "2");
+  EXPECT_EQ(Cell(loops, 0, 5), "2026-03-02 08:00:30");
+  EXPECT_EQ(Cell(loops, 1, 3), "100.0%");  // humidity holds exactly
 
   // The user types a tolerance of 5.5: 4 of 5 within, the stretch is one record.
   std::array<double, 2> told{};
@@ -67,16 +69,50 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   box->selectAll();
   QTest::keyClicks(box, "5.5");
   QTest::keyClick(box, Qt::Key_Tab);
-  EXPECT_EQ(Cell(t, 7, 1), "80.0%");
-  EXPECT_EQ(Cell(t, 8, 1), "1 record");
-  EXPECT_EQ(Cell(t, 8, 2), "from 2026-03-02 08:00:45");
+  EXPECT_EQ(Cell(loops, 0, 3), "80.0%");
+  EXPECT_EQ(Cell(loops, 0, 4), "1");
+  EXPECT_EQ(Cell(loops, 0, 5), "2026-03-02 08:00:45");
   EXPECT_EQ(told[0], 5.5);
 
-  // "Copy": tab-separated lines, one a row, as a spreadsheet pastes them.
+  // "Copy": the records' range, then both tables as tab-separated lines, one
+  // a row, as a spreadsheet pastes them; the stretch's start under its own heading.
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
     if (b->text() == "Copy") QTest::mouseClick(b, Qt::LeftButton);
-  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1 + t->rowCount());
-  EXPECT_EQ(lines[0], "Series\tMin\tMax\tMean\tStd. dev.");
-  EXPECT_EQ(lines[2], "TEMP. PV\t25.00\t31.00\t27.40\t2.88");
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  const QStringList want = {
+      "First record\t2026-03-02 08:00:00",
+      "Last record\t2026-03-02 08:01:00",
+      "Records\t5",
+      "",
+      "Series\tMin\tMax\tMean\tStd. dev.",
+  };
+  ASSERT_GE(lines.size(), want.size() + 9);
+  for (qsizetype i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << i;
+  EXPECT_EQ(lines[6], "TEMP. PV\t25.00\t31.00\t27.40\t2.88");
+  EXPECT_EQ(lines[11], "");
+  EXPECT_EQ(lines[12],
+            "Loop\tTolerance ±\tLargest deviation\tWithin tolerance\tLongest stretch outside (records)\tStretch starts");
+  EXPECT_EQ(lines[13], "TEMP. PV-SV (°C)\t5.50\t6.00\t80.0%\t1\t2026-03-02 08:00:45");
+}
+
+// 2,999 of 3,000 records within is not "100.0%", 1 of 3,000 is not "0.0%";
+// the count of a long stretch has its thousands separated.
+TEST(StatisticsDialogTest, AShareNeverRoundsToAllOrNothing) {
+  TrendDataSet data;
+  for (int i = 0; i < 3000; ++i) {
+    data.TempSv.push_back(25);
+    data.TempPv.push_back(i == 700 ? 40 : 25);  // one record outside
+    data.TempMv.push_back(0);
+    data.HumiSv.push_back(50);
+    data.HumiPv.push_back(i == 700 ? 50 : 80);  // one record inside
+    data.HumiMv.push_back(0);
+    data.Labels.push_back("2026-03-02", "08:00:00");
+  }
+  StatisticsDialog dialog(
+      nullptr, StatisticsRange{0, 2999, 3000},
+      [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 2999, tol); },
+      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, {2.0, 5.0});
+  EXPECT_EQ(Cell(dialog.LoopTable(), 0, 3), "99.9%");
+  EXPECT_EQ(Cell(dialog.LoopTable(), 1, 3), "0.1%");
+  EXPECT_EQ(Cell(dialog.LoopTable(), 1, 4), "2,299");  // records 701 .. 2999
 }

@@ -161,3 +161,46 @@ TEST(FormatNumber, FewerSignificantDigitsRound) {
   EXPECT_EQ(FormatNumber(123456789, 6), "1.23457e+08");
 }
 }  // namespace
+
+namespace {
+// The named styles, against texts written out by hand: fixed decimals (the
+// statistics, rates and values with their log's decimals) never show a
+// negative zero, counts group their thousands, and a share never rounds to
+// all or nothing while the records say otherwise.
+TEST(FormatNumber, NamedStyles) {
+  const struct {
+    double value;
+    NumberStyle style;
+    const char* text;
+  } cases[] = {{25, NumberStyle::Fixed(1), "25.0"},         {-0.004, NumberStyle::Fixed(2), "0.00"},
+               {-0.0, NumberStyle::Fixed(2), "0.00"},       {-0.005001, NumberStyle::Fixed(2), "-0.01"},
+               {2.675, NumberStyle::Fixed(2), "2.67"},  // the double below 2.675
+               {6.12e-05, NumberStyle::Fixed(4), "0.0001"}, {-1e-9, NumberStyle::Fixed(0), "0"},
+               {3600, NumberStyle::Count(), "3,600"},       {10000000, NumberStyle::Count(), "10,000,000"},
+               {999, NumberStyle::Count(), "999"},          {-1234567, NumberStyle::Count(), "-1,234,567"},
+               {-0.3, NumberStyle::Count(), "0"},           {INFINITY, NumberStyle::Fixed(2), "inf"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value, c.style), c.text) << c.value;
+
+  const struct {
+    std::uint64_t part, whole;
+    const char* text;
+  } shares[] = {{396, 1000, "39.6%"}, {1, 3, "33.3%"},     {2, 3, "66.7%"},       {1999, 2000, "99.9%"},
+                {9999, 10000, "99.9%"}, {1, 10000, "0.1%"}, {0, 10000, "0.0%"},    {10000, 10000, "100.0%"},
+                {1, 2000, "0.1%"},     {3, 8, "37.5%"},     {1, 1, "100.0%"}};
+  for (const auto& s : shares) EXPECT_EQ(FormatShare(s.part, s.whole), s.text) << s.part << "/" << s.whole;
+}
+
+// The decimals a field is written with, as the log reader records them.
+TEST(FormatNumber, DecimalsWrittenAndDecimalsOf) {
+  const struct {
+    const char* text;
+    int decimals;
+  } written[] = {{"25.0", 1}, {"25", 0}, {"-4.50", 2}, {" 1 2.3 4", 2}, {"2.5E-2", 3}, {"2.5E+3", 0},
+                 {"&H1F", 0}, {"abc", 0}, {"25.0C", 1}, {".125", 3}};
+  for (const auto& w : written) EXPECT_EQ(DecimalsWritten(w.text), w.decimals) << w.text;
+  EXPECT_EQ(DecimalsOf(0.1), 1);
+  EXPECT_EQ(DecimalsOf(2.0), 0);
+  EXPECT_EQ(DecimalsOf(0.05), 2);
+  EXPECT_EQ(DecimalsOf(1.0 / 3), 9);
+}
+}  // namespace

@@ -3,11 +3,15 @@
 // tolerance written out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "data/LogReader.h"
 #include "data/Statistics.h"
 
 using namespace qx770;
@@ -57,7 +61,96 @@ void ExpectSeries(const SeriesStats& got, const SeriesStats& want, const char* w
   EXPECT_NEAR(got.stdDev, want.stdDev, 1e-9 * (1 + want.stdDev)) << what;
 }
 
+// "25.15" as a whole number of hundredths (2515), by hand from its digits.
+long long Hundredths(const std::string& text) {
+  const bool negative = text[0] == '-';
+  long long whole = 0, cents = 0;
+  std::size_t i = negative ? 1 : 0;
+  for (; i < text.size() && text[i] != '.'; ++i) whole = whole * 10 + (text[i] - '0');
+  int decimals = 0;
+  for (++i; i < text.size(); ++i, ++decimals) cents = cents * 10 + (text[i] - '0');
+  if (decimals == 1) cents *= 10;
+  return (negative ? -1 : 1) * (whole * 100 + cents);
+}
+
+struct Pair {
+  const char* sv;
+  const char* pv;
+};
+
+struct IntegerLoop {
+  std::size_t within = 0, longest = 0, longestStart = 0;
+  long long maxHundredths = 0;
+};
+
+// The loop's figures worked out in hundredths, as whole numbers.
+IntegerLoop IntegerReference(const std::vector<Pair>& pairs, const std::string& tolerance) {
+  IntegerLoop r;
+  const long long allowed = Hundredths(tolerance);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const long long dev = std::llabs(Hundredths(pairs[i].pv) - Hundredths(pairs[i].sv));
+    r.maxHundredths = std::max(r.maxHundredths, dev);
+    r.within += dev <= allowed;
+    run = dev > allowed ? run + 1 : 0;
+    if (run > r.longest) r.longest = run, r.longestStart = i + 1 - run;
+  }
+  return r;
+}
+
 }  // namespace
+
+// Readings on and around the edge of the tolerance, one-decimal and
+// two-decimal logs, both loops, a different tolerance per loop: the share and
+// the stretches match a count in whole hundredths. In binary 25.1 - 25.0 is
+// 0.10000000000000142; a reading exactly on the edge is inside.
+TEST(StatisticsTest, ToleranceEdgeMatchesWholeNumberReference) {
+  const std::vector<Pair> oneDecimal = {
+      {"25.0", "25.1"}, {"25.0", "24.9"}, {"25.0", "25.2"}, {"25.3", "25.4"}, {"25.3", "25.2"}, {"25.3", "25.5"},
+      {"-40.0", "-39.9"}, {"-40.0", "-40.1"}, {"85.0", "87.0"}, {"85.0", "82.9"}, {"85.0", "83.0"}, {"25.1", "25.1"},
+      {"0.1", "0.2"}, {"0.3", "0.1"}, {"150.0", "150.1"}, {"150.0", "150.3"}, {"25.0", "25.1"}, {"25.0", "25.1"}};
+  const std::vector<Pair> twoDecimals = {
+      {"50.25", "50.35"}, {"50.25", "50.15"}, {"50.25", "50.36"}, {"50.25", "50.30"}, {"85.00", "85.10"},
+      {"85.00", "84.95"}, {"85.00", "86.25"}, {"85.00", "83.75"}, {"12.34", "12.44"}, {"12.34", "12.24"},
+      {"0.01", "0.02"},   {"90.50", "90.60"}, {"90.50", "90.61"}, {"90.50", "90.50"}, {"33.33", "33.43"}};
+  const struct {
+    const char* temp;
+    const char* humi;
+  } tolerances[] = {{"0.1", "0.1"}, {"0.2", "0.05"}, {"2.0", "1.25"}, {"0", "0.01"}, {"0.05", "0.11"}, {"2.1", "0"}};
+  // Each log: the first pair list in the temperature loop, the second in the
+  // humidity loop, record by record (the shorter list starts again).
+  for (const bool swapped : {false, true}) {
+    const std::vector<Pair>& temp = swapped ? twoDecimals : oneDecimal;
+    const std::vector<Pair>& humi = swapped ? oneDecimal : twoDecimals;
+    const std::size_t n = std::max(temp.size(), humi.size());
+    std::vector<Pair> tempRows, humiRows;
+    std::string log;
+    for (std::size_t i = 0; i < n; ++i) {
+      tempRows.push_back(temp[i % temp.size()]);
+      humiRows.push_back(humi[i % humi.size()]);
+      log += std::to_string(i + 1) + "\t2026-03-02\t08:00:00\t" + tempRows[i].sv + "\t" + tempRows[i].pv + "\t40.0\t" +
+             humiRows[i].sv + "\t" + humiRows[i].pv + "\t60.0\r\n";
+    }
+    TrendDataSet d;
+    ASSERT_TRUE(ParseLogBuffer(log, d, 1).ok);
+    ASSERT_EQ(d.Count(), n);
+    for (const auto& tol : tolerances) {
+      const ViewStats s = ComputeViewStats(d, 0, n - 1, {std::stod(tol.temp), std::stod(tol.humi)});
+      const IntegerLoop want[2] = {IntegerReference(tempRows, tol.temp), IntegerReference(humiRows, tol.humi)};
+      for (int l = 0; l < 2; ++l) {
+        const std::string what = std::string(swapped ? "two-decimal temperature" : "one-decimal temperature") +
+                                  ", loop " + std::to_string(l) + ", tolerances " + tol.temp + "/" + tol.humi;
+        EXPECT_EQ(s.loops[l].compared, n) << what;
+        EXPECT_EQ(s.loops[l].within, want[l].within) << what;
+        EXPECT_EQ(s.loops[l].longestOutside, want[l].longest) << what;
+        if (want[l].longest) {
+          EXPECT_EQ(s.loops[l].longestOutsideStart, want[l].longestStart) << what;
+        }
+        EXPECT_EQ(s.loops[l].maxDeviation, double(want[l].maxHundredths) / 100) << what;
+      }
+    }
+  }
+}
 
 TEST(StatisticsTest, ToleranceTable) {
   // Deviations |PV - SV| per record, tolerance 2.0.

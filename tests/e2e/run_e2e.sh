@@ -326,6 +326,33 @@ click_twips "$RANGE" 120 1800 3495 375
 wait_window_gone "Range Graph View" 10 || fail "the range window did not close"
 shot 08-range-closed
 
+step "A with the focus in the file list and the pointer over the chart: a marker, the same log stays shown"
+# A log whose name starts with A joins the list: the list's type-ahead would
+# choose it. The key is the chart's while the pointer is over it.
+cp "$WORK/data/$FIRST_LOG" "$WORK/data/AGING_TEST.DAT"
+sleep 2.5   # the list picks up the new log
+# The first entry (the new log), then Down: a log whose name does not start
+# with A is shown, the focus in the list.
+xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
+sleep 1
+xdotool key Down
+sleep 2
+FILE_LIST=(240 360 3255 2070)
+xdotool mousemove --window "$MAIN" "$(px 7000)" "$(px 6000)"
+sleep 1
+grab_region "$MAIN" "$WORK/list_before.png" "${FILE_LIST[@]}"
+grab_region "$MAIN" "$WORK/chart_before_a.png" "${MAIN_CHART[@]}"
+xdotool key a
+sleep 1
+shot 08b-key-a-over-the-chart
+grab_region "$MAIN" "$WORK/list_after.png" "${FILE_LIST[@]}"
+n=$(changed_pixels "$WORK/list_before.png" "$WORK/list_after.png" || true)
+[ "$n" = 0 ] || fail "A changed the file list ($n pixels): another log was chosen"
+grab_region "$MAIN" "$WORK/chart_after_a.png" "${MAIN_CHART[@]}"
+n=$(changed_pixels "$WORK/chart_before_a.png" "$WORK/chart_after_a.png" || true)
+echo "   chart pixels changed by the marker: $n"
+((n > 50)) || fail "A drew no marker on the chart"
+
 step "close box: \"Quit?\" in \"Confirm\", answer No"
 wmctrl -c "QX770 - Graph Viwer V1.1.0"
 CONFIRM=$(wait_window "Confirm" 10) || fail "closing did not ask \"Quit?\""

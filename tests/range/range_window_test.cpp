@@ -352,5 +352,22 @@ TEST_F(RangeTest, ReadoutShowsTheRecordsOfTheRange) {
   EXPECT_TRUE(lines.contains(QStringLiteral("TEMP. PV: 21.25 °C"))) << lines.join('|').toStdString();
 }
 
+// In a freshly opened range window A and B work at once, with the pointer
+// over the chart and without a click on it first.
+TEST_F(RangeTest, MarkerKeysWorkWithoutAClickFirst) {
+  Load(40);
+  auto sub = OpenSub();
+  sub->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
+  auto* plot = static_cast<QCustomPlot*>(sub->ChartFX1->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  auto* readout = sub->ChartFX1->findChild<ChartReadout*>();
+  ASSERT_FALSE(plot->hasFocus());
+  QTest::mouseMove(plot, QPoint(int(std::lround(plot->xAxis->coordToPixel(12))), plot->axisRect()->rect().center().y()));
+  QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : sub.get();
+  QTest::keyClick(focused, Qt::Key_A);
+  EXPECT_EQ(readout->Marker(ChartReadout::MarkerA), 12u);
+}
+
 }  // namespace
 }  // namespace qx770::test

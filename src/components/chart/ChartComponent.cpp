@@ -34,6 +34,7 @@ constexpr int kTopMargin = 10;
 constexpr int kRightMargin = 10;
 constexpr int kMaxPenWidth = 50;
 constexpr double kMinXWidth = 1.0;  // narrowest zoom, in points
+const QMargins kLegendMargins(7, 5, 7, 4);  // QCustomPlot's own
 
 // The plot below uses QCustomPlot's protected paint buffers (mPaintBuffers,
 // QCPAbstractPaintBuffer's mSize and mDevicePixelRatio) and its background
@@ -96,11 +97,16 @@ class ChartPlot : public QCustomPlot {
   // paints its labels spaced for the wrong width. The screen layout comes
   // back afterwards.
   void PaintAt(QCPPainter& painter, int width, int height) {
+    // The indents that keep the legend clear of the window's widgets are
+    // for the screen only.
+    const QMargins legendOnScreen = legend->margins();
+    legend->setMargins(kLegendMargins);
     const QRect screen = viewport();
     setViewport(QRect(0, 0, width, height));
     updateLayout();
     setViewport(screen);
     toPainter(&painter, width, height);
+    legend->setMargins(legendOnScreen);
     updateLayout();
   }
 
@@ -209,8 +215,27 @@ struct ChartComponent::Impl {
   void SetData(std::shared_ptr<ChartSeriesData> shown);
   void SetXRange(double lower, double upper);
   void SyncScrollBar();
+  void KeepLegendClear();
   void Replot() { plot->replot(QCustomPlot::rpQueuedReplot); }
 };
+
+// The legend's entries stand clear of the widgets over the plot's bottom
+// corners (the windows' Y-range boxes): its sides are indented past them.
+void ChartComponent::Impl::KeepLegendClear() {
+  QCPLegend* legend = plot->legend;
+  const QRect band = legend->outerRect();
+  const int middle = plot->width() / 2;
+  int left = 0, right = 0;
+  for (const QRect& o : readout->Obstacles()) {
+    if (band.isEmpty() || o.bottom() < band.top() || o.top() > band.bottom()) continue;
+    if (o.center().x() < middle)
+      left = std::max(left, o.right() + 1 - band.left());
+    else
+      right = std::max(right, band.right() + 1 - o.left());
+  }
+  const QMargins margins = kLegendMargins + QMargins(std::max(0, left), 0, std::max(0, right), 0);
+  if (legend->margins() != margins) legend->setMargins(margins);
+}
 
 // The visible series in the order the plot draws them (back to front).
 std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* painter) const {
@@ -325,7 +350,10 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   // starts the batch.)
   d->batch = std::make_unique<ReplotBatch>([this](const QCPPainter* painter) { return d->BatchEntries(painter); });
   for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
-  connect(plot, &QCustomPlot::beforeReplot, this, [this] { d->replotting = true; });
+  connect(plot, &QCustomPlot::beforeReplot, this, [this] {
+    d->replotting = true;
+    d->KeepLegendClear();
+  });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
     if (std::exchange(d->replotting, false)) d->batch->Start(nullptr);
   });
@@ -333,6 +361,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->legend->setBrush(Qt::NoBrush);
   plot->legend->setBorderPen(Qt::NoPen);
   plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  plot->legend->setMargins(kLegendMargins);
   plot->plotLayout()->addElement(1, 0, plot->legend);
   plot->plotLayout()->setRowStretchFactor(1, 0.001);
 
@@ -700,12 +729,9 @@ std::shared_ptr<const TrendDataSet> ChartComponent::Data() const {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView() const {
-  const std::size_t n = d->data ? d->data->count : 0;
-  if (n == 0) return std::nullopt;
-  const QCPRange r = d->plot->xAxis->range();
-  const double first = std::max(0.0, std::ceil(r.lower)), last = std::min(double(n - 1), std::floor(r.upper));
-  if (!(first <= last)) return std::nullopt;
-  return std::make_pair(d->data->first + std::size_t(first), d->data->first + std::size_t(last));
+  const auto points = d->readout->PointsInView();
+  if (!points) return std::nullopt;
+  return std::make_pair(d->data->first + points->first, d->data->first + points->second);
 }
 
 // The chart's menu, at the place of a right-click that did not drag.

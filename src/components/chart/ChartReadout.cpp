@@ -1,6 +1,12 @@
 #include "components/chart/ChartReadout.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -10,7 +16,8 @@
 
 #include "components/chart/TrendPlottable.h"
 #include "data/MarkerSpan.h"
-#include "data/ParseLeadingNumber.h"
+#include "components/TextDecoding.h"
+#include "data/NumberFormat.h"
 
 namespace qx770 {
 namespace {
@@ -18,14 +25,27 @@ namespace {
 constexpr int kPadding = 4;      // inside the box
 constexpr int kGap = 10;         // between the described points and the box
 constexpr int kDotRadius = 3;    // the marks on the described points
-constexpr int kDiffDigits = 10;  // significant digits of a difference (drops the subtraction's noise)
-constexpr int kRateDigits = 6;
+constexpr int kDiffDigits = 10;  // significant digits of a difference where the log's decimals are unknown
+constexpr int kRateDecimals = 2;  // a rate per minute has this many decimals more than its values
 const QColor kCursorColour(40, 40, 40);
 const QColor kMarkerColour(0, 0, 160);
 
-QString Unit(int series) { return series < 3 ? QStringLiteral("°C") : QStringLiteral("%"); }
+// The temperatures in °C; humidity and both MVs (the controller's output) in %.
+QString Unit(int series) { return series < 2 ? QStringLiteral("°C") : QStringLiteral("%"); }
 
-QString Number(double v, int digits = 15) { return QString::fromStdString(FormatNumber(v, digits)); }
+QString Number(double v, NumberStyle style) { return QString::fromStdString(FormatNumber(v, style)); }
+
+// A value of series s with the decimals its log writes it with.
+NumberStyle ValueStyle(const TrendDataSet& set, int s) {
+  return set.Decimals[s] == kDecimalsUnknown ? NumberStyle::Significant() : NumberStyle::Fixed(set.Decimals[s]);
+}
+NumberStyle DifferenceStyle(const TrendDataSet& set, int s) {
+  return set.Decimals[s] == kDecimalsUnknown ? NumberStyle::Significant(kDiffDigits)
+                                             : NumberStyle::Fixed(set.Decimals[s]);
+}
+NumberStyle RateStyle(const TrendDataSet& set, int s) {
+  return NumberStyle::Fixed(std::max(0, set.Decimals[s]) + kRateDecimals);
+}
 
 }  // namespace
 
@@ -36,7 +56,9 @@ ChartReadout::ChartReadout(QCustomPlot* plot, SetRange setRange)
   setGeometry(plot->rect());
   plot->setMouseTracking(true);
   plot->setFocusPolicy(Qt::ClickFocus);
-  plot->installEventFilter(this);
+  // The plot's events, and A and B for the other widgets of its window (one
+  // filter for both, so that no event is seen twice).
+  qApp->installEventFilter(this);
   // A replot follows every change of the axes: the cursor and markers keep
   // their records, so their columns are worked out again.
   connect(plot, &QCustomPlot::afterReplot, this, &ChartReadout::RepaintAll);
@@ -70,6 +92,24 @@ void ChartReadout::AddMenuActions(QMenu& menu, const QPoint& plotPos) {
   clear->setEnabled(markers_[MarkerA] || markers_[MarkerB]);
 }
 
+bool ChartReadout::MarkerKeyAtPointer(int key) {
+  if ((key != Qt::Key_A && key != Qt::Key_B) || !pointer_ || !plot_->isVisible() || !plot_->underMouse()) return false;
+  if (!HoverArea().contains(*pointer_)) return false;
+  const std::optional<std::size_t> record = RecordAt(pointer_->x());
+  if (!record) return false;
+  SetMarker(key == Qt::Key_A ? MarkerA : MarkerB, *record);
+  return true;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ChartReadout::PointsInView() const {
+  const std::size_t n = Count();
+  if (n == 0) return std::nullopt;
+  const QCPRange r = plot_->xAxis->range();
+  const double first = std::max(0.0, std::ceil(r.lower)), last = std::min(double(n - 1), std::floor(r.upper));
+  if (!(first <= last)) return std::nullopt;
+  return std::make_pair(std::size_t(first), std::size_t(last));
+}
+
 QStringList ChartReadout::Lines() const {
   QStringList texts;
   if (shown_)
@@ -79,23 +119,61 @@ QStringList ChartReadout::Lines() const {
 
 // ---- Input ------------------------------------------------------------------
 
+namespace {
+
+// A widget that takes typed letters as text: there A and B stay letters.
+bool TakesText(const QWidget* w) {
+  if (!w) return false;
+  if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+      qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+    return true;
+  const auto* combo = qobject_cast<const QComboBox*>(w);
+  return combo && combo->isEditable();
+}
+
+}  // namespace
+
 bool ChartReadout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != plot_) return false;
+  if (watched != plot_) {
+    // A key for another widget of the plot's window, with the pointer over
+    // the plot: A and B set the markers there (a list's type-ahead would
+    // otherwise take them and choose another log).
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier & ~Qt::ShiftModifier || target->window() != plot_->window() ||
+        TakesText(target))
+      return false;
+    return MarkerKeyAtPointer(key->key());
+  }
   switch (event->type()) {
     case QEvent::Resize:
       setGeometry(plot_->rect());
       break;
     case QEvent::MouseMove: {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      pointer_ = at;
+      cursorAtPointer_ = true;
       if (HoverArea().contains(at))
         MoveCursor(RecordAt(at.x()), false);
       else
         Hide();
       break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      pointer_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+      break;
+    case QEvent::Wheel:
+      pointer_ = static_cast<QWheelEvent*>(event)->position().toPoint();
+      break;
     case QEvent::Leave:
+      pointer_.reset();
+      Hide();
+      break;
     case QEvent::FocusOut:
-      if (event->type() == QEvent::Leave || !plot_->underMouse()) Hide();
+      if (!plot_->underMouse()) Hide();
       break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
@@ -123,6 +201,7 @@ bool ChartReadout::HandleKey(int key) {
     if (shown_ && cursor_) SetMarker(key == Qt::Key_A ? MarkerA : MarkerB, *cursor_);
     return true;
   }
+  cursorAtPointer_ = false;
   // Without a cursor the keys start from the middle of the view.
   const std::size_t from = cursor_ && *cursor_ < n ? *cursor_ : RecordAt(plot_->axisRect()->center().x()).value_or(0);
   std::size_t to = from;
@@ -172,11 +251,9 @@ QRect ChartReadout::HoverArea() const {
 
 // The record nearest pixel column x among those in view.
 std::optional<std::size_t> ChartReadout::RecordAt(int x) const {
-  const std::size_t n = Count();
-  if (n == 0) return std::nullopt;
-  const QCPRange r = plot_->xAxis->range();
-  const double first = std::max(0.0, std::ceil(r.lower)), last = std::min(double(n - 1), std::floor(r.upper));
-  if (!(first <= last)) return std::nullopt;
+  const auto view = PointsInView();
+  if (!view) return std::nullopt;
+  const double first = double(view->first), last = double(view->second);
   const double at = std::round(plot_->xAxis->pixelToCoord(x));
   return std::size_t(std::clamp(std::isnan(at) ? first : at, first, last));
 }
@@ -204,7 +281,21 @@ void ChartReadout::Hide() {
   RepaintChanged();
 }
 
+// After a zoom or a pan the record under the pointer is another one.
+void ChartReadout::FollowPointer() {
+  if (!cursorAtPointer_ || !pointer_ || !plot_->underMouse()) return;
+  if (HoverArea().contains(*pointer_)) {
+    if (const std::optional<std::size_t> record = RecordAt(pointer_->x())) {
+      cursor_ = record;
+      shown_ = true;
+      return;
+    }
+  }
+  shown_ = false;
+}
+
 void ChartReadout::RepaintAll() {
+  FollowPointer();
   Relayout();
   update();
   painted_ = Painted();
@@ -262,12 +353,13 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   const TrendDataSet& set = *data.set;
   auto label = [&](std::size_t point) {
     const std::size_t i = data.first + point;
-    return i < set.Labels.size() ? QString::fromUtf8(set.Labels[i].data(), qsizetype(set.Labels[i].size())) : QString();
+    return i < set.Labels.size() ? DecodeText(set.Labels[i]) : QString();
   };
   std::vector<Line> lines{{label(*cursor_), Qt::black}};
   for (TrendPlottable* p : shown) {
     if (*cursor_ < data.Points(p->Series()))
-      lines.push_back({p->name() + QStringLiteral(": ") + Number(set.Series(p->Series())[data.first + *cursor_]) + ' ' +
+      lines.push_back({p->name() + QStringLiteral(": ") +
+                           Number(set.Series(p->Series())[data.first + *cursor_], ValueStyle(set, p->Series())) + ' ' +
                            Unit(p->Series()),
                        p->pen().color()});
   }
@@ -278,20 +370,39 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   const MarkerSpan span = ComputeMarkerSpan(set, data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
   const QString time = span.seconds ? QString::fromStdString(FormatDuration(*span.seconds)) : tr("time unknown");
   const QString records = std::abs(span.records) == 1 ? tr("%1 record") : tr("%1 records");
-  lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(span.records)), kMarkerColour});
+  const QString count = Number(double(span.records), NumberStyle::Count());
+  lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(count)), kMarkerColour});
   for (TrendPlottable* p : shown) {
     const int s = p->Series();
-    QString text = p->name() + QStringLiteral(": ") + Number(span.difference[s], kDiffDigits) + ' ' + Unit(s);
+    QString text = p->name() + QStringLiteral(": ") + Number(span.difference[s], DifferenceStyle(set, s)) + ' ' + Unit(s);
     if (span.perMinute[s])
-      text += QStringLiteral(", ") + Number(*span.perMinute[s], kRateDigits) + ' ' + Unit(s) + "/min";
+      text += QStringLiteral(", ") + Number(*span.perMinute[s], RateStyle(set, s)) + ' ' + Unit(s) + "/min";
     lines.push_back({text, p->pen().color()});
   }
   return lines;
 }
 
+// The widgets that stand over the plot (siblings of the chart or of a widget
+// that holds it: the window's buttons and edit boxes), in the plot's pixels.
+std::vector<QRect> ChartReadout::Obstacles() const {
+  std::vector<QRect> rects;
+  for (QWidget* holder = plot_->parentWidget(); holder; holder = holder->parentWidget()) {
+    for (QObject* child : holder->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || !w->isVisible() || w->isWindow() || w == this || w->isAncestorOf(plot_)) continue;
+      const QRect r(plot_->mapFrom(holder, w->geometry().topLeft()), w->size());
+      if (r.intersects(rect())) rects.push_back(r);
+    }
+    if (holder->isWindow()) break;
+  }
+  return rects;
+}
+
 // Beside the cursor, clear of every described point (in 3D the ribbons
 // reach to the right of the cursor): to the right where it fits in the plot
 // area (with the 3D depth), else to the left, else on the side with more room.
+// At the top of the plot area, or lower down where a widget over the plot
+// would cover it there.
 QRect ChartReadout::PlaceBox(QSize size) const {
   int reach = 0;
   for (TrendPlottable* p : ShownSeries())
@@ -301,8 +412,22 @@ QRect ChartReadout::PlaceBox(QSize size) const {
   const int roomRight = std::min(area.right() + reach, rect().right()) - (right + size.width());
   const int roomLeft = left - std::max(area.left(), rect().left());
   const int x = roomRight >= 0 || (roomLeft < 0 && roomRight >= roomLeft) ? right : left;
-  const int y = std::max(0, area.top() + kPadding);
-  return QRect(QPoint(x, y), size);
+  const int top = std::max(0, area.top() + kPadding);
+  const std::vector<QRect> obstacles = Obstacles();
+  std::vector<int> tops{top};
+  for (const QRect& o : obstacles) tops.push_back(o.bottom() + 1 + kPadding);
+  std::sort(tops.begin(), tops.end());
+  auto clear = [&](const QRect& box) {
+    return std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return o.intersects(box); });
+  };
+  for (const int side : {x, x == right ? left : right})
+    for (const int y : tops) {
+      const QRect box(QPoint(side, y), size);
+      if (y >= top && box.bottom() <= rect().bottom() && box.left() >= 0 && box.right() <= rect().right() &&
+          clear(box))
+        return box;
+    }
+  return QRect(QPoint(x, top), size);
 }
 
 void ChartReadout::paintEvent(QPaintEvent*) {

@@ -11,11 +11,18 @@
 //
 // Keys, with the plot focused: A and B put the marker at the cursor, Left and
 // Right move the cursor one record, Home and End go to the first and last
-// record (the view moves along when the cursor leaves it).
+// record (the view moves along when the cursor leaves it). A and B also work
+// while the pointer is over the plot and another widget has the focus (see
+// MarkerKeyAtPointer).
+//
+// After a zoom or a pan the box describes the record under the pointer again,
+// without a mouse move. It keeps clear of the widgets that stand over the plot
+// (buttons, edit boxes of the window).
 #include <QWidget>
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QCustomPlot;
@@ -34,6 +41,12 @@ class ChartReadout : public QWidget {
 
   enum MarkerId { MarkerA = 0, MarkerB = 1 };
   std::optional<std::size_t> Marker(MarkerId which) const { return markers_[which]; }
+  // A or B pressed while the pointer is over the plot: sets that marker at
+  // the record under it and returns true; false for any other key or place.
+  bool MarkerKeyAtPointer(int key);
+  // The points in view (first, last), counted from the chart's first record;
+  // nothing without data.
+  std::optional<std::pair<std::size_t, std::size_t>> PointsInView() const;
   void SetMarker(MarkerId which, std::size_t record);
   void ClearMarkers();
   // New data: no cursor, no markers.
@@ -48,6 +61,9 @@ class ChartReadout : public QWidget {
   int CursorX() const { return cursorX_; }
   QRect BoxRect() const { return shown_ ? box_ : QRect(); }
   QStringList Lines() const;
+  // The widgets of the window that stand over the plot (buttons, edit boxes),
+  // in the plot's pixels: the box keeps clear of them, and so does the legend.
+  std::vector<QRect> Obstacles() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +80,7 @@ class ChartReadout : public QWidget {
   QRect HoverArea() const;
   std::optional<std::size_t> RecordAt(int x) const;
   bool HandleKey(int key);
+  void FollowPointer();
   void MoveCursor(std::optional<std::size_t> record, bool keepInView);
   void Hide();
   void Relayout();
@@ -77,6 +94,8 @@ class ChartReadout : public QWidget {
   QCustomPlot* plot_;
   SetRange setRange_;
   std::optional<std::size_t> cursor_;
+  std::optional<QPoint> pointer_;  // where the mouse last was over the plot
+  bool cursorAtPointer_ = false;    // the cursor was put there by the mouse, not a key
   std::optional<std::size_t> markers_[2];
   bool shown_ = false;
   int cursorX_ = -1;

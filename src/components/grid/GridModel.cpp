@@ -13,8 +13,7 @@ QString FormatGridNumber(double value) { return QString::fromStdString(FormatNum
 QString FormatTwoDecimals(double value) {
   if (std::isnan(value)) value = 0;
   value = std::clamp(value, -kNumber2Limit, kNumber2Limit);
-  QString text = QString::number(value, 'f', 2);
-  return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+  return QString::fromStdString(FormatNumber(value, NumberStyle::Fixed(2)));
 }
 
 double ParseCellNumber(const QString& text) {

@@ -12,16 +12,21 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "data/NumberFormat.h"
+
 namespace qx770 {
 
 namespace {
 
 const char* const kColumns[] = {"Series", "Min", "Max", "Mean", "Std. dev."};
+const char* const kLoopColumns[] = {"Loop",      "Tolerance ±",       "Largest deviation",
+                                    "Within tolerance", "Longest stretch outside (records)", "Stretch starts"};
 const char* const kLoopNames[] = {"TEMP. PV-SV (°C)", "HUMI. PV-SV (%)"};
 
 // Numbers with "." whatever the locale, so that the copied table pastes the
 // same everywhere; two decimals as the grids show them.
-QString Number(double v) { return QString::number(v, 'f', 2); }
+QString Number(double v) { return QString::fromStdString(FormatNumber(v, NumberStyle::Fixed(2))); }
+QString Count(std::size_t n) { return QString::fromStdString(FormatCount(n)); }
 
 QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit) {
   auto* box = new QDoubleSpinBox(parent);
@@ -35,25 +40,58 @@ QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit
   return box;
 }
 
+QTableWidget* MakeTable(QWidget* parent, const char* const* columns, int count, int rows) {
+  auto* table = new QTableWidget(rows, count, parent);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->hide();
+  QStringList header;
+  for (int c = 0; c < count; ++c) header << QString::fromUtf8(columns[c]);
+  table->setHorizontalHeaderLabels(header);
+  return table;
+}
+
+void Put(QTableWidget* table, int row, int col, const QString& text) {
+  table->setItem(row, col, new QTableWidgetItem(text));
+}
+
+// A table as tab-separated lines: its header, then one line a row.
+QStringList TabLines(const QTableWidget* table) {
+  QStringList lines, header;
+  for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+  lines << header.join(QLatin1Char('\t'));
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c) {
+      const QTableWidgetItem* item = table->item(r, c);
+      cells << (item ? item->text() : QString());
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines;
+}
+
 }  // namespace
 
-StatisticsDialog::StatisticsDialog(QWidget* parent, const QString& view,
+StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
                                    std::function<ViewStats(std::array<double, 2>)> compute,
                                    std::function<QString(std::size_t)> label, std::array<double, 2> tolerances)
-    : QDialog(parent), compute_(std::move(compute)), label_(std::move(label)) {
+    : QDialog(parent), range_(range), compute_(std::move(compute)), label_(std::move(label)) {
   setWindowTitle(QStringLiteral("Statistics"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(view, this));
+  layout->addWidget(new QLabel(QStringLiteral("Records %1 to %2 of %3")
+                                   .arg(Count(range.first + 1), Count(range.last + 1), Count(range.total)),
+                               this));
+  layout->addWidget(new QLabel(QStringLiteral("From %1 to %2").arg(label_(range.first), label_(range.last)), this));
   auto* form = new QFormLayout;
   txtTolTemp = MakeTolerance(this, tolerances[0], QStringLiteral("°C"));
   txtTolHumi = MakeTolerance(this, tolerances[1], QStringLiteral("%"));
   form->addRow(QStringLiteral("Temperature tolerance"), txtTolTemp);
   form->addRow(QStringLiteral("Humidity tolerance"), txtTolHumi);
   layout->addLayout(form);
-  table_ = new QTableWidget(this);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->verticalHeader()->hide();
-  layout->addWidget(table_);
+  table_ = MakeTable(this, kColumns, int(std::size(kColumns)), kSeriesCount);
+  loopTable_ = MakeTable(this, kLoopColumns, int(std::size(kLoopColumns)), 2);
+  layout->addWidget(table_, 3);
+  layout->addWidget(loopTable_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
   layout->addWidget(buttons);
@@ -65,61 +103,55 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const QString& view,
       emit TolerancesChanged(Tolerances());
     });
   Recompute();
-  resize(780, 560);  // room for all twelve rows and the time stamps
+  resize(860, 520);  // room for all rows and the time stamps
 }
 
 std::array<double, 2> StatisticsDialog::Tolerances() const { return {txtTolTemp->value(), txtTolHumi->value()}; }
 
-void StatisticsDialog::Recompute() { Fill(compute_(Tolerances())); }
+void StatisticsDialog::Recompute() {
+  const ViewStats stats = compute_(Tolerances());
+  Fill(stats);
+  FillLoops(stats);
+}
 
 void StatisticsDialog::Fill(const ViewStats& stats) {
-  // Six series rows, then per loop: largest deviation, share within, longest
-  // stretch outside with its start.
-  table_->clear();
-  table_->setColumnCount(int(std::size(kColumns)));
-  table_->setRowCount(kSeriesCount + 2 * 3);
-  QStringList header;
-  for (const char* c : kColumns) header << QString::fromUtf8(c);
-  table_->setHorizontalHeaderLabels(header);
-  auto put = [this](int row, int col, const QString& text) { table_->setItem(row, col, new QTableWidgetItem(text)); };
+  table_->clearContents();
   for (int s = 0; s < kSeriesCount; ++s) {
     const SeriesStats& st = stats.series[s];
-    put(s, 0, QString::fromLatin1(kSeriesLegends[s]));
+    Put(table_, s, 0, QString::fromLatin1(kSeriesLegends[s]));
     if (st.count == 0) continue;
-    put(s, 1, Number(st.min));
-    put(s, 2, Number(st.max));
-    put(s, 3, Number(st.mean));
-    put(s, 4, Number(st.stdDev));
-  }
-  const std::array<double, 2> tol = Tolerances();
-  for (int l = 0; l < 2; ++l) {
-    const LoopStats& loop = stats.loops[l];
-    const int row = kSeriesCount + 3 * l;
-    const QString name = QString::fromUtf8(kLoopNames[l]);
-    put(row, 0, name + QStringLiteral(": largest deviation"));
-    put(row, 1, loop.compared ? Number(loop.maxDeviation) : QString());
-    put(row + 1, 0, name + QStringLiteral(": within ± %1").arg(Number(tol[l])));
-    put(row + 1, 1, loop.compared ? QString::number(100.0 * loop.ShareWithin(), 'f', 1) + QLatin1Char('%') : QString());
-    put(row + 2, 0, name + QStringLiteral(": longest stretch outside"));
-    put(row + 2, 1, QStringLiteral("%1 %2").arg(loop.longestOutside).arg(loop.longestOutside == 1 ? "record" : "records"));
-    if (loop.longestOutside) put(row + 2, 2, QStringLiteral("from ") + label_(loop.longestOutsideStart));
+    Put(table_, s, 1, Number(st.min));
+    Put(table_, s, 2, Number(st.max));
+    Put(table_, s, 3, Number(st.mean));
+    Put(table_, s, 4, Number(st.stdDev));
   }
   table_->resizeColumnsToContents();
 }
 
+// Per loop: its tolerance, the largest deviation, the share within, and the
+// longest stretch outside with the time stamp it starts at.
+void StatisticsDialog::FillLoops(const ViewStats& stats) {
+  loopTable_->clearContents();
+  const std::array<double, 2> tol = Tolerances();
+  for (int l = 0; l < 2; ++l) {
+    const LoopStats& loop = stats.loops[l];
+    Put(loopTable_, l, 0, QString::fromUtf8(kLoopNames[l]));
+    Put(loopTable_, l, 1, Number(tol[l]));
+    if (!loop.compared) continue;
+    Put(loopTable_, l, 2, Number(loop.maxDeviation));
+    Put(loopTable_, l, 3, QString::fromStdString(FormatShare(loop.within, loop.compared)));
+    Put(loopTable_, l, 4, Count(loop.longestOutside));
+    if (loop.longestOutside) Put(loopTable_, l, 5, label_(loop.longestOutsideStart));
+  }
+  loopTable_->resizeColumnsToContents();
+}
+
 QString StatisticsDialog::TableText() const {
   QStringList lines;
-  QStringList header;
-  for (int c = 0; c < table_->columnCount(); ++c) header << table_->horizontalHeaderItem(c)->text();
-  lines << header.join(QLatin1Char('\t'));
-  for (int r = 0; r < table_->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < table_->columnCount(); ++c) {
-      const QTableWidgetItem* item = table_->item(r, c);
-      cells << (item ? item->text() : QString());
-    }
-    lines << cells.join(QLatin1Char('\t'));
-  }
+  lines << QStringLiteral("First record\t") + label_(range_.first)
+        << QStringLiteral("Last record\t") + label_(range_.last)
+        << QStringLiteral("Records\t") + Count(range_.last - range_.first + 1) << QString();
+  lines << TabLines(table_) << QString() << TabLines(loopTable_);
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// "Statistics": the figures of the records in view, in a small table, with
-// the tolerances of the two loops and a "Copy" button that puts the table on
-// the clipboard as tab-separated text (a spreadsheet pastes it into cells).
+// "Statistics": the figures of the records in view, in two small tables (the
+// series, then the two control loops), with the tolerances of the two loops
+// and a "Copy" button that puts the records' range and both tables on the
+// clipboard as tab-separated text (a spreadsheet pastes it into cells).
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -15,19 +16,25 @@ class QTableWidget;
 
 namespace qx770 {
 
+// The records the figures cover: first..last (0-based) of total.
+struct StatisticsRange {
+  std::size_t first = 0, last = 0, total = 0;
+};
+
 class StatisticsDialog : public QDialog {
   Q_OBJECT
  public:
   // compute: the figures for the given tolerances (temperature, humidity);
-  // label: the time stamp of record i; view: what is in view, in words
-  // ("records 1 to 3,600 of 3,600").
-  StatisticsDialog(QWidget* parent, const QString& view, std::function<ViewStats(std::array<double, 2>)> compute,
+  // label: the time stamp of record i.
+  StatisticsDialog(QWidget* parent, StatisticsRange range, std::function<ViewStats(std::array<double, 2>)> compute,
                    std::function<QString(std::size_t)> label, std::array<double, 2> tolerances);
 
   std::array<double, 2> Tolerances() const;
-  // The table as the clipboard gets it: a header line, then one line a row.
+  // What the clipboard gets: the range (first and last time stamp, count),
+  // then each table as a header line and one line a row, a blank line between.
   QString TableText() const;
-  QTableWidget* Table() const { return table_; }
+  QTableWidget* Table() const { return table_; }          // the six series
+  QTableWidget* LoopTable() const { return loopTable_; }  // the two loops
 
  signals:
   void TolerancesChanged(std::array<double, 2> tolerances);
@@ -35,13 +42,16 @@ class StatisticsDialog : public QDialog {
  private:
   void Recompute();
   void Fill(const ViewStats& stats);
+  void FillLoops(const ViewStats& stats);
   void btnCopy_Click();
 
+  StatisticsRange range_;
   std::function<ViewStats(std::array<double, 2>)> compute_;
   std::function<QString(std::size_t)> label_;
   QDoubleSpinBox* txtTolTemp;
   QDoubleSpinBox* txtTolHumi;
   QTableWidget* table_;
+  QTableWidget* loopTable_;
 };
 
 }  // namespace qx770
