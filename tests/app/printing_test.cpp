@@ -17,6 +17,9 @@
 #include "support/DesktopStandIns.h"
 #include "support/PrintedPage.h"
 
+#include <cmath>
+#include <set>
+
 namespace qx770::test {
 namespace {
 
@@ -133,6 +136,39 @@ TEST_F(PrintingTest, NameWithoutPdfGetsItAndAnExistingFileIsReplacedOnlyWhenTheU
   EXPECT_EQ(questions.size(), 2u);
   EXPECT_EQ(ReadFile(log + ".pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(QDir(data.path()).entryList({"*.part"}, QDir::Files), QStringList()) << "no part file is left";
+}
+
+// The legend's six entries keep to the printable width: in one row on a
+// full page, in a second row as well when wide margins leave a narrow one.
+TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
+  const struct {
+    const char* side;  // left and right margin, mm
+    int rows;
+  } cases[] = {{"0", 1}, {"100", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    GridComponent& grid = *main->setup->sprdMargin;
+    grid.SetRow(1);
+    for (int col : {3, 4}) {
+      grid.SetCol(col);
+      grid.SetText(QString::fromLatin1(c.side));
+    }
+    const QString pdf = data.filePath(QStringLiteral("legend-%1.pdf").arg(c.side));
+    PrintAs(*main->setup, pdf);
+    const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+    const double margin = QString::fromLatin1(c.side).toDouble() / 25.4 * 72;  // points
+    std::set<int> rows;
+    int entries = 0;
+    for (const desktop::PrintedWord& w : page.words) {
+      if (w.text != "TEMP." && w.text != "HUMI.") continue;
+      ++entries;
+      rows.insert(int(std::lround(w.yMin)));
+      EXPECT_GE(w.xMin, margin - 2) << w.text.toStdString();
+      EXPECT_LE(w.xMax, page.width - margin + 2) << w.text.toStdString();
+    }
+    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(int(rows.size()), c.rows);
+  }
 }
 
 }  // namespace

@@ -97,11 +97,32 @@ class ChartPlot : public QCustomPlot {
   // back afterwards.
   void PaintAt(QCPPainter& painter, int width, int height) {
     const QRect screen = viewport();
+    WrapLegend(width);
     setViewport(QRect(0, 0, width, height));
     updateLayout();
     setViewport(screen);
     toPainter(&painter, width, height);
+    WrapLegend(screen.width());
     updateLayout();
+  }
+
+  // The legend's entries in one row when they fit width, else in as many
+  // rows as they need, as many entries a row as fit.
+  void WrapLegend(int width) {
+    const QMargins outer = plotLayout()->margins() + legend->margins();
+    const int room = width - outer.left() - outer.right();
+    const int gap = legend->columnSpacing();
+    int used = 0, perRow = 0;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+      const int w = legend->item(i)->minimumOuterSizeHint().width();
+      if (perRow > 0 && used + gap + w > room) break;
+      used += (perRow > 0 ? gap : 0) + w;
+      ++perRow;
+    }
+    const int wrap = perRow >= legend->itemCount() ? 0 : std::max(1, perRow);
+    if (legend->wrap() == wrap) return;
+    legend->setWrap(wrap);
+    legend->setFillOrder(legend->fillOrder(), true);
   }
 
  protected:

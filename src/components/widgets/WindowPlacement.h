@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QSize>
 
-class QScrollArea;
+#include <QScrollArea>  // callers hand the returned area on as a QWidget*
 class QWidget;
 
 namespace qx770 {
