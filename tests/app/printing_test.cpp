@@ -12,6 +12,7 @@
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
+#include "components/grid/GridComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
@@ -157,14 +158,20 @@ TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
     PrintAs(*main->setup, pdf);
     const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
     const double margin = QString::fromLatin1(c.side).toDouble() / 25.4 * 72;  // points
+    // A legend entry: "TEMP." or "HUMI." and then "SV", "PV" or "MV" on its line.
     std::set<int> rows;
     int entries = 0;
-    for (const desktop::PrintedWord& w : page.words) {
-      if (w.text != "TEMP." && w.text != "HUMI.") continue;
+    const auto& words = page.words;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      const desktop::PrintedWord& loop = words[i];
+      const desktop::PrintedWord& value = words[i + 1];
+      if ((loop.text != "TEMP." && loop.text != "HUMI.") || !QStringList{"SV", "PV", "MV"}.contains(value.text) ||
+          std::abs(loop.yMin - value.yMin) > 1)
+        continue;
       ++entries;
-      rows.insert(int(std::lround(w.yMin)));
-      EXPECT_GE(w.xMin, margin - 2) << w.text.toStdString();
-      EXPECT_LE(w.xMax, page.width - margin + 2) << w.text.toStdString();
+      rows.insert(int(std::lround(loop.yMin)));
+      EXPECT_GE(loop.xMin, margin - 2) << loop.text.toStdString();
+      EXPECT_LE(value.xMax, page.width - margin + 2) << value.text.toStdString();
     }
     EXPECT_EQ(entries, 6);
     EXPECT_EQ(int(rows.size()), c.rows);

@@ -290,6 +290,8 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
   const QImage reference = QImage(before).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(reference.size(), chart->size());
 
+  // Besides ours, only the Save dialog comes up: no capture window.
+  const QString windowsBefore = RunTool("wmctrl", {"-l"});
   QString windowsDuringSave;
   const QString name = dir.filePath("graph.bmp");
   desktop::AnswerNextDialog([&](QWidget* dialog) {
@@ -297,7 +299,8 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
     desktop::TypeFileName(dialog, name);
   }, "QFileDialog");
   QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_FALSE(windowsDuringSave.contains("Screen Capture")) << windowsDuringSave.toStdString();
+  EXPECT_EQ(windowsDuringSave.count('\n'), windowsBefore.count('\n') + 1) << windowsDuringSave.toStdString();
+  EXPECT_TRUE(windowsDuringSave.contains("Save As")) << windowsDuringSave.toStdString();
 
   // The file, decoded by ImageMagick, and the clipboard hold the screen's pixels.
   const QString decoded = dir.filePath("decoded.png");

@@ -59,8 +59,10 @@ int ChosenFilterIndex(const QString& filter, const QString& selected) {
 
 namespace {
 // One showing of the Save dialog (or its hooks), opened on start: a folder,
-// or a name chosen before.
-std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const QString& start) {
+// or a name chosen before. The dialog asks before an existing file is
+// replaced unless the caller asks itself.
+std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const QString& start,
+                                  bool callerAsks) {
   if (SaveFileHook()) return SaveFileHook()(filter);
   if (SaveFileNameHook()) {
     std::optional<QString> name = SaveFileNameHook()(filter);
@@ -71,7 +73,7 @@ std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const 
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the caller's judge asks
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, callerAsks);
   dialog.setNameFilter(ToQtNameFilter(filter));
   const QFileInfo at(start);
   if (at.isDir()) {
@@ -88,7 +90,7 @@ std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const 
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const SaveFileRequest& request, const NameJudge& judge) {
   QString start = request.folder;
   while (true) {
-    std::optional<SaveChoice> choice = AskOnce(parent, request.filter, start);
+    std::optional<SaveChoice> choice = AskOnce(parent, request.filter, start, bool(judge));
     if (!choice || choice->name.isEmpty()) return std::nullopt;
     if (!judge || judge(*choice) == NameVerdict::Take) return choice;
     if (SaveFileHook() || SaveFileNameHook()) return std::nullopt;
@@ -97,7 +99,7 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const SaveFileRequest& re
 }
 
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
-  return AskOnce(parent, filter, QString());
+  return AskOnce(parent, filter, QString(), false);
 }
 
 void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook) {

@@ -37,9 +37,9 @@ struct SaveFileRequest {
 // on it (after the caller said why, or the user declined a question).
 enum class NameVerdict { Take, AskAgain };
 using NameJudge = std::function<NameVerdict(const SaveChoice& choice)>;
-// No question of its own before an existing file is replaced: judge asks
-// what needs asking. With a hook answering, AskAgain ends in nothing (the
-// hook would give the same name again).
+// With a judge, the dialog asks no question of its own before an existing
+// file is replaced: the judge asks what needs asking. With a hook answering,
+// AskAgain ends in nothing (the hook would give the same name again).
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const SaveFileRequest& request, const NameJudge& judge);
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter);
 void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook);
