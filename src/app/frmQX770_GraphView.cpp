@@ -518,8 +518,7 @@ void frmQX770_GraphView::Command2_Click() {
 }
 
 void frmQX770_GraphView::Command1_Click() {
-  RunGraphSave(this, ChartFX1,
-               {File1->Path(), shownFile_, [this](const QString& text) { ShowNote(text); }});
+  RunGraphSave(this, ChartFX1, {File1->Path(), shownFile_, [this](const QString& text) { ShowNote(text); }});
 }
 
 void frmQX770_GraphView::btnToExcel_Click() {
@@ -535,9 +534,13 @@ void frmQX770_GraphView::btnSubGraph_Click() {
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
-  return RangeWindowLinks{ChartFX1, settings_, [this](const QString& suffix) { return OutputPathFor(suffix); },
-                          [this](int series, bool shown) { SetSeriesShown(series, shown); }, File1->Path(),
-                          shownFile_, [this](const QString& text) { ShowNote(text); }};
+  return RangeWindowLinks{ChartFX1,
+                          settings_,
+                          [this](const QString& suffix) { return OutputPathFor(suffix); },
+                          [this](int series, bool shown) { SetSeriesShown(series, shown); },
+                          File1->Path(),
+                          shownFile_,
+                          [this](const QString& text) { ShowNote(text); }};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

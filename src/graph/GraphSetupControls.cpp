@@ -131,8 +131,6 @@ void GraphSetupControls::SetSwatchColor(std::int32_t colour) {
   lblColor_Border->setPalette(pal);
 }
 
-QString GraphSetupControls::PrintMarginPath() const { return settings_.PrintMargin(); }
-
 void GraphSetupControls::LoadMargins() { settings_.LoadPrintMargin(*sprdMargin); }
 
 void GraphSetupControls::NoteFailure(bool written, const QString& path, const QString& error) {
@@ -242,11 +240,10 @@ void GraphSetupControls::ChartFX1_Statistics() {
         return ComputeViewStats(*data, first, last, tolerances);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
-  connect(&dialog, &StatisticsDialog::TolerancesChanged, this,
-          [this](std::array<double, 2> tolerances) {
-            QString error;
-            NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
-          });
+  connect(&dialog, &StatisticsDialog::TolerancesChanged, this, [this](std::array<double, 2> tolerances) {
+    QString error;
+    NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
+  });
   dialog.exec();
 }
 

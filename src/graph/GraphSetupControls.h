@@ -52,7 +52,6 @@ class GraphSetupControls : public QObject {
 
   std::int32_t SwatchColor() const { return swatchColor_; }
   void SetSwatchColor(std::int32_t colour);
-  QString PrintMarginPath() const;
   void LoadMargins();  // PrintMargin.CFG into the margin grid; result ignored
   // Puts the four (hidden) Y-range boxes over the chart's corners: their tops
   // at top and bottom twips of the window, on its left and right edges.

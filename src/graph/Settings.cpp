@@ -64,12 +64,9 @@ std::array<double, 2> SettingsFiles::ReadTolerances() const {
 }
 
 bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances, QString* error) const {
-  return AtomicWriteFile(Tolerance(),
-                         QStringLiteral("%1\r\n%2\r\n")
-                             .arg(tolerances[0], 0, 'g', 15)
-                             .arg(tolerances[1], 0, 'g', 15)
-                             .toLatin1(),
-                         error);
+  return AtomicWriteFile(
+      Tolerance(),
+      QStringLiteral("%1\r\n%2\r\n").arg(tolerances[0], 0, 'g', 15).arg(tolerances[1], 0, 'g', 15).toLatin1(), error);
 }
 
 std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {
@@ -77,20 +74,21 @@ std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString
   if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return std::nullopt;
   ChartColorEntries read;
   read.complete = true;
-  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [&](std::string_view line) {
-    if (!read.complete) return;
-    const std::size_t comma = line.find(',');
-    if (comma == std::string_view::npos) {
-      read.complete = false;
-      return;
-    }
-    std::string_view rest = line.substr(comma + 1);
-    rest = rest.substr(0, rest.find(','));
-    const std::int64_t column = RoundHalfEven(ParseLeadingNumber(line.substr(0, comma)));
-    const std::int64_t colour = RoundHalfEven(ParseLeadingNumber(rest));
-    if (column >= 1 && column <= 6 && colour >= 0 && colour <= INT32_MAX)
-      read.entries.emplace_back(static_cast<int>(column), static_cast<std::int32_t>(colour));
-  });
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&](std::string_view line) {
+                   if (!read.complete) return;
+                   const std::size_t comma = line.find(',');
+                   if (comma == std::string_view::npos) {
+                     read.complete = false;
+                     return;
+                   }
+                   std::string_view rest = line.substr(comma + 1);
+                   rest = rest.substr(0, rest.find(','));
+                   const std::int64_t column = RoundHalfEven(ParseLeadingNumber(line.substr(0, comma)));
+                   const std::int64_t colour = RoundHalfEven(ParseLeadingNumber(rest));
+                   if (column >= 1 && column <= 6 && colour >= 0 && colour <= INT32_MAX)
+                     read.entries.emplace_back(static_cast<int>(column), static_cast<std::int32_t>(colour));
+                 });
   return read;
 }
 

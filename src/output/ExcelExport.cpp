@@ -165,8 +165,7 @@ void AddLine(QString& message, const QString& line) {
 }
 
 // Fills the sheet from the log at logPath; what the user must learn comes back.
-QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProgress& progress,
-                    ExportResult& result) {
+QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProgress& progress, ExportResult& result) {
   // Only a regular file is read: opening a FIFO put in the log's place would
   // wait for a writer for ever.
   QFile log(logPath);
@@ -180,8 +179,8 @@ QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProg
   result.linesNotFitted = fill.notFitted;
   QString message = FillMessage(fill, logPath);
   if (!readError.isEmpty())
-    AddLine(message, QStringLiteral("The log file %1 could not be read to its end: %2.")
-                         .arg(Native(logPath), readError));
+    AddLine(message,
+            QStringLiteral("The log file %1 could not be read to its end: %2.").arg(Native(logPath), readError));
   return message;
 }
 
@@ -214,11 +213,11 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
 // No program opened the workbook: say so, and offer to keep a copy.
 void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& logPath, const QString& why) {
   const QString what = NoLogChosen(logPath) ? QStringLiteral("The workbook %1").arg(WorkbookName(logPath))
-                                             : QStringLiteral("The workbook of %1").arg(QFileInfo(logPath).fileName());
-  const QString text =
-      QStringLiteral("%1 is ready, but it could not be opened: %2.\n\n"
-                     "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
-          .arg(what, why);
+                                            : QStringLiteral("The workbook of %1").arg(QFileInfo(logPath).fileName());
+  const QString text = QStringLiteral(
+                           "%1 is ready, but it could not be opened: %2.\n\n"
+                           "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
+                           .arg(what, why);
   if (!AskAction(parent, text, QStringLiteral("Save As..."))) return;
   const QString logFolder = NoLogChosen(logPath) ? logPath : QFileInfo(logPath).absolutePath();
   const QString proposed = QDir(logFolder).filePath(WorkbookName(logPath));

@@ -88,8 +88,9 @@ void PrintWithDialog(QWidget* parent, ChartComponent& chart, QPrinter& printer, 
 
 // The margins as the user typed them, in the grid's own unit.
 QString MarginsRefused(const QStringList& typed) {
-  return QStringLiteral("the page margins (top %1 mm, bottom %2 mm, left %3 mm, right %4 mm) "
-                        "leave no room on the page.")
+  return QStringLiteral(
+             "the page margins (top %1 mm, bottom %2 mm, left %3 mm, right %4 mm) "
+             "leave no room on the page.")
       .arg(typed.value(0), typed.value(1), typed.value(2), typed.value(3));
 }
 

@@ -33,7 +33,8 @@ NameVerdict JudgePictureName(QWidget* parent, const SaveChoice& choice, const Gr
   const QFileInfo info(choice.name);
   const QString shown = QDir::toNativeSeparators(choice.name);
   if (SameFile(choice.name, job.shownLog)) {
-    ShowMessage(parent, QStringLiteral("%1 is the log shown in the chart; it is not replaced by a picture.").arg(shown));
+    ShowMessage(parent,
+                QStringLiteral("%1 is the log shown in the chart; it is not replaced by a picture.").arg(shown));
     return NameVerdict::AskAgain;
   }
   if (!info.exists()) return NameVerdict::Take;

@@ -35,11 +35,13 @@ class SavingTest : public AppFixture {
   // "Graph Save" clicked, name typed into the Save dialog; where it opened is kept.
   void GraphSaveAs(const QString& name) {
     bool typed = false;
-    desktop::AnswerNextDialog([&](QWidget* dialog) {
-      openedIn = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
-      desktop::TypeFileName(dialog, name);
-      typed = true;
-    }, "QFileDialog");
+    desktop::AnswerNextDialog(
+        [&](QWidget* dialog) {
+          openedIn = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+          desktop::TypeFileName(dialog, name);
+          typed = true;
+        },
+        "QFileDialog");
     QTest::mouseClick(main->Command1, Qt::LeftButton);
     ASSERT_TRUE(typed) << "no Save dialog appeared";
     QTest::qWait(50);
@@ -105,7 +107,8 @@ TEST_F(SavingTest, ASettingsFileThatCannotBeWrittenIsNotedInTheStatusBar) {
     const char* file;
     std::function<void(frmQX770_GraphView&)> change;
   } cases[] = {
-      {"ChartColor.CFG", [](frmQX770_GraphView& w) {
+      {"ChartColor.CFG",
+       [](frmQX770_GraphView& w) {
          SetPickColorHook([](std::int32_t) { return std::optional<std::int32_t>(65280); });
          emit w.sprdColor_Graph->CellClick(2, 1);
        }},
@@ -117,7 +120,8 @@ TEST_F(SavingTest, ASettingsFileThatCannotBeWrittenIsNotedInTheStatusBar) {
     main->statusBar()->clearMessage();
     c.change(*main);
     const QString note = main->statusBar()->currentMessage();
-    EXPECT_TRUE(note.startsWith("The setting could not be saved in " + QDir::toNativeSeparators(ExePath(c.file)) + ": "))
+    EXPECT_TRUE(
+        note.startsWith("The setting could not be saved in " + QDir::toNativeSeparators(ExePath(c.file)) + ": "))
         << note.toStdString();
     EXPECT_TRUE(note.endsWith("is a folder")) << note.toStdString();
   }

@@ -102,7 +102,8 @@ QPushButton* Button(QWidget* window, const QString& text) {
 TEST(HelpWindowTest, PagesInTheirStyleWithBackAndContents) {
   QFile css(QStringLiteral(QX770_SOURCE_DIR "/docs/help/style.css"));
   ASSERT_TRUE(css.open(QIODevice::ReadOnly));
-  const auto h1 = QRegularExpression(R"(h1\s*\{[^}]*color:\s*(#[0-9a-fA-F]{6}))").match(QString::fromUtf8(css.readAll()));
+  const auto h1 =
+      QRegularExpression(R"(h1\s*\{[^}]*color:\s*(#[0-9a-fA-F]{6}))").match(QString::fromUtf8(css.readAll()));
   ASSERT_TRUE(h1.hasMatch());
   QWidget owner;
   owner.show();

@@ -51,7 +51,8 @@ class GraphSaveTest : public ::testing::Test {
                        questions << text;
                        return answer;
                      },
-                     [this](const QString& text, const QString&) { messages << text; }, {}});
+                     [this](const QString& text, const QString&) { messages << text; },
+                     {}});
   }
   void TearDown() override {
     SetSaveFileNameHook({});
@@ -202,23 +203,30 @@ TEST_F(GraphSaveTest, SaveDialogOpensInTheDataFolderAndEnterOnTheLogQuestionIsNo
   log.close();
   QString firstFolder, question, secondName;
   bool done = false;
-  desktop::AnswerNextDialog([&](QWidget* first) {
-    firstFolder = qobject_cast<QFileDialog*>(first)->directory().absolutePath();
-    desktop::AnswerNextDialog([&](QWidget* box) {
-      question = box->findChild<QLabel*>("qt_msgbox_label")->text();
-      desktop::AnswerNextDialog([&](QWidget* again) {
-        secondName = qobject_cast<QFileDialog*>(again)->selectedFiles().value(0);
-        QTest::keyClick(again, Qt::Key_Escape);
-        done = true;
-      }, "QFileDialog");
-      QTest::keyClick(box, Qt::Key_Return);
-    }, "QMessageBox");
-    desktop::TypeFileName(first, "OTHER.DAT");
-  }, "QFileDialog");
+  desktop::AnswerNextDialog(
+      [&](QWidget* first) {
+        firstFolder = qobject_cast<QFileDialog*>(first)->directory().absolutePath();
+        desktop::AnswerNextDialog(
+            [&](QWidget* box) {
+              question = box->findChild<QLabel*>("qt_msgbox_label")->text();
+              desktop::AnswerNextDialog(
+                  [&](QWidget* again) {
+                    secondName = qobject_cast<QFileDialog*>(again)->selectedFiles().value(0);
+                    QTest::keyClick(again, Qt::Key_Escape);
+                    done = true;
+                  },
+                  "QFileDialog");
+              QTest::keyClick(box, Qt::Key_Return);
+            },
+            "QMessageBox");
+        desktop::TypeFileName(first, "OTHER.DAT");
+      },
+      "QFileDialog");
   RunGraphSave(&window, chart, Job());
   ASSERT_TRUE(done);
   EXPECT_EQ(firstFolder, QDir(dir.path()).absolutePath());
-  EXPECT_EQ(question, QDir::toNativeSeparators(dir.filePath("OTHER.DAT")) + " is a log file. Replace it with a picture?");
+  EXPECT_EQ(question,
+            QDir::toNativeSeparators(dir.filePath("OTHER.DAT")) + " is a log file. Replace it with a picture?");
   EXPECT_EQ(secondName, dir.filePath("OTHER.DAT"));
   QFile after(dir.filePath("OTHER.DAT"));
   ASSERT_TRUE(after.open(QIODevice::ReadOnly));

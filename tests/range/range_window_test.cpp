@@ -336,19 +336,21 @@ TEST_F(RangeTest, GraphSaveOpensInTheDataFolderAndNeverReplacesTheShownLog) {
   const QString log = data.filePath("log.DAT");
   const std::string logBytes = ReadFile(log);
   QString openedIn;
-  desktop::AnswerNextDialog([&](QWidget* dialog) {
-    openedIn = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
-    desktop::TypeFileName(dialog, log);
-    desktop::AnswerNextDialog([&](QWidget* again) {
-      desktop::TypeFileName(again, data.filePath("range.bmp"));
-    }, "QFileDialog");
-  }, "QFileDialog");
+  desktop::AnswerNextDialog(
+      [&](QWidget* dialog) {
+        openedIn = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        desktop::TypeFileName(dialog, log);
+        desktop::AnswerNextDialog([&](QWidget* again) { desktop::TypeFileName(again, data.filePath("range.bmp")); },
+                                  "QFileDialog");
+      },
+      "QFileDialog");
   answerYes = true;  // were it asked, the user would say Yes
   QTest::mouseClick(sub->Command1, Qt::LeftButton);
   EXPECT_EQ(openedIn, QDir(data.path()).absolutePath());
   EXPECT_TRUE(questions.empty());
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], QDir::toNativeSeparators(log) + " is the log shown in the chart; it is not replaced by a picture.");
+  EXPECT_EQ(messages[0],
+            QDir::toNativeSeparators(log) + " is the log shown in the chart; it is not replaced by a picture.");
   EXPECT_EQ(messages[1], "The chart was saved as " + QDir::toNativeSeparators(data.filePath("range.bmp")));
   EXPECT_EQ(ReadFile(log), logBytes);
   EXPECT_EQ(QImage(data.filePath("range.bmp"), "BMP").size(), sub->ChartFX1->size());

@@ -55,14 +55,11 @@ int ChosenFilterIndex(const QString& filter, const QString& selected) {
   }
   return 0;
 }
-}  // namespace
 
-namespace {
 // One showing of the Save dialog (or its hooks), opened on start: a folder,
 // or a name chosen before. The dialog asks before an existing file is
 // replaced unless the caller asks itself.
-std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const QString& start,
-                                  bool callerAsks) {
+std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const QString& start, bool callerAsks) {
   if (SaveFileHook()) return SaveFileHook()(filter);
   if (SaveFileNameHook()) {
     std::optional<QString> name = SaveFileNameHook()(filter);
@@ -132,8 +129,9 @@ std::optional<QString> AskName(QWidget* parent, const NewFileRequest& request, c
 }  // namespace
 
 bool AskReplace(QWidget* parent, const QString& path, const QString& title) {
-  return AskYesNo(parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
-                  title, true);
+  const QString text =
+      QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
+  return AskYesNo(parent, text, title, true);
 }
 
 std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request) {

@@ -11,9 +11,7 @@ ElidingLabel::ElidingLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(par
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-QString ElidingLabel::ShownText() const {
-  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
-}
+QString ElidingLabel::ShownText() const { return fontMetrics().elidedText(text(), mode_, contentsRect().width()); }
 
 QSize ElidingLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
 
@@ -22,8 +20,8 @@ void ElidingLabel::paintEvent(QPaintEvent*) {
   const QString tip = shown == text() ? QString() : text();
   if (toolTip() != tip) setToolTip(tip);
   QPainter painter(this);
-  style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
-                        shown, foregroundRole());
+  style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
+                        foregroundRole());
 }
 
 StatusNoteBar::StatusNoteBar(QWidget* parent)
