@@ -1,7 +1,6 @@
 #pragma once
-// Series colours between ChartColor.CFG, the colour row and the chart.
-// The file holds six lines "<column>,<colour>" CR LF, column 1..6 for series
-// 0..5, the colour as a signed decimal 0x00BBGGRR value.
+// Series colours between ChartColor.CFG (read and written by SettingsFiles),
+// the colour row and the chart.
 #include <QString>
 
 namespace qx770 {
@@ -13,8 +12,9 @@ class GridComponent;
 // keeping the colours applied before it. Lines naming a column outside 1..6
 // or a negative colour are passed over.
 bool LoadChartColors(const QString& path, GridComponent& grid, ChartComponent& chart);
-// Writes all six colours of the colour row. False when the file could not be written.
-bool SaveChartColors(const QString& path, GridComponent& grid);
+// Writes all six colours of the colour row. False, with the reason in error,
+// when the file could not be written.
+bool SaveChartColors(const QString& path, GridComponent& grid, QString* error = nullptr);
 // Copies the chart's six series colours into the colour row.
 void ShowSeriesColors(GridComponent& grid, const ChartComponent& chart);
 

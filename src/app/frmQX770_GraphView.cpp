@@ -30,6 +30,7 @@
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/GradientLabel.h"
+#include "components/widgets/StatusNoteBar.h"
 #include "components/grid/GridComponent.h"
 #include "components/Twips.h"
 #include "components/widgets/WindowPlacement.h"
@@ -125,6 +126,9 @@ void frmQX770_GraphView::BuildControls() {
   Place(Frame1, 3720, 600, 11415, 2055);
   BuildGraphSetup();
 
+  auto* bar = new StatusNoteBar(this);
+  setStatusBar(bar);
+  followLabel_ = bar->StandingLabel();
   BuildFollowing();
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
@@ -135,9 +139,9 @@ void frmQX770_GraphView::BuildControls() {
 
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
+  setup->note = [this](const QString& text) { ShowNote(text); };
   setup->printJob = [this] {
-    return PrintJob{OutputPathFor(QStringLiteral("pdf")),
-                    [this](const QString& text) { statusBar()->showMessage(text); }};
+    return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
@@ -221,7 +225,7 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
 
 
 void frmQX770_GraphView::RestoreSeriesVisibility() {
-  if (!sprdUseItem->LoadGridFile(settings_.UseItem())) {
+  if (!settings_.LoadUseItem(*sprdUseItem)) {
     // All series shown; the check row says so too, so row and chart agree.
     sprdUseItem->SetRow(1);
     for (int c = 1; c <= 6; ++c) {
@@ -316,8 +320,6 @@ void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
 // ---- Following the shown log ---------------------------------------------
 
 void frmQX770_GraphView::BuildFollowing() {
-  followLabel_ = new QLabel(this);
-  statusBar()->addPermanentWidget(followLabel_);
   follower_ = new LogFollower(this);
   connect(follower_, &LogFollower::Appended, this,
           [this](std::shared_ptr<const TrendDataSet> added, bool dropLast, std::size_t skipped) {
@@ -503,7 +505,7 @@ void frmQX770_GraphView::Command2_Click() {
 }
 
 void frmQX770_GraphView::Command1_Click() {
-  RunGraphSave(this, ChartFX1, QStringLiteral("Screen Capture"));
+  RunGraphSave(this, ChartFX1, {File1->Path(), shownFile_, [this](const QString& text) { ShowNote(text); }});
 }
 
 void frmQX770_GraphView::btnToExcel_Click() {
@@ -523,8 +525,13 @@ void frmQX770_GraphView::btnSubGraph_Click() {
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
-  return RangeWindowLinks{ChartFX1, settings_, [this](const QString& suffix) { return OutputPathFor(suffix); },
-                          [this](int series, bool shown) { SetSeriesShown(series, shown); }};
+  return RangeWindowLinks{ChartFX1,
+                          settings_,
+                          [this](const QString& suffix) { return OutputPathFor(suffix); },
+                          [this](int series, bool shown) { SetSeriesShown(series, shown); },
+                          File1->Path(),
+                          shownFile_,
+                          [this](const QString& text) { ShowNote(text); }};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
@@ -539,11 +546,20 @@ void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {
   ChartFX1->SetSeriesColor(col - 1, JoinColor(parts));
   ChartFX1->CloseData(kColourBlock);
   ChartFX1->Refresh();
-  SaveChartColors(settings_.ChartColor(), *sprdColor_Graph);
+  QString error;
+  if (!SaveChartColors(settings_.ChartColor(), *sprdColor_Graph, &error))
+    ShowNote(SettingsNotSaved(settings_.ChartColor(), error));
+}
+
+void frmQX770_GraphView::ShowNote(const QString& text) { statusBar()->showMessage(text); }
+
+void frmQX770_GraphView::SaveSeriesVisibility() {
+  QString error;
+  if (!settings_.SaveUseItem(*sprdUseItem, &error)) ShowNote(SettingsNotSaved(settings_.UseItem(), error));
 }
 
 void frmQX770_GraphView::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
-  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
+  SaveSeriesVisibility();
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(col);
   ChartFX1->SetSeriesVisible(col - 1, IsShown(sprdUseItem->Text()));
@@ -553,7 +569,7 @@ void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(series + 1);
   sprdUseItem->SetText(shown ? QStringLiteral("1") : QStringLiteral("0"));
-  sprdUseItem->SaveGridFile(settings_.UseItem(), false);
+  SaveSeriesVisibility();
   ChartFX1->SetSeriesVisible(series, shown);
 }
 

@@ -45,6 +45,8 @@ class frmQX770_GraphView : public QMainWindow {
   QString OutputPathFor(const QString& suffix) const;
   // Puts folder into the folder label and starts the deferred list refresh.
   void SetDataFolder(const QString& folder);
+  // A note in the status bar: where a file went, a setting not saved.
+  void ShowNote(const QString& text);
   void RefreshFileList();
   // Following the shown log (LogFollower): what was appended to it extends
   // the data set and the chart; a rewritten log is read again, a vanished
@@ -74,6 +76,8 @@ class frmQX770_GraphView : public QMainWindow {
   // What the range window takes from this window: its chart, the settings
   // folder, the output path and the visibility row.
   RangeWindowLinks RangeLinks();
+  // UseItem.CFG from the visibility row; a failure is noted.
+  void SaveSeriesVisibility();
   // Sizes and centres the window for a screen whose available area is
   // available: the designed size when it fits, else the client in a scroll area.
   void FitToScreen(const QRect& available);

@@ -166,7 +166,9 @@ void frmSelect_Folder::Dir1_Change(const QString& path) {
 void frmSelect_Folder::btnOK_Click() {
   const QString folder = selected_;
   if (folder.isEmpty()) return;
-  SettingsFiles(exeDir_).WriteFolderConfig(folder);
+  const SettingsFiles settings(exeDir_);
+  QString error;
+  if (!settings.WriteFolderConfig(folder, &error)) main_->ShowNote(SettingsNotSaved(settings.FolderConfig(), error));
   main_->SetDataFolder(folder);
   accept();
 }

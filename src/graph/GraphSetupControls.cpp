@@ -131,9 +131,11 @@ void GraphSetupControls::SetSwatchColor(std::int32_t colour) {
   lblColor_Border->setPalette(pal);
 }
 
-QString GraphSetupControls::PrintMarginPath() const { return settings_.PrintMargin(); }
+void GraphSetupControls::LoadMargins() { settings_.LoadPrintMargin(*sprdMargin); }
 
-void GraphSetupControls::LoadMargins() { sprdMargin->LoadGridFile(PrintMarginPath()); }
+void GraphSetupControls::NoteFailure(bool written, const QString& path, const QString& error) {
+  if (!written && note) note(SettingsNotSaved(path, error));
+}
 
 void GraphSetupControls::PlaceRangeBoxes(QWidget* window, int top, int bottom) {
   const struct {
@@ -219,7 +221,10 @@ void GraphSetupControls::txtYMin_Change(const QString& text) { SetLimitFromBox(0
 void GraphSetupControls::txtY2Max_Change(const QString& text) { SetLimitFromBox(1, true, text); }
 void GraphSetupControls::txtY2Min_Change(const QString& text) { SetLimitFromBox(1, false, text); }
 
-void GraphSetupControls::sprdMargin_LostFocus() { sprdMargin->SaveGridFile(PrintMarginPath(), false); }
+void GraphSetupControls::sprdMargin_LostFocus() {
+  QString error;
+  NoteFailure(settings_.SavePrintMargin(*sprdMargin, &error), settings_.PrintMargin(), error);
+}
 
 void GraphSetupControls::btnPrint_Click() {
   PrintChartWithMargins(owner_, *chart_, *sprdMargin, printJob ? printJob() : PrintJob{});
@@ -238,8 +243,10 @@ void GraphSetupControls::ChartFX1_Statistics() {
         return ComputeViewStats(*data, first, last, tolerances);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
-  connect(&dialog, &StatisticsDialog::TolerancesChanged, this,
-          [this](std::array<double, 2> tolerances) { settings_.WriteTolerances(tolerances); });
+  connect(&dialog, &StatisticsDialog::TolerancesChanged, this, [this](std::array<double, 2> tolerances) {
+    QString error;
+    NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
+  });
   dialog.exec();
 }
 

@@ -47,10 +47,11 @@ class GraphSetupControls : public QObject {
 
   // The window's part of a print: the PDF to propose and where to report.
   std::function<PrintJob()> printJob;
+  // Where a settings file that could not be written is noted (the status bar).
+  std::function<void(const QString&)> note;
 
   std::int32_t SwatchColor() const { return swatchColor_; }
   void SetSwatchColor(std::int32_t colour);
-  QString PrintMarginPath() const;
   void LoadMargins();  // PrintMargin.CFG into the margin grid; result ignored
   // Puts the four (hidden) Y-range boxes over the chart's corners: their tops
   // at top and bottom twips of the window, on its left and right edges.
@@ -78,6 +79,7 @@ class GraphSetupControls : public QObject {
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&));
+  void NoteFailure(bool written, const QString& path, const QString& error);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   void SetLimitFromBox(int axis, bool max, const QString& text);

@@ -5,8 +5,10 @@
 #include <QStandardPaths>
 
 #include "components/AtomicFile.h"
+#include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
+#include "data/Rounding.h"
 
 namespace qx770 {
 
@@ -43,8 +45,8 @@ std::optional<QString> SettingsFiles::ReadFolderConfig() const {
   return QString::fromLocal8Bit(first->data(), static_cast<qsizetype>(first->size()));
 }
 
-bool SettingsFiles::WriteFolderConfig(const QString& folder) const {
-  return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n");
+bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) const {
+  return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
 }
 
 std::array<double, 2> SettingsFiles::ReadTolerances() const {
@@ -63,9 +65,55 @@ std::array<double, 2> SettingsFiles::ReadTolerances() const {
   return tolerances;
 }
 
-bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances) const {
-  return AtomicWriteFile(Tolerance(), QByteArray::fromStdString(FormatNumber(tolerances[0]) + "\r\n" +
-                                                                FormatNumber(tolerances[1]) + "\r\n"));
+bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances, QString* error) const {
+  return AtomicWriteFile(Tolerance(),
+                         QByteArray::fromStdString(FormatNumber(tolerances[0]) + "\r\n" +
+                                                   FormatNumber(tolerances[1]) + "\r\n"),
+                         error);
+}
+
+std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {
+  QByteArray bytes;
+  if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return std::nullopt;
+  ChartColorEntries read;
+  read.complete = true;
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&](std::string_view line) {
+                   if (!read.complete) return;
+                   const std::size_t comma = line.find(',');
+                   if (comma == std::string_view::npos) {
+                     read.complete = false;
+                     return;
+                   }
+                   std::string_view rest = line.substr(comma + 1);
+                   rest = rest.substr(0, rest.find(','));
+                   const std::int64_t column = RoundHalfEven(ParseLeadingNumber(line.substr(0, comma)));
+                   const std::int64_t colour = RoundHalfEven(ParseLeadingNumber(rest));
+                   if (column >= 1 && column <= 6 && colour >= 0 && colour <= INT32_MAX)
+                     read.entries.emplace_back(static_cast<int>(column), static_cast<std::int32_t>(colour));
+                 });
+  return read;
+}
+
+bool SettingsFiles::WriteChartColorFile(const QString& path, const std::array<std::int32_t, 6>& colours,
+                                        QString* error) {
+  QByteArray text;
+  for (int col = 1; col <= 6; ++col)
+    text += QByteArray::number(col) + ',' + QByteArray::number(colours[std::size_t(col - 1)]) + "\r\n";
+  return AtomicWriteFile(path, text, error);
+}
+
+bool SettingsFiles::LoadUseItem(GridComponent& grid) const { return grid.LoadGridFile(UseItem()); }
+bool SettingsFiles::SaveUseItem(GridComponent& grid, QString* error) const {
+  return grid.SaveGridFile(UseItem(), false, error);
+}
+bool SettingsFiles::LoadPrintMargin(GridComponent& grid) const { return grid.LoadGridFile(PrintMargin()); }
+bool SettingsFiles::SavePrintMargin(GridComponent& grid, QString* error) const {
+  return grid.SaveGridFile(PrintMargin(), false, error);
+}
+
+QString SettingsNotSaved(const QString& path, const QString& error) {
+  return QStringLiteral("The setting could not be saved in %1: %2").arg(QDir::toNativeSeparators(path), error);
 }
 
 }  // namespace qx770

@@ -7,9 +7,24 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qx770 {
+
+class GridComponent;
+
+// What ChartColor.CFG holds: six lines "<column>,<colour>" CR LF, column 1..6
+// for series 0..5, the colour a signed decimal 0x00BBGGRR value.
+struct ChartColorEntries {
+  // (column, colour) in file order; lines naming a column outside 1..6 or a
+  // colour outside 0..INT32_MAX are passed over.
+  std::vector<std::pair<int, std::int32_t>> entries;
+  // Read to its end: a line without "," ends the reading, the entries before it kept.
+  bool complete = false;
+};
 
 // The folder that holds the settings files of the program in exeDir. Every
 // settings path starts here: the one place that decides where they live.
@@ -41,18 +56,40 @@ class SettingsFiles {
   QString PrintMargin() const { return PathOf(kPrintMargin); }
   QString Tolerance() const { return PathOf(kTolerance); }
 
-  // The first line of Folder.CFG, or nothing when the file is missing, empty
-  // or unreadable.
+  // One reader and one writer for each settings file, here and nowhere else.
+  // Every writer replaces its file in one step (AtomicWriteFile) and returns
+  // false with the reason in error when it could not; SettingsNotSaved words
+  // that for the user.
+
+  // Folder.CFG: the first line, or nothing when the file is missing, empty
+  // or unreadable. Written as the one line folder + CR LF.
   std::optional<QString> ReadFolderConfig() const;
-  // Replaces Folder.CFG by the one line folder + CR LF. False on any failure.
-  bool WriteFolderConfig(const QString& folder) const;
-  // The two tolerances; a missing, unreadable or non-positive one is its default.
+  bool WriteFolderConfig(const QString& folder, QString* error = nullptr) const;
+  // Tolerance.CFG: the two tolerances, one a line; a missing, unreadable or
+  // non-positive one is its default.
   std::array<double, 2> ReadTolerances() const;
-  bool WriteTolerances(const std::array<double, 2>& tolerances) const;
+  bool WriteTolerances(const std::array<double, 2>& tolerances, QString* error = nullptr) const;
+  // ChartColor.CFG; nothing when the file is missing or unreadable.
+  std::optional<ChartColorEntries> ReadChartColors() const { return ReadChartColorFile(ChartColor()); }
+  bool WriteChartColors(const std::array<std::int32_t, 6>& colours, QString* error = nullptr) const {
+    return WriteChartColorFile(ChartColor(), colours, error);
+  }
+  static std::optional<ChartColorEntries> ReadChartColorFile(const QString& path);
+  static bool WriteChartColorFile(const QString& path, const std::array<std::int32_t, 6>& colours,
+                                  QString* error = nullptr);
+  // UseItem.CFG and PrintMargin.CFG: the whole grid in the grid's own file
+  // format (layout included). A load applies only a complete file that fits.
+  bool LoadUseItem(GridComponent& grid) const;
+  bool SaveUseItem(GridComponent& grid, QString* error = nullptr) const;
+  bool LoadPrintMargin(GridComponent& grid) const;
+  bool SavePrintMargin(GridComponent& grid, QString* error = nullptr) const;
 
  private:
   QString folder_;
 };
+
+// The note for a settings file that could not be written: names the file and the reason.
+QString SettingsNotSaved(const QString& path, const QString& error);
 
 // "C:\QX770_DATA" on Windows; elsewhere QX770_DATA in the user's home.
 QString DefaultDataFolder();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "components/AtomicFile.h"
 #include "components/BackgroundWork.h"
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/GradientLabel.h"
@@ -16,7 +17,6 @@
 #include "data/LineChunks.h"
 #include "data/LogReader.h"
 #include "output/DesktopOpen.h"
-#include "output/OutputFiles.h"
 #include "output/WorkbookCells.h"
 #include "output/XlsxWorkbook.h"
 
@@ -108,8 +108,12 @@ bool ForEachFileLine(QFile& file, const std::function<void(std::string_view)>& o
   return false;
 }
 
+// No file chosen in the list: the path names the data folder itself.
+bool NoLogChosen(const QString& logPath) { return QFileInfo(logPath).isDir(); }
+
+// "<log name>.xlsx", or the sheet's name when no log was chosen.
 QString WorkbookName(const QString& logPath) {
-  const QString base = QFileInfo(logPath).completeBaseName();
+  const QString base = NoLogChosen(logPath) ? QString() : QFileInfo(logPath).completeBaseName();
   return (base.isEmpty() ? QStringLiteral("Graph Data") : base) + QStringLiteral(".xlsx");
 }
 
@@ -160,43 +164,46 @@ void AddLine(QString& message, const QString& line) {
   message += line;
 }
 
+// Fills the sheet from the log at logPath; what the user must learn comes back.
+QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProgress& progress, ExportResult& result) {
+  // Only a regular file is read: opening a FIFO put in the log's place would
+  // wait for a writer for ever.
+  QFile log(logPath);
+  const bool regular = QFileInfo(logPath).isFile();
+  if (!regular || !log.open(QIODevice::ReadOnly))
+    return QStringLiteral("The log file %1 could not be read: %2.")
+        .arg(Native(logPath), regular ? log.errorString() : QStringLiteral("not a regular file"));
+  QString readError;
+  const SheetFill fill = FillSheet(sheet, log, progress, readError);
+  result.linesWritten = std::min(fill.lines, kSheetRowLimit - 1);
+  result.linesNotFitted = fill.notFitted;
+  QString message = FillMessage(fill, logPath);
+  if (!readError.isEmpty())
+    AddLine(message,
+            QStringLiteral("The log file %1 could not be read to its end: %2.").arg(Native(logPath), readError));
+  return message;
+}
+
 // Writes the workbook without opening it; safe to run off the GUI thread.
-// It is made under a part name and put in place when complete, so a workbook
-// of the same log still open in a spreadsheet program stays whole until then.
+// It replaces an earlier one in one step when complete, so a workbook of the
+// same log still open in a spreadsheet program stays whole until then.
 ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
   ExportResult result;
   const QString folder = ExportFolder();
-  const QString target = folder + QLatin1Char('/') + WorkbookName(logPath);
-  QString error;
-  const QString part = QDir().mkpath(folder) ? MakePartFile(target, &error) : QString();
-  if (part.isEmpty()) {
-    result.message = QStringLiteral("No workbook could be made in %1: %2.")
-                         .arg(Native(folder), error.isEmpty() ? QStringLiteral("the folder cannot be made") : error);
+  if (!QDir().mkpath(folder)) {
+    result.message = QStringLiteral("No workbook could be made in %1: the folder cannot be made.").arg(Native(folder));
     return result;
   }
-  QFile log(logPath);
-  SheetWriter sheet(part, QFileInfo(logPath).size() > kLargeLogBytes);
-  sheet.WriteHeader();
-  // Only a regular file is read: opening a FIFO put in the log's place would
-  // wait for a writer for ever.
-  const bool regular = QFileInfo(logPath).isFile();
-  if (sheet.ok() && (!regular || !log.open(QIODevice::ReadOnly))) {
-    result.message = QStringLiteral("The log file %1 could not be read: %2.")
-                         .arg(Native(logPath), regular ? log.errorString() : QStringLiteral("not a regular file"));
-  } else if (sheet.ok()) {
-    QString readError;
-    const SheetFill fill = FillSheet(sheet, log, progress, readError);
-    result.linesWritten = std::min(fill.lines, kSheetRowLimit - 1);
-    result.linesNotFitted = fill.notFitted;
-    result.message = FillMessage(fill, logPath);
-    if (!readError.isEmpty())
-      AddLine(result.message, QStringLiteral("The log file %1 could not be read to its end: %2.")
-                                  .arg(Native(logPath), readError));
+  const QString target = folder + QLatin1Char('/') + WorkbookName(logPath);
+  SheetWriter sheet(target, QFileInfo(logPath).size() > kLargeLogBytes);
+  if (!sheet.ok()) {
+    result.message = QStringLiteral("No workbook could be made in %1: %2.").arg(Native(folder), sheet.error());
+    return result;
   }
-  if (!sheet.Close() || !MoveIntoPlace(part, target, &error)) {
-    result.message = QStringLiteral("The workbook %1 could not be written: %2.")
-                         .arg(Native(target), error.isEmpty() ? sheet.error() : error);
-    QFile::remove(part);
+  sheet.WriteHeader();
+  if (!NoLogChosen(logPath)) result.message = FillFromLog(sheet, logPath, progress, result);
+  if (!sheet.Close()) {
+    result.message = QStringLiteral("The workbook %1 could not be written: %2.").arg(Native(target), sheet.error());
     return result;
   }
   result.xlsxPath = target;
@@ -205,12 +212,15 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
 
 // No program opened the workbook: say so, and offer to keep a copy.
 void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& logPath, const QString& why) {
-  const QString text =
-      QStringLiteral("The workbook of %1 is ready, but it could not be opened: %2.\n\n"
-                     "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
-          .arg(QFileInfo(logPath).fileName(), why);
+  const QString what = NoLogChosen(logPath) ? QStringLiteral("The workbook %1").arg(WorkbookName(logPath))
+                                            : QStringLiteral("The workbook of %1").arg(QFileInfo(logPath).fileName());
+  const QString text = QStringLiteral(
+                           "%1 is ready, but it could not be opened: %2.\n\n"
+                           "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
+                           .arg(what, why);
   if (!AskAction(parent, text, QStringLiteral("Save As..."))) return;
-  const QString proposed = QFileInfo(logPath).absolutePath() + QLatin1Char('/') + WorkbookName(logPath);
+  const QString logFolder = NoLogChosen(logPath) ? logPath : QFileInfo(logPath).absolutePath();
+  const QString proposed = QDir(logFolder).filePath(WorkbookName(logPath));
   const auto name = AskNewFileName(parent, {QStringLiteral("Save the workbook"),
                                             QStringLiteral("Excel workbook|*.xlsx"), proposed,
                                             QStringLiteral("xlsx")});

@@ -7,13 +7,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
+#include "components/AtomicFile.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
-#include "output/OutputFiles.h"
 
 namespace qx770 {
 
@@ -38,22 +39,23 @@ void ShowPrintFailure(QWidget* parent, const QString& error) {
                           .arg(error.isEmpty() ? QStringLiteral("the printer refused the job.") : error));
 }
 
-// Prints into a part file beside pdf, put in pdf's place only when complete.
+// Prints into a temporary file first and puts the PDF in place in one step
+// when complete, so a failed print never damages a PDF of the same name.
 bool PrintToPdf(QWidget* parent, ChartComponent& chart, QPrinter& printer, const QString& pdf) {
+  QTemporaryFile page(QDir::tempPath() + QStringLiteral("/qx770-print-XXXXXX.pdf"));
   QString error;
-  const QString part = MakePartFile(pdf, &error);
-  if (part.isEmpty()) {
-    ShowPrintFailure(parent, QStringLiteral("%1 cannot be written: %2.").arg(Native(pdf), error));
+  if (!page.open()) {
+    ShowPrintFailure(parent, QStringLiteral("No temporary file could be made: %1.").arg(page.errorString()));
     return false;
   }
+  page.close();  // the printer writes it under its name
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(part);
+  printer.setOutputFileName(page.fileName());
   if (!chart.PrintOnPage(printer, &error)) {
-    QFile::remove(part);
     ShowPrintFailure(parent, error);
     return false;
   }
-  if (!MoveIntoPlace(part, pdf, &error)) {
+  if (!CopyIntoPlace(page.fileName(), pdf, &error)) {
     ShowPrintFailure(parent, QStringLiteral("%1 cannot be written: %2.").arg(Native(pdf), error));
     return false;
   }
@@ -84,6 +86,14 @@ void PrintWithDialog(QWidget* parent, ChartComponent& chart, QPrinter& printer, 
                   : QStringLiteral("The chart was saved as %1").arg(Native(printer.outputFileName())));
 }
 
+// The margins as the user typed them, in the grid's own unit.
+QString MarginsRefused(const QStringList& typed) {
+  return QStringLiteral(
+             "the page margins (top %1 mm, bottom %2 mm, left %3 mm, right %4 mm) "
+             "leave no room on the page.")
+      .arg(typed.value(0), typed.value(1), typed.value(2), typed.value(3));
+}
+
 }  // namespace
 
 double MillimetresToInches(double mm) { return mm * 0.03937; }
@@ -107,9 +117,11 @@ void SetPrintTargetHook(std::function<bool(QPrinter&)> prepare) {
 
 void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins,
                            const PrintJob& job) {
+  QStringList typed;
   for (int col = 1; col <= 4; ++col) {
     margins.SetRow(1);
     margins.SetCol(col);
+    typed << margins.Text();
     chart.SetPrintMargin(kSideOfColumn[col - 1],
                          MillimetresToInches(ParseLeadingNumber(margins.Text().toStdString())));
   }
@@ -118,7 +130,7 @@ void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent
   QPrinter printer(QPrinter::HighResolution);
   QString error;
   if (!chart.ApplyPageSetup(printer, &error)) {
-    ShowPrintFailure(parent, error);
+    ShowPrintFailure(parent, MarginsRefused(typed));
     return;
   }
   if (const auto& hook = PrintTargetHook()) {

@@ -1,40 +1,50 @@
 #include "output/ScreenCapture.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPixmap>
 #include <QScreen>
-#include <QVBoxLayout>
 
+#include "components/AtomicFile.h"
 #include "components/chart/ChartComponent.h"
-#include "components/widgets/Dialogs.h"
-#include "components/Twips.h"
-#include "data/Rounding.h"
 
 namespace qx770 {
 
 namespace {
-int RoundPixels(double twips, double twipsPerPixel) {
-  return RoundHalfEvenInt32(twips / twipsPerPixel);
-}
+const QString kPictureFilter = QStringLiteral("BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png");
+
 // PNG when its filter (the second) was chosen or the name ends in ".png";
 // BMP for everything else, whatever the name.
 const char* PictureFormat(const SaveChoice& choice) {
   const bool png = choice.filterIndex == 1 || choice.name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
   return png ? "PNG" : "BMP";
 }
-}  // namespace
 
-QRect CaptureRectangle(const CaptureInputs& in) {
-  const double bx = (in.outerWidth - in.clientWidth) / 2;
-  const double k = in.captionHeight == 19 ? 150 : 195;
-  const double by = (in.outerHeight - in.clientHeight) / 2 + k;
-  const double tpp = in.twipsPerPixel;
-  return QRect(RoundPixels(bx + in.chartLeft + in.targetLeft, tpp),
-               RoundPixels(by + in.chartTop + in.targetTop, tpp),
-               RoundPixels(in.chartWidth, tpp), RoundPixels(in.chartHeight, tpp));
+bool SameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
+
+// The questions a chosen name raises before anything is written.
+NameVerdict JudgePictureName(QWidget* parent, const SaveChoice& choice, const GraphSaveJob& job) {
+  const QFileInfo info(choice.name);
+  const QString shown = QDir::toNativeSeparators(choice.name);
+  if (SameFile(choice.name, job.shownLog)) {
+    ShowMessage(parent,
+                QStringLiteral("%1 is the log shown in the chart; it is not replaced by a picture.").arg(shown));
+    return NameVerdict::AskAgain;
+  }
+  if (!info.exists()) return NameVerdict::Take;
+  if (info.isFile() && info.suffix().compare(QStringLiteral("DAT"), Qt::CaseInsensitive) == 0)
+    return AskYesNo(parent, QStringLiteral("%1 is a log file. Replace it with a picture?").arg(shown), QString(), true)
+               ? NameVerdict::Take
+               : NameVerdict::AskAgain;
+  return AskReplace(parent, choice.name, QString()) ? NameVerdict::Take : NameVerdict::AskAgain;
+}
+}  // namespace
 
 QRect ChartScreenRect(const ChartComponent& chart) {
   return QRect(chart.mapToGlobal(QPoint(0, 0)), chart.size());
@@ -57,16 +67,27 @@ QImage CaptureScreen(const QRect& rect, ChartComponent* fallbackChart) {
   return picture;
 }
 
-FrmScreenCapture::FrmScreenCapture(QWidget* target, ChartComponent* chart, const QString& caption)
-    : QDialog(nullptr), target_(target), chart_(chart), Picture1(new QLabel(this)) {
-  // No parent: minimising a window that belongs to the target would take the
-  // target down with it on some desktops. Modal over the whole program instead.
-  setWindowTitle(caption);
+std::optional<SaveChoice> AskPictureFile(QWidget* parent, const GraphSaveJob& job) {
+  return AskSaveFile(parent, {kPictureFilter, job.folder},
+                     [parent, &job](const SaveChoice& choice) { return JudgePictureName(parent, choice, job); });
+}
+
+bool WritePicture(const QImage& picture, const SaveChoice& choice, QString* error) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, PictureFormat(choice))) {
+    if (error) *error = QStringLiteral("the picture could not be encoded");
+    return false;
+  }
+  return AtomicWriteFile(choice.name, bytes, error);
+}
+
+FrmScreenCapture::FrmScreenCapture(QWidget* target, ChartComponent* chart, GraphSaveJob job)
+    : QDialog(nullptr), target_(target), chart_(chart), job_(std::move(job)) {
+  // No parent: a window that belongs to the target could be stacked with
+  // it. Modal over the whole program instead.
   setWindowModality(Qt::ApplicationModal);
-  resize(TwipsToPixels(6165), TwipsToPixels(4755));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Picture1, 0, Qt::AlignLeft | Qt::AlignTop);
   Timer1.setSingleShot(true);
   Timer1.setInterval(100);
   Timer2.setSingleShot(true);
@@ -98,30 +119,29 @@ void FrmScreenCapture::Form_Load() {
 
 void FrmScreenCapture::Timer1_Timer() {
   Timer1.stop();
-  // The copy takes the chart's own place on the screen: the frame metrics of
-  // CaptureRectangle describe a caption and border that this desktop's window
-  // frames need not have (no frame at all without a window manager).
+  // The copy takes the chart's own place on the screen, whatever caption and
+  // border this desktop's window frames have. The file is written from this
+  // copy; the clipboard only receives it.
   picture_ = CaptureScreen(ChartScreenRect(*chart_), chart_);
-  const QImage fromClipboard = QGuiApplication::clipboard()->image();
-  if (!fromClipboard.isNull()) picture_ = fromClipboard.convertToFormat(QImage::Format_RGB32);
-  Picture1->setPixmap(QPixmap::fromImage(picture_));
-  Picture1->adjustSize();
   Timer2.start();
 }
 
 void FrmScreenCapture::Timer2_Timer() {
   Timer2.stop();
   // Over the target: the capture window itself is not on the screen.
-  const auto choice = AskSaveFile(target_, QStringLiteral("BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png"));
-  // Written under exactly the name given; the explicit format lets a name
-  // without extension work. Cancel or a failed write: no file, no message.
-  if (choice && !picture_.isNull())
-    picture_.convertToFormat(QImage::Format_RGB888).save(choice->name, PictureFormat(*choice));
+  const std::optional<SaveChoice> choice = picture_.isNull() ? std::nullopt : AskPictureFile(target_, job_);
   close();
+  if (!choice) return;
+  const QString shown = QDir::toNativeSeparators(choice->name);
+  QString error;
+  if (!WritePicture(picture_, *choice, &error))
+    ShowMessage(target_, QStringLiteral("The picture could not be saved as %1:\n%2.").arg(shown, error));
+  else if (job_.report)
+    job_.report(QStringLiteral("The chart was saved as %1").arg(shown));
 }
 
-void RunGraphSave(QWidget* target, ChartComponent* chart, const QString& caption) {
-  FrmScreenCapture capture(target, chart, caption);
+void RunGraphSave(QWidget* target, ChartComponent* chart, const GraphSaveJob& job) {
+  FrmScreenCapture capture(target, chart, job);
   capture.exec();
   target->activateWindow();
 }

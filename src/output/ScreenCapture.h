@@ -7,28 +7,14 @@
 #include <QImage>
 #include <QRect>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
-class QLabel;
+#include "components/widgets/Dialogs.h"
 
 namespace qx770 {
 
 class ChartComponent;
-
-// What the capture rectangle is computed from; twips except where said.
-struct CaptureInputs {
-  double targetLeft = 0, targetTop = 0;      // the window's outer top-left on the screen
-  double outerWidth = 0, outerHeight = 0;    // frame and caption included
-  double clientWidth = 0, clientHeight = 0;  // the inner area
-  double chartLeft = 0, chartTop = 0, chartWidth = 0, chartHeight = 0;  // inside the inner area
-  int captionHeight = 0;                     // pixels
-  double twipsPerPixel = 15;
-};
-
-// The chart's screen rectangle in pixels from the window's frame metrics:
-// side border (outer - client width) / 2, top inset (outer - client height) / 2
-// plus 150 twips for a 19-pixel caption or 195 twips for any other, then
-// everything divided by twips per pixel and rounded half to even.
-QRect CaptureRectangle(const CaptureInputs& in);
 
 // The chart's rectangle on the screen, in the screen's logical pixels.
 QRect ChartScreenRect(const ChartComponent& chart);
@@ -38,15 +24,34 @@ QRect ChartScreenRect(const ChartComponent& chart);
 // the chart draws itself at the same size instead, when one is given.
 QImage CaptureScreen(const QRect& rect, ChartComponent* fallbackChart = nullptr);
 
+// What a Graph Save needs from its window besides the chart.
+struct GraphSaveJob {
+  QString folder;    // where the Save dialog opens: the data folder
+  QString shownLog;  // the log the window shows: never replaced by a picture
+  // Tells the user where the picture went.
+  std::function<void(const QString&)> report;
+};
+
+// The Save dialog's answer for a picture: the name as given, after the
+// questions an existing file raises ("... is a log file. Replace it with a
+// picture?", or "... already exists", both No by default); the shown log is
+// refused with a message. Nothing on cancel.
+std::optional<SaveChoice> AskPictureFile(QWidget* parent, const GraphSaveJob& job);
+
+// Writes picture under the chosen name in one step (a part file renamed into
+// place): PNG when the PNG filter was chosen or the name ends in ".png", BMP
+// for every other name. False with the reason in error.
+bool WritePicture(const QImage& picture, const SaveChoice& choice, QString* error);
+
 // The capture window: modal but never put on the screen, so that nothing of
 // ours covers the chart; it lifts the target, copies the chart after 100 ms
-// (Timer1), and 50 ms later (Timer2) asks over the target for a BMP (or PNG)
-// file name and writes Picture1 there. Cancel or a failed write: closes, no file, no
-// message.
+// (Timer1), and 50 ms later (Timer2) asks over the target for a file name and
+// writes the copied picture there. Cancel: closes, no file, no message; a
+// failed write says so, naming the file and the reason.
 class FrmScreenCapture : public QDialog {
   Q_OBJECT
  public:
-  FrmScreenCapture(QWidget* target, ChartComponent* chart, const QString& caption);
+  FrmScreenCapture(QWidget* target, ChartComponent* chart, GraphSaveJob job);
 
   QImage Picture() const { return picture_; }
 
@@ -60,7 +65,7 @@ class FrmScreenCapture : public QDialog {
 
   QWidget* target_;
   ChartComponent* chart_;
-  QLabel* Picture1;
+  GraphSaveJob job_;
   QTimer Timer1;
   QTimer Timer2;
   QImage picture_;
@@ -68,7 +73,7 @@ class FrmScreenCapture : public QDialog {
 };
 
 // The "Graph Save" click: shows the capture window modally and returns when
-// it has closed. caption: "Screen Capture" (main window), "화면프린트" (range).
-void RunGraphSave(QWidget* target, ChartComponent* chart, const QString& caption);
+// it has closed.
+void RunGraphSave(QWidget* target, ChartComponent* chart, const GraphSaveJob& job);
 
 }  // namespace qx770

@@ -4,12 +4,13 @@
 #include <zlib.h>
 
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "components/AtomicFile.h"
 #include "output/ParallelDeflate.h"
 
 namespace qx770 {
@@ -156,37 +157,54 @@ void AppendCellRef(std::string& out, std::uint32_t row, std::uint16_t col) {
   AppendUnsigned(out, row + 1u);
 }
 
-// The zip library's file access through QFile, so that any path the toolkit
-// can name (a user folder with Korean letters on Windows, say) can be written.
-voidpf ZCALLBACK OpenFile(voidpf, const void* name, int mode) {
+}  // namespace
+
+// Where the zip library writes: the workbook's QSaveFile, put in place when
+// the package is complete, dropped when anything failed.
+struct XlsxWorkbook::Output {
+  QSaveFile* file = nullptr;
+  bool discard = false;
+  QString error;
+};
+
+namespace {
+
+// The zip library's file access through QSaveFile, so that any path the
+// toolkit can name (a user folder with Korean letters on Windows, say) can be
+// written, and the workbook replaces an older one in one step.
+voidpf ZCALLBACK OpenFile(voidpf opaque, const void* name, int mode) {
   if (!(mode & ZLIB_FILEFUNC_MODE_CREATE)) return nullptr;  // the workbook is only ever created
-  auto* file = new QFile(QString::fromUtf8(static_cast<const char*>(name)));
-  if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return file;
+  auto* out = static_cast<XlsxWorkbook::Output*>(opaque);
+  auto* file = new QSaveFile(QString::fromUtf8(static_cast<const char*>(name)));
+  if (OpenForReplacing(*file, &out->error)) return out->file = file;
   delete file;
   return nullptr;
 }
 uLong ZCALLBACK ReadFile(voidpf, voidpf, void*, uLong) { return 0; }
 uLong ZCALLBACK WriteFile(voidpf, voidpf stream, const void* data, uLong size) {
-  const qint64 n = static_cast<QFile*>(stream)->write(static_cast<const char*>(data), qint64(size));
+  const qint64 n = static_cast<QSaveFile*>(stream)->write(static_cast<const char*>(data), qint64(size));
   return n < 0 ? 0 : uLong(n);
 }
-ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QFile*>(stream)->pos()); }
+ZPOS64_T ZCALLBACK TellFile(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QSaveFile*>(stream)->pos()); }
 long ZCALLBACK SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto* file = static_cast<QFile*>(stream);
+  auto* file = static_cast<QSaveFile*>(stream);
   qint64 to = qint64(offset);
   if (origin == ZLIB_FILEFUNC_SEEK_CUR) to += file->pos();
   if (origin == ZLIB_FILEFUNC_SEEK_END) to += file->size();
   return file->seek(to) ? 0 : -1;
 }
-int ZCALLBACK CloseFile(voidpf, voidpf stream) {
-  auto* file = static_cast<QFile*>(stream);
-  const bool ok = file->flush() && file->error() == QFileDevice::NoError;
-  file->close();
+int ZCALLBACK CloseFile(voidpf opaque, voidpf stream) {
+  auto* out = static_cast<XlsxWorkbook::Output*>(opaque);
+  auto* file = static_cast<QSaveFile*>(stream);
+  if (out->discard) file->cancelWriting();
+  const bool ok = file->commit();
+  if (!ok && out->error.isEmpty()) out->error = file->errorString();
   delete file;
+  out->file = nullptr;
   return ok ? 0 : -1;
 }
 int ZCALLBACK FileError(voidpf, voidpf stream) {
-  return static_cast<QFile*>(stream)->error() == QFileDevice::NoError ? 0 : 1;
+  return static_cast<QSaveFile*>(stream)->error() == QFileDevice::NoError ? 0 : 1;
 }
 
 zip_fileinfo FileInfoNow() {
@@ -203,11 +221,12 @@ zip_fileinfo FileInfoNow() {
 
 }  // namespace
 
-XlsxWorkbook::XlsxWorkbook(const QString& path, std::string_view sheetName, bool zip64) {
-  zlib_filefunc64_def files{OpenFile, ReadFile, WriteFile, TellFile, SeekFile, CloseFile, FileError, nullptr};
+XlsxWorkbook::XlsxWorkbook(const QString& path, std::string_view sheetName, bool zip64)
+    : out_(std::make_unique<Output>()) {
+  zlib_filefunc64_def files{OpenFile, ReadFile, WriteFile, TellFile, SeekFile, CloseFile, FileError, out_.get()};
   zip_ = zipOpen2_64(path.toUtf8().constData(), APPEND_STATUS_CREATE, nullptr, &files);
   if (!zip_) {
-    Fail("the file could not be created");
+    Fail(out_->error.isEmpty() ? std::string("the file could not be created") : out_->error.toStdString());
     return;
   }
   if (!AddPart("[Content_Types].xml", ContentTypes()) || !AddPart("_rels/.rels", PackageRels()) ||
@@ -231,7 +250,9 @@ XlsxWorkbook::XlsxWorkbook(const QString& path, std::string_view sheetName, bool
 }
 
 XlsxWorkbook::~XlsxWorkbook() {
-  if (!closed_) Close();
+  if (closed_) return;
+  out_->discard = true;  // never closed: abandoned, the old file stays
+  Close();
 }
 
 void XlsxWorkbook::Fail(const std::string& why) {
@@ -304,7 +325,9 @@ bool XlsxWorkbook::Close() {
       Fail("the file could not be written");
     sheet_.reset();
   }
-  if (zip_ && zipClose(zip_, nullptr) != ZIP_OK) Fail("the file could not be written");
+  if (!ok()) out_->discard = true;
+  if (zip_ && zipClose(zip_, nullptr) != ZIP_OK)
+    Fail(out_->error.isEmpty() ? std::string("the file could not be written") : out_->error.toStdString());
   zip_ = nullptr;
   return ok();
 }

@@ -23,7 +23,9 @@ class XlsxWorkbook {
   // Longest text a cell holds, in UTF-16 units as the spreadsheet counts.
   static constexpr std::size_t kMaxTextLength = 32767;
 
-  // path: the file to write. zip64: the sheet may pass 4 GB.
+  // path: the file to write; it replaces an older one only when Close()
+  // succeeds (an abandoned or failed workbook leaves it alone). zip64: the
+  // sheet may pass 4 GB.
   XlsxWorkbook(const QString& path, std::string_view sheetName, bool zip64);
   ~XlsxWorkbook();
   XlsxWorkbook(const XlsxWorkbook&) = delete;
@@ -43,12 +45,15 @@ class XlsxWorkbook {
   // Ends the sheet and the package; false (with error()) when anything failed.
   bool Close();
 
+  struct Output;  // the file being written, with the zip library's callbacks
+
  private:
   void StartCell(std::uint32_t row, std::uint16_t col);
   void Flush(bool force);
   bool AddPart(const char* name, std::string_view content);
   void Fail(const std::string& why);
 
+  std::unique_ptr<Output> out_;
   void* zip_ = nullptr;
   std::unique_ptr<ParallelDeflate> sheet_;
   std::string xml_;

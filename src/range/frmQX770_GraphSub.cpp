@@ -91,6 +91,7 @@ void frmQX770_GraphSub::BuildControls() {
 
 void frmQX770_GraphSub::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, links_.settings);
+  setup->note = links_.note;
   setup->printJob = [this] {
     return PrintJob{links_.outputPathFor ? links_.outputPathFor(QStringLiteral("pdf")) : QString(),
                     [this](const QString& text) { ShowMessage(this, text); }};
@@ -241,7 +242,10 @@ void frmQX770_GraphSub::ShowRangeEnds() {
 void frmQX770_GraphSub::lblDT_S_Click() { OpenSelectRange(); }
 void frmQX770_GraphSub::lblDT_E_Click() { OpenSelectRange(); }
 
-void frmQX770_GraphSub::Command1_Click() { RunGraphSave(this, ChartFX1, QStringLiteral("화면프린트")); }
+void frmQX770_GraphSub::Command1_Click() {
+  RunGraphSave(this, ChartFX1,
+               {links_.dataFolder, links_.shownLog, [this](const QString& text) { ShowMessage(this, text); }});
+}
 
 void frmQX770_GraphSub::btnExit_Click() { close(); }
 

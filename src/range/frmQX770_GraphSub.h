@@ -41,6 +41,10 @@ struct RangeWindowLinks {
   std::function<QString(const QString& suffix)> outputPathFor;
   // A visibility cell of the range window was clicked: series is now shown or hidden.
   std::function<void(int series, bool shown)> seriesShown;
+  QString dataFolder;  // where "Graph Save" opens its Save dialog
+  QString shownLog;    // the log shown: "Graph Save" never replaces it
+  // The opener's status bar: a settings file that could not be written.
+  std::function<void(const QString&)> note;
 };
 
 class frmQX770_GraphSub : public QDialog {

@@ -1,5 +1,6 @@
 // Ways in besides the folder dialog: a log file or folder named on the
 // command line or dropped onto the main window opens for this run only.
+#include <QPushButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>

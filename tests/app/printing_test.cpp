@@ -12,10 +12,14 @@
 #include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
+#include "components/grid/GridComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
 #include "support/PrintedPage.h"
+
+#include <cmath>
+#include <set>
 
 namespace qx770::test {
 namespace {
@@ -133,6 +137,45 @@ TEST_F(PrintingTest, NameWithoutPdfGetsItAndAnExistingFileIsReplacedOnlyWhenTheU
   EXPECT_EQ(questions.size(), 2u);
   EXPECT_EQ(ReadFile(log + ".pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(QDir(data.path()).entryList({"*.part"}, QDir::Files), QStringList()) << "no part file is left";
+}
+
+// The legend's six entries keep to the printable width: in one row on a
+// full page, in a second row as well when wide margins leave a narrow one.
+TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
+  const struct {
+    const char* side;  // left and right margin, mm
+    int rows;
+  } cases[] = {{"0", 1}, {"100", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    GridComponent& grid = *main->setup->sprdMargin;
+    grid.SetRow(1);
+    for (int col : {3, 4}) {
+      grid.SetCol(col);
+      grid.SetText(QString::fromLatin1(c.side));
+    }
+    const QString pdf = data.filePath(QStringLiteral("legend-%1.pdf").arg(c.side));
+    PrintAs(*main->setup, pdf);
+    const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+    const double margin = QString::fromLatin1(c.side).toDouble() / 25.4 * 72;  // points
+    // A legend entry: "TEMP." or "HUMI." and then "SV", "PV" or "MV" on its line.
+    std::set<int> rows;
+    int entries = 0;
+    const auto& words = page.words;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      const desktop::PrintedWord& loop = words[i];
+      const desktop::PrintedWord& value = words[i + 1];
+      if ((loop.text != "TEMP." && loop.text != "HUMI.") || !QStringList{"SV", "PV", "MV"}.contains(value.text) ||
+          std::abs(loop.yMin - value.yMin) > 1)
+        continue;
+      ++entries;
+      rows.insert(int(std::lround(loop.yMin)));
+      EXPECT_GE(loop.xMin, margin - 2) << loop.text.toStdString();
+      EXPECT_LE(value.xMax, page.width - margin + 2) << value.text.toStdString();
+    }
+    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(int(rows.size()), c.rows);
+  }
 }
 
 }  // namespace

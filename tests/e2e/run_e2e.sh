@@ -8,7 +8,8 @@
 #   Records appended to the shown log are plotted without a click.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
-# Save" (the BMP against a screen grab taken before the click), "Excel" (the
+# Save" (the BMP against a screen grab taken before the click; a folder that
+# refuses the picture gives a message and no file), "Excel" (the
 # launcher fails: the message and "Save As..."), "?" (our help window), the
 # folder dialog. Any warning the program logs fails the run.
 #
@@ -227,14 +228,34 @@ shot 04a-printed
 step "\"Graph Save\": the BMP holds the chart as the screen showed it before the click"
 import -window "$MAIN" "$WORK/before_save.png"
 convert "$WORK/before_save.png" -crop "$(px 15015)x$(px 8175)+$(px 120)+$(px 2760)" +repage "$WORK/chart_before.png"
+WINDOWS_BEFORE=$(wmctrl -l | wc -l)
 click_twips "$MAIN" 10680 120 1815 375
 SAVE=$(wait_window "Save As" 15) || fail "Graph Save showed no Save dialog"
-wmctrl -l | grep -q 'Screen Capture' && fail "the capture window is on the screen"
+(( $(wmctrl -l | wc -l) == WINDOWS_BEFORE + 1 )) || fail "a window besides the Save dialog came up: $(wmctrl -l)"
 shot 04b-graph-save-dialog
 save_dialog "Save As" "$WORK/data/graph.bmp"
 convert "$WORK/data/graph.bmp" "$WORK/graph.png"
 n=$(changed_pixels "$WORK/chart_before.png" "$WORK/graph.png")
 [ "$n" = 0 ] || fail "the saved picture differs from the screen in $n pixels"
+
+step "\"Graph Save\" into a folder that refuses it: a message, no file"
+# A read-only folder; as root, which writes anyway, a system folder that
+# refuses new files even to root.
+mkdir -p "$WORK/readonly" && chmod 555 "$WORK/readonly"
+NOWRITE=""
+for d in "$WORK/readonly" /sys /proc; do
+  if (: >"$d/qx770-probe") 2>/dev/null; then rm -f "$d/qx770-probe"; else NOWRITE=$d; break; fi
+done
+[ -n "$NOWRITE" ] || fail "no folder here refuses new files"
+echo "   refusing folder: $NOWRITE"
+click_twips "$MAIN" 10680 120 1815 375
+save_dialog "Save As" "$NOWRITE/refused.bmp"
+BOX=$(wait_window "QX770_GView" 15) || fail "a Graph Save that could not be written showed no message"
+shot 04b2-graph-save-refused
+xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+xdotool key Return
+wait_window_gone "QX770_GView" 10 || fail "the message did not close"
+[ ! -e "$NOWRITE/refused.bmp" ] || fail "a picture appeared in $NOWRITE"
 
 step "\"Excel\" where nothing opens workbooks: a message and \"Save As...\""
 click_twips "$MAIN" 12600 120 1215 375

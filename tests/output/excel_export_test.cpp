@@ -221,10 +221,18 @@ TEST_F(ExcelExportTest, MissingLogGivesTheHeaderAloneAndNamesTheFile) {
   const Sheet s = ReadWorkbook(r.xlsxPath);
   ExpectHeader(s);
   EXPECT_EQ(s.rows.size(), 1);
+}
 
-  // No file chosen: the path names the folder itself.
-  const ExportResult folder = Export(dir.path() + "/");
-  EXPECT_FALSE(folder.message.isEmpty());
+// No file chosen: the path names the folder itself. The designed result is
+// the header row alone, in a workbook named after its sheet, and nothing to
+// tell the user.
+TEST_F(ExcelExportTest, NoLogChosenGivesTheHeaderAloneWithoutAMessage) {
+  const ExportResult r = Export(dir.path() + "/");
+  EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
+  EXPECT_EQ(r.xlsxPath, ExportFolder() + "/Graph Data.xlsx");
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ExpectHeader(s);
+  EXPECT_EQ(s.rows.size(), 1);
 }
 
 TEST_F(ExcelExportTest, EmptyPathDoesNothing) {
@@ -327,6 +335,13 @@ TEST_F(ExcelExportTest, ButtonHandsTheWorkbookToTheDesktopsOpener) {
   desktop::WaitFor([&] { return opener.Opened().size() == 2; });
   ASSERT_GE(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("missing.DAT"));
+
+  messages.clear();
+  RunExcelExport(&window, &banner, dir.path() + "/");  // no log chosen
+  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Opened().size() == 3; }));
+  EXPECT_EQ(opener.Opened().value(2), ExportFolder() + "/Graph Data.xlsx");
+  desktop::WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // A desktop with a launcher but no spreadsheet program: xdg-open exits 3.

@@ -8,9 +8,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QWidget>
 
+#include "components/widgets/HelpBrowser.h"
 #include "output/HelpLauncher.h"
 #include "support/DesktopStandIns.h"
 
@@ -67,6 +72,64 @@ TEST(HelpLauncherTest, EachStepOnlyWhenTheOneBeforeFails) {
       window->close();
     }
   }
+}
+
+namespace {
+// The colour of the first level-1 heading's text as the browser laid it out.
+QColor HeadingColour(QTextBrowser* view) {
+  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+    if (b.blockFormat().headingLevel() == 1) return b.begin().fragment().charFormat().foreground().color();
+  return QColor();
+}
+// Clicks the link whose text is text, as a user does.
+bool ClickLink(QTextBrowser* view, const QString& text) {
+  const QTextCursor found = view->document()->find(text);
+  if (found.isNull()) return false;
+  QTextCursor at(view->document());
+  at.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(at).center());
+  return true;
+}
+QPushButton* Button(QWidget* window, const QString& text) {
+  for (QPushButton* b : window->findChildren<QPushButton*>())
+    if (b->text().remove('&') == text) return b;
+  return nullptr;
+}
+}  // namespace
+
+// Our help window: the pages in their own style, a link followed, "Back" to
+// the page before and "Contents" to the first page, by mouse clicks.
+TEST(HelpWindowTest, PagesInTheirStyleWithBackAndContents) {
+  QFile css(QStringLiteral(QX770_SOURCE_DIR "/docs/help/style.css"));
+  ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+  const auto h1 =
+      QRegularExpression(R"(h1\s*\{[^}]*color:\s*(#[0-9a-fA-F]{6}))").match(QString::fromUtf8(css.readAll()));
+  ASSERT_TRUE(h1.hasMatch());
+  QWidget owner;
+  owner.show();
+  const QString index = HelpPagesPath(kBuiltHelp);
+  ShowHelpWindow(&owner, index);
+  QWidget* window = HelpWindow();
+  ASSERT_NE(window, nullptr);
+  auto* view = window->findChild<QTextBrowser*>();
+  EXPECT_EQ(HeadingColour(view), QColor(h1.captured(1)));
+  EXPECT_TRUE(view->toPlainText().contains("BMP or PNG picture"));
+  QPushButton* back = Button(window, "Back");
+  QPushButton* contents = Button(window, "Contents");
+  ASSERT_TRUE(back && contents);
+  EXPECT_FALSE(back->isEnabled());
+
+  ASSERT_TRUE(ClickLink(view, "Settings files"));
+  const QUrl settings = QUrl::fromLocalFile(QFileInfo(index).absolutePath() + "/settings.html");
+  ASSERT_EQ(view->source(), settings);
+  EXPECT_EQ(HeadingColour(view), QColor(h1.captured(1))) << "every page in the style";
+  EXPECT_TRUE(view->toPlainText().contains("Tolerance.CFG"));
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_EQ(view->source(), QUrl::fromLocalFile(index));
+  ASSERT_TRUE(ClickLink(view, "Settings files"));
+  QTest::mouseClick(contents, Qt::LeftButton);
+  EXPECT_EQ(view->source(), QUrl::fromLocalFile(index));
+  window->close();
 }
 
 TEST(HelpFileTest, CompiledHelpListsItsPages) {

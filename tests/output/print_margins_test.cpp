@@ -125,6 +125,11 @@ TEST_F(PrintTest, BadEntriesReachTheChartAsTheNumberRuleReadsThem) {
   EXPECT_NEAR(marginsAtPrint[3], 99999999.99 * 0.03937, 1e-3);
   ASSERT_EQ(messages.size(), 1) << "a page set-up the printer cannot take is reported";
   EXPECT_TRUE(messages[0].startsWith("The chart could not be printed")) << messages[0].toStdString();
+  // In the grid's unit, as typed: never inches the user did not type.
+  EXPECT_TRUE(messages[0].contains("bottom -5") && messages[0].contains("right 99999999.99"))
+      << messages[0].toStdString();
+  EXPECT_EQ(messages[0].count(" mm"), 4) << messages[0].toStdString();
+  EXPECT_FALSE(messages[0].contains("inch")) << messages[0].toStdString();
 }
 
 TEST_F(PrintTest, UnwritableTargetIsReportedAndCancelPrintsNothing) {

@@ -1,5 +1,6 @@
-// "Graph Save": the capture rectangle's arithmetic, and the capture window
-// writing the chart's picture as a BMP under exactly the name given.
+// "Graph Save": the capture window writing the chart's picture under exactly
+// the name given, checked against a grab of the screen taken before the
+// click; the questions a name raises, and a save that fails.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -14,6 +15,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -23,38 +27,6 @@
 #include "support/DesktopStandIns.h"
 
 using namespace qx770;
-
-TEST(CaptureRectangleTest, FrameMetricsGiveTheChartsScreenRectangle) {
-  // Outer minus inner: 120 twips across, 420 down; chart 120, 2760, 15015 x 8175.
-  CaptureInputs base;
-  base.targetLeft = 1500;
-  base.targetTop = 1500;
-  base.clientWidth = 15360;
-  base.outerWidth = 15480;
-  base.clientHeight = 9000;
-  base.outerHeight = 9420;
-  base.chartLeft = 120;
-  base.chartTop = 2760;
-  base.chartWidth = 15015;
-  base.chartHeight = 8175;
-  base.twipsPerPixel = 15;
-  const struct {
-    int caption;
-    double targetLeft;
-    QRect expected;
-  } cases[] = {
-      {19, 1500, QRect(112, 308, 1001, 545)},    // the top inset adds 150 twips
-      {26, 1500, QRect(112, 311, 1001, 545)},    // and 195 for any other caption
-      {19, 1507.5, QRect(112, 308, 1001, 545)},  // 112.5 rounds to the even 112
-      {19, 1522.5, QRect(114, 308, 1001, 545)},  // 113.5 rounds to the even 114
-  };
-  for (const auto& c : cases) {
-    CaptureInputs in = base;
-    in.captionHeight = c.caption;
-    in.targetLeft = c.targetLeft;
-    EXPECT_EQ(CaptureRectangle(in), c.expected) << c.caption << " " << c.targetLeft;
-  }
-}
 
 namespace {
 
@@ -75,10 +47,27 @@ class GraphSaveTest : public ::testing::Test {
     window.raise();
     ASSERT_TRUE(QTest_WaitExposed());
     QGuiApplication::clipboard()->clear();
+    SetMessageHooks({[this](const QString& text, const QString&) {
+                       questions << text;
+                       return answer;
+                     },
+                     [this](const QString& text, const QString&) { messages << text; },
+                     {}});
   }
   void TearDown() override {
     SetSaveFileNameHook({});
     SetSaveFileHook({});
+    SetMessageHooks({});
+  }
+  // The chart as the screen shows it now, cut from a grab of the whole screen.
+  QImage ScreenBefore() const {
+    const QRect r = ChartScreenRect(*chart);
+    QScreen* screen = window.screen();
+    const QPoint origin = screen->geometry().topLeft();
+    return screen->grabWindow(0).toImage().copy(r.translated(-origin)).convertToFormat(QImage::Format_RGB32);
+  }
+  GraphSaveJob Job() {
+    return {dir.path(), shownLog, [this](const QString& text) { reports << text; }};
   }
 
   bool QTest_WaitExposed() {
@@ -96,10 +85,13 @@ class GraphSaveTest : public ::testing::Test {
       filters << filter;
       return name;
     });
-    RunGraphSave(&window, chart, QStringLiteral("Screen Capture"));
+    RunGraphSave(&window, chart, Job());
   }
 
   QTemporaryDir dir;
+  QString shownLog;
+  bool answer = false;  // to every Yes/No question
+  QStringList questions, messages, reports;
   QWidget window;
   ChartComponent* chart = nullptr;
   QStringList filters;
@@ -107,7 +99,8 @@ class GraphSaveTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GraphSaveTest, WritesTheChartAsBmpUnderTheNameExactlyAsTyped) {
+TEST_F(GraphSaveTest, WritesTheChartAsBmpUnderTheNameExactlyAsTypedAndSaysWhere) {
+  const QImage before = ScreenBefore();
   const QString name = dir.filePath("graph");  // no extension
   SaveAs(name);
   EXPECT_EQ(filters, QStringList{"BMP FILES(*.BMP)|*.BMP|PNG picture (*.png)|*.png"});
@@ -117,9 +110,127 @@ TEST_F(GraphSaveTest, WritesTheChartAsBmpUnderTheNameExactlyAsTyped) {
   EXPECT_EQ(file.read(2), "BM");
   const QImage saved(name, "BMP");
   ASSERT_EQ(saved.size(), chart->size());
-  const QImage pasted = QGuiApplication::clipboard()->image();
-  EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32))
-      << "pasting gives the picture that was written";
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), before);
+  EXPECT_EQ(reports, QStringList{"The chart was saved as " + QDir::toNativeSeparators(name)});
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The new picture replaces the old file by a rename: a reader that had the
+// old file open still reads all of it, and the name then holds the new one.
+TEST_F(GraphSaveTest, ReplacesAnOldPictureInOneStep) {
+  const QString name = dir.filePath("graph.bmp");
+  QImage old(40, 30, QImage::Format_RGB32);
+  old.fill(Qt::green);
+  ASSERT_TRUE(old.save(name, "BMP"));
+  QFile whole(name);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray oldBytes = whole.readAll();
+  QFile reader(name);  // open across the save, nothing read yet
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+  answer = true;  // "... already exists. Do you want to replace it?"
+  SaveAs(name);
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].contains("already exists")) << questions[0].toStdString();
+  EXPECT_EQ(reader.readAll(), oldBytes) << "the old file was written over in place";
+  EXPECT_EQ(QImage(name, "BMP").size(), chart->size());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"graph.bmp"});
+}
+
+TEST_F(GraphSaveTest, FailedSaveNamesTheFileAndTheReason) {
+  // A plain file where the folder should be: refused even to root.
+  QFile plain(dir.filePath("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QString name = dir.filePath("plain/graph.bmp");
+  SaveAs(name);
+  ASSERT_EQ(messages.size(), 1);
+  const QString prefix = "The picture could not be saved as " + QDir::toNativeSeparators(name) + ":\n";
+  EXPECT_TRUE(messages[0].startsWith(prefix)) << messages[0].toStdString();
+  EXPECT_GT(messages[0].size(), prefix.size() + 3) << "the reason is given";
+  EXPECT_TRUE(reports.isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
+}
+
+// A name of a .DAT file is asked about as a log, No by default; the log the
+// window shows is refused outright. Nothing is written unless Yes.
+TEST_F(GraphSaveTest, LogFileNamesAreAskedAboutAndTheShownLogIsNeverReplaced) {
+  const QByteArray log = "1\t2006-09-04\t10:00:00\t25.0\t25.1\t0\t60\t60\t0\r\n";
+  const auto writeLog = [&](const QString& n) {
+    QFile f(dir.filePath(n));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(log);
+    return f.fileName();
+  };
+  shownLog = writeLog("SHOWN.DAT");
+  const struct {
+    const char* name;
+    bool answer;
+    const char* question;  // "": none asked
+    const char* message;   // "": none shown
+    bool written;
+  } cases[] = {
+      {"OTHER.DAT", false, "%1 is a log file. Replace it with a picture?", "", false},
+      {"other2.dat", true, "%1 is a log file. Replace it with a picture?", "", true},
+      {"SHOWN.DAT", true, "", "%1 is the log shown in the chart; it is not replaced by a picture.", false},
+      {"NEW.DAT", false, "", "", true},  // no log of that name: written as asked
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(c.name);
+    if (QString(c.name) != "SHOWN.DAT" && QString(c.name) != "NEW.DAT") writeLog(c.name);
+    questions.clear();
+    messages.clear();
+    answer = c.answer;
+    SaveAs(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    EXPECT_EQ(questions, *c.question ? QStringList{QString(c.question).arg(shown)} : QStringList()) << c.name;
+    EXPECT_EQ(messages, *c.message ? QStringList{QString(c.message).arg(shown)} : QStringList()) << c.name;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+    EXPECT_EQ(f.read(2) == "BM", c.written) << c.name;
+  }
+  QFile shown(shownLog);
+  ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+  EXPECT_EQ(shown.readAll(), log);
+}
+
+// The real Save dialog, answered by keys: it opens in the data folder; a log
+// name brings the question, whose default (Enter) is No, and the dialog again.
+TEST_F(GraphSaveTest, SaveDialogOpensInTheDataFolderAndEnterOnTheLogQuestionIsNo) {
+  SetMessageHooks({});
+  QFile log(dir.filePath("OTHER.DAT"));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write("1\r\n");
+  log.close();
+  QString firstFolder, question, secondName;
+  bool done = false;
+  desktop::AnswerNextDialog(
+      [&](QWidget* first) {
+        firstFolder = qobject_cast<QFileDialog*>(first)->directory().absolutePath();
+        desktop::AnswerNextDialog(
+            [&](QWidget* box) {
+              question = box->findChild<QLabel*>("qt_msgbox_label")->text();
+              desktop::AnswerNextDialog(
+                  [&](QWidget* again) {
+                    secondName = qobject_cast<QFileDialog*>(again)->selectedFiles().value(0);
+                    QTest::keyClick(again, Qt::Key_Escape);
+                    done = true;
+                  },
+                  "QFileDialog");
+              QTest::keyClick(box, Qt::Key_Return);
+            },
+            "QMessageBox");
+        desktop::TypeFileName(first, "OTHER.DAT");
+      },
+      "QFileDialog");
+  RunGraphSave(&window, chart, Job());
+  ASSERT_TRUE(done);
+  EXPECT_EQ(firstFolder, QDir(dir.path()).absolutePath());
+  EXPECT_EQ(question,
+            QDir::toNativeSeparators(dir.filePath("OTHER.DAT")) + " is a log file. Replace it with a picture?");
+  EXPECT_EQ(secondName, dir.filePath("OTHER.DAT"));
+  QFile after(dir.filePath("OTHER.DAT"));
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), "1\r\n");
 }
 
 TEST_F(GraphSaveTest, CancelWritesNothingAndKeepsThePictureOnTheClipboard) {
@@ -176,7 +287,7 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
   QPushButton button("Graph Save", &window);
   button.move(2, 2);
   button.show();
-  QObject::connect(&button, &QPushButton::clicked, [this] { RunGraphSave(&window, chart, "Screen Capture"); });
+  QObject::connect(&button, &QPushButton::clicked, [this] { RunGraphSave(&window, chart, Job()); });
   Pump(500);
 
   const QRect onScreen = ChartScreenRect(*chart);
@@ -187,6 +298,8 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
   const QImage reference = QImage(before).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(reference.size(), chart->size());
 
+  // Besides ours, only the Save dialog comes up: no capture window.
+  const QString windowsBefore = RunTool("wmctrl", {"-l"});
   QString windowsDuringSave;
   const QString name = dir.filePath("graph.bmp");
   desktop::AnswerNextDialog([&](QWidget* dialog) {
@@ -194,7 +307,8 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
     desktop::TypeFileName(dialog, name);
   }, "QFileDialog");
   QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_FALSE(windowsDuringSave.contains("Screen Capture")) << windowsDuringSave.toStdString();
+  EXPECT_EQ(windowsDuringSave.count('\n'), windowsBefore.count('\n') + 1) << windowsDuringSave.toStdString();
+  EXPECT_TRUE(windowsDuringSave.contains("Save As")) << windowsDuringSave.toStdString();
 
   // The file, decoded by ImageMagick, and the clipboard hold the screen's pixels.
   const QString decoded = dir.filePath("decoded.png");
@@ -242,7 +356,7 @@ Decoded DecodeWithImageMagick(const QString& path) {
 
 // The Save dialog's PNG choice, or a name ending in ".png", writes PNG; every
 // other name stays BMP; the name is used exactly as given. Read back by
-// ImageMagick, both hold the picture the clipboard holds.
+// ImageMagick, both hold what the screen showed before the click.
 TEST_F(GraphSaveTest, PngWhenChosenOrNamedSoBmpOtherwiseAsImageMagickReadsThem) {
   if (QStandardPaths::findExecutable("identify").isEmpty() || QStandardPaths::findExecutable("convert").isEmpty())
     GTEST_SKIP() << "ImageMagick is not installed";
@@ -255,14 +369,15 @@ TEST_F(GraphSaveTest, PngWhenChosenOrNamedSoBmpOtherwiseAsImageMagickReadsThem) 
       {"graph.png", 0, "PNG"},     {"GRAPH2.PNG", 0, "PNG"},   {"chosen", 1, "PNG"},
       {"chosen.png", 1, "PNG"},
   };
+  const QImage before = ScreenBefore();
   for (const auto& c : cases) {
     const QString name = dir.filePath(QString::fromLatin1(c.name));
     SetSaveFileHook([&](const QString&) { return std::optional<SaveChoice>(SaveChoice{name, c.filter}); });
-    RunGraphSave(&window, chart, QStringLiteral("Screen Capture"));
+    RunGraphSave(&window, chart, Job());
     const Decoded decoded = DecodeWithImageMagick(name);
     EXPECT_EQ(decoded.format.left(3), QString::fromLatin1(c.format)) << c.name;  // "BMP3": a BMP, version 3
     EXPECT_EQ(decoded.pixels.size(), chart->size()) << c.name;
-    EXPECT_TRUE(SamePixels(decoded.pixels, QGuiApplication::clipboard()->image())) << c.name;
+    EXPECT_TRUE(SamePixels(decoded.pixels, before)) << c.name;
   }
   QStringList expected;
   for (const auto& c : cases) expected << QString::fromLatin1(c.name);

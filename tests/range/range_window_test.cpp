@@ -1,4 +1,6 @@
 // "Range Graph View" and "Select Range".
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 #include "components/chart_support.h"
+#include "support/DesktopStandIns.h"
 
 #include <cmath>
 
@@ -367,6 +370,36 @@ TEST_F(RangeTest, MarkerKeysWorkWithoutAClickFirst) {
   QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : sub.get();
   QTest::keyClick(focused, Qt::Key_A);
   EXPECT_EQ(readout->Marker(ChartReadout::MarkerA), 12u);
+}
+
+// "Graph Save" in the range window: its Save dialog opens in the data folder,
+// the log both windows show is never replaced, and a saved picture is named
+// to the user in this window.
+TEST_F(RangeTest, GraphSaveOpensInTheDataFolderAndNeverReplacesTheShownLog) {
+  Load(30);
+  auto sub = OpenSub();
+  sub->show();
+  const QString log = data.filePath("log.DAT");
+  const std::string logBytes = ReadFile(log);
+  QString openedIn;
+  desktop::AnswerNextDialog(
+      [&](QWidget* dialog) {
+        openedIn = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        desktop::TypeFileName(dialog, log);
+        desktop::AnswerNextDialog([&](QWidget* again) { desktop::TypeFileName(again, data.filePath("range.bmp")); },
+                                  "QFileDialog");
+      },
+      "QFileDialog");
+  answerYes = true;  // were it asked, the user would say Yes
+  QTest::mouseClick(sub->Command1, Qt::LeftButton);
+  EXPECT_EQ(openedIn, QDir(data.path()).absolutePath());
+  EXPECT_TRUE(questions.empty());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            QDir::toNativeSeparators(log) + " is the log shown in the chart; it is not replaced by a picture.");
+  EXPECT_EQ(messages[1], "The chart was saved as " + QDir::toNativeSeparators(data.filePath("range.bmp")));
+  EXPECT_EQ(ReadFile(log), logBytes);
+  EXPECT_EQ(QImage(data.filePath("range.bmp"), "BMP").size(), sub->ChartFX1->size());
 }
 
 }  // namespace

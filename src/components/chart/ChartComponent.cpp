@@ -102,12 +102,41 @@ class ChartPlot : public QCustomPlot {
     const QMargins legendOnScreen = legend->margins();
     legend->setMargins(kLegendMargins);
     const QRect screen = viewport();
+    WrapLegend(width);
     setViewport(QRect(0, 0, width, height));
     updateLayout();
     setViewport(screen);
     toPainter(&painter, width, height);
     legend->setMargins(legendOnScreen);
+    WrapLegend(screen.width());
     updateLayout();
+  }
+
+  // The legend's entries in one row when they fit width, else in as many
+  // rows as they need, as many entries a row as fit. (The legend's grid may
+  // hold empty cells where an entry was taken out.)
+  void WrapLegend(int width) {
+    const QMargins outer = plotLayout()->margins() + legend->margins();
+    const int room = width - outer.left() - outer.right();
+    const int gap = legend->columnSpacing();
+    int used = 0, perRow = 0, entries = 0;
+    bool full = false;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+      const QCPAbstractLegendItem* entry = legend->item(i);
+      if (!entry) continue;
+      ++entries;
+      const int w = entry->minimumOuterSizeHint().width();
+      if (full || (perRow > 0 && used + gap + w > room)) {
+        full = true;
+        continue;
+      }
+      used += (perRow > 0 ? gap : 0) + w;
+      ++perRow;
+    }
+    const int wrap = perRow >= entries ? 0 : std::max(1, perRow);
+    if (legend->wrap() == wrap) return;
+    legend->setWrap(wrap);
+    legend->setFillOrder(legend->fillOrder(), true);
   }
 
  protected:

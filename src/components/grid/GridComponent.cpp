@@ -232,10 +232,10 @@ bool GridComponent::Impl::Fits(const GridFileContent& content) const {
   return true;
 }
 
-bool GridComponent::SaveGridFile(const QString& path, bool dataOnly) {
+bool GridComponent::SaveGridFile(const QString& path, bool dataOnly, QString* error) {
   if (path.isEmpty()) return false;
   const std::string text = FormatGridFile(d->Content(dataOnly));
-  return AtomicWriteFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  return AtomicWriteFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
 // Applies the file only when all of it is valid and fits; the header texts

@@ -54,7 +54,8 @@ class GridComponent : public QWidget {
 
   // Files.
   bool LoadGridFile(const QString& path);
-  bool SaveGridFile(const QString& path, bool dataOnly);
+  // False with the reason in error when the file could not be written.
+  bool SaveGridFile(const QString& path, bool dataOnly, QString* error = nullptr);
 
   QTableView* View() const;
 

@@ -55,9 +55,11 @@ int ChosenFilterIndex(const QString& filter, const QString& selected) {
   }
   return 0;
 }
-}  // namespace
 
-std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
+// One showing of the Save dialog (or its hooks), opened on start: a folder,
+// or a name chosen before. The dialog asks before an existing file is
+// replaced unless the caller asks itself.
+std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const QString& start, bool callerAsks) {
   if (SaveFileHook()) return SaveFileHook()(filter);
   if (SaveFileNameHook()) {
     std::optional<QString> name = SaveFileNameHook()(filter);
@@ -68,9 +70,33 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, callerAsks);
   dialog.setNameFilter(ToQtNameFilter(filter));
+  const QFileInfo at(start);
+  if (at.isDir()) {
+    dialog.setDirectory(at.absoluteFilePath());
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(at.absolutePath());
+    dialog.selectFile(at.fileName());
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return SaveChoice{dialog.selectedFiles().constFirst(), ChosenFilterIndex(filter, dialog.selectedNameFilter())};
+}
+}  // namespace
+
+std::optional<SaveChoice> AskSaveFile(QWidget* parent, const SaveFileRequest& request, const NameJudge& judge) {
+  QString start = request.folder;
+  while (true) {
+    std::optional<SaveChoice> choice = AskOnce(parent, request.filter, start, bool(judge));
+    if (!choice || choice->name.isEmpty()) return std::nullopt;
+    if (!judge || judge(*choice) == NameVerdict::Take) return choice;
+    if (SaveFileHook() || SaveFileNameHook()) return std::nullopt;
+    start = choice->name;
+  }
+}
+
+std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter) {
+  return AskOnce(parent, filter, QString(), false);
 }
 
 void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook) {
@@ -100,16 +126,13 @@ std::optional<QString> AskName(QWidget* parent, const NewFileRequest& request, c
   return dialog.selectedFiles().constFirst();
 }
 
-bool AskReplace(QWidget* parent, const QString& path, const QString& title) {
-  const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                           .arg(QDir::toNativeSeparators(path));
-  if (Messages().askYesNo) return Messages().askYesNo(text, title);
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
-}
-
 }  // namespace
+
+bool AskReplace(QWidget* parent, const QString& path, const QString& title) {
+  const QString text =
+      QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
+  return AskYesNo(parent, text, title, true);
+}
 
 std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request) {
   QString start = request.proposedPath;
@@ -128,10 +151,12 @@ void SetSaveFileNameHook(std::function<std::optional<QString>(const QString& fil
   SaveFileNameHook() = std::move(hook);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title) {
-  if (Messages().askYesNo) return Messages().askYesNo(text, title);
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-  box.setDefaultButton(QMessageBox::Yes);
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault) {
+  const QString shown = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+  if (Messages().askYesNo) return Messages().askYesNo(text, shown);
+  QMessageBox box(noByDefault ? QMessageBox::Warning : QMessageBox::Question, shown, text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }
 

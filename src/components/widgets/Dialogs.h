@@ -29,6 +29,18 @@ struct SaveChoice {
   QString name;
   int filterIndex = 0;
 };
+struct SaveFileRequest {
+  QString filter;  // "DESC|PATTERN|DESC|PATTERN"
+  QString folder;  // where the dialog opens; empty: where the toolkit likes
+};
+// What the caller makes of a chosen name: take it, or show the dialog again
+// on it (after the caller said why, or the user declined a question).
+enum class NameVerdict { Take, AskAgain };
+using NameJudge = std::function<NameVerdict(const SaveChoice& choice)>;
+// With a judge, the dialog asks no question of its own before an existing
+// file is replaced: the judge asks what needs asking. With a hook answering,
+// AskAgain ends in nothing (the hook would give the same name again).
+std::optional<SaveChoice> AskSaveFile(QWidget* parent, const SaveFileRequest& request, const NameJudge& judge);
 std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& filter);
 void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filter)> hook);
 
@@ -45,8 +57,11 @@ struct NewFileRequest {
 };
 std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request);
 
-// Yes/No question (Yes first); true for Yes.
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title);
+// Yes/No question (Yes first, Yes the default unless noByDefault); true for
+// Yes. An empty title shows the application's title.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault = false);
+// "<path> already exists. Do you want to replace it?", No by default.
+bool AskReplace(QWidget* parent, const QString& path, const QString& title);
 // Message with a single OK button and no icon. An empty title shows the
 // application's title.
 void ShowMessage(QWidget* parent, const QString& text, const QString& title = QString());

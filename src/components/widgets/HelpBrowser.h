@@ -1,7 +1,8 @@
 #pragma once
 // The help pages in a small window of our own, for desktops where neither a
 // CHM viewer nor a web browser opens them. Links between the pages work;
-// the window stays open beside the main window until closed.
+// the window stays open beside the main window until closed. "Back" returns
+// to the page before, "Contents" to the first page.
 #include <QString>
 
 class QWidget;
