@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "data/LogFollow.h"
+#include "components/widgets/WindowParts.h"
 #include "graph/Settings.h"
 
 class QFileSystemWatcher;
@@ -70,7 +71,8 @@ class frmQX770_GraphView : public QMainWindow {
   // folder, the output path and the visibility row.
   RangeWindowLinks RangeLinks();
   // Sizes and centres the window for a screen whose available area is
-  // available: the designed size when it fits, else the client in a scroll area.
+  // available: the designed size when it fits, else the client in a scroll
+  // area. The window may be enlarged (or maximised) from there.
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 
@@ -108,6 +110,8 @@ class frmQX770_GraphView : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   // A log file or a folder dropped onto the window opens as OpenPath does.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -115,6 +119,7 @@ class frmQX770_GraphView : public QMainWindow {
  private:
   void BuildControls();
   void BuildGraphSetup();
+  void LayOutClient();
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
   LogLoad ReadWithProgress(const QString& path);
@@ -124,6 +129,7 @@ class frmQX770_GraphView : public QMainWindow {
   void ReloadShownLog();
   void ShowFollowState();
 
+  TabChain tabChain_;
   QString exeDir_;
   SettingsFiles settings_;
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area

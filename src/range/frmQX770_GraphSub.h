@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/TrendDataSet.h"
+#include "components/widgets/WindowParts.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
@@ -80,12 +81,16 @@ class frmQX770_GraphSub : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildControls();
   void BuildGraphSetup();
+  void LayOutClient();
   void OpenSelectRange();
   void ShowRangeEnds();
+  TabChain tabChain_;
   RangeWindowLinks links_;
   RecordRange chosen_;
   QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area
