@@ -158,8 +158,9 @@ TEST_F(KeyboardTest, SelectRangeOpensAtTheStartAndArrowsWithEnterOrSpacePickStar
   sub->SetRange({120, 250});
   frmSelectRange dialog(sub.get());
   dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QApplication::setActiveWindow(&dialog);  // as the window system does for a new modal dialog
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
   QTableView* list = dialog.sprdList->View();
   EXPECT_EQ(list->rowAt(0), 120) << "record 120 heads the list";
   EXPECT_EQ(QApplication::focusWidget(), list);
@@ -177,12 +178,11 @@ TEST_F(KeyboardTest, SelectRangeOpensAtTheStartAndArrowsWithEnterOrSpacePickStar
   QTest::keyClick(dialog.btnOK, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), list);
   QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
-  QWidget* option = QApplication::focusWidget();
-  ASSERT_TRUE(option == dialog.optSelect[0] || option == dialog.optSelect[1]);
-  QTest::keyClick(option, Qt::Key_Right);
+  ASSERT_EQ(QApplication::focusWidget(), dialog.optSelect[0]) << "the chosen option is the group's one stop";
+  QTest::keyClick(dialog.optSelect[0], Qt::Key_Right);
   EXPECT_TRUE(dialog.optSelect[1]->isChecked());
-  for (int i = 0; i < 2 && QApplication::focusWidget() != list; ++i)
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog.optSelect[1]);
+  QTest::keyClick(dialog.optSelect[1], Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), list);
   for (int i = 0; i < 10; ++i) QTest::keyClick(list, Qt::Key_Down);
   QTest::keyClick(list, Qt::Key_Space);

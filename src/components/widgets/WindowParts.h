@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 #include "components/Twips.h"
@@ -55,7 +56,8 @@ inline QGroupBox* MakeGroup(QWidget* parent, const QString& caption, int left, i
 
 // The order in which Tab walks a window's controls, first to last and round
 // again; Shift+Tab walks it back. A control that cannot take the focus now
-// (hidden, disabled, a swatch that is not clickable) is passed over. The
+// (hidden, disabled, a swatch that is not clickable, an option not chosen)
+// is passed over. The
 // window answers focusNextPrevChild with Move.
 class TabChain {
  public:
@@ -74,6 +76,9 @@ class TabChain {
       QWidget* taker = w;
       while (taker->focusProxy()) taker = taker->focusProxy();
       if (!w->isVisible() || !w->isEnabled() || !(taker->focusPolicy() & Qt::TabFocus)) continue;
+      // Of a group of options only the chosen one is a stop; the arrow keys move within it.
+      if (auto* option = qobject_cast<QRadioButton*>(w); option && option->autoExclusive() && !option->isChecked())
+        continue;
       w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }
