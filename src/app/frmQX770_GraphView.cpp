@@ -210,12 +210,12 @@ void frmQX770_GraphView::LayOutClient() {
   const QSize extra = (client_->size() - designed).expandedTo(QSize(0, 0));
   const int list = extra.height() / 4;
   const QSize chart(extra.width(), extra.height() - list);
-  PlaceStretched(Frame6, 120, 120, 3495, 2535, QPoint(), QSize(0, list));
-  PlaceStretched(File1, 120, 240, 3255, 2070, QPoint(), QSize(0, list));
-  PlaceStretched(Frame1, 3720, 600, 11415, 2055, QPoint(), QSize(0, list));
+  PlaceStretched(Frame6, 120, 120, 3495, 2535, QPoint(0, 0), QSize(0, list));
+  PlaceStretched(File1, 120, 240, 3255, 2070, QPoint(0, 0), QSize(0, list));
+  PlaceStretched(Frame1, 3720, 600, 11415, 2055, QPoint(0, 0), QSize(0, list));
   PlaceStretched(ChartFX1, 120, 2760, 15015, 8175, QPoint(0, list), chart);
-  PlaceStretched(btnSubGraph, 1560, 2760, 1575, 375, QPoint(0, list), QSize());
-  PlaceStretched(lblMsg, 3720, 5040, 8055, 735, QPoint(chart.width() / 2, list + chart.height() / 2), QSize());
+  PlaceStretched(btnSubGraph, 1560, 2760, 1575, 375, QPoint(0, list), QSize(0, 0));
+  PlaceStretched(lblMsg, 3720, 5040, 8055, 735, QPoint(chart.width() / 2, list + chart.height() / 2), QSize(0, 0));
   setup->FollowChart(list, chart);
 }
 

@@ -155,7 +155,7 @@ void GraphSetupControls::PlaceRangeBoxes(QWidget* window, int top, int bottom) {
     box->setParent(window);
     box->hide();
   }
-  FollowChart(0, QSize());
+  FollowChart(0, QSize(0, 0));
 }
 
 void GraphSetupControls::FollowChart(int down, QSize grow) {
@@ -167,7 +167,7 @@ void GraphSetupControls::FollowChart(int down, QSize grow) {
                 {txtYMin, 120, boxesBottom_, QPoint(0, down + grow.height())},
                 {txtY2Max, 14280, boxesTop_, QPoint(grow.width(), down)},
                 {txtY2Min, 14280, boxesBottom_, QPoint(grow.width(), down + grow.height())}};
-  for (const auto& p : places) PlaceStretched(p.box, p.left, p.top, 855, 375, p.move, QSize());
+  for (const auto& p : places) PlaceStretched(p.box, p.left, p.top, 855, 375, p.move, QSize(0, 0));
 }
 
 void GraphSetupControls::chb3D_Click() { chart_->SetChart3D(chb3D->isChecked()); }

@@ -145,7 +145,7 @@ void frmQX770_GraphSub::Form_Load() {
 void frmQX770_GraphSub::LayOutClient() {
   const QSize designed(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
   const QSize extra = (client_->size() - designed).expandedTo(QSize(0, 0));
-  PlaceStretched(ChartFX1, 120, 2280, 15015, 8175, QPoint(), extra);
+  PlaceStretched(ChartFX1, 120, 2280, 15015, 8175, QPoint(0, 0), extra);
   setup->FollowChart(0, extra);
 }
 

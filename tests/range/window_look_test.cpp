@@ -181,7 +181,7 @@ struct DesignedPlace {
   QWidget* widget;
   int left, top, width, height;
   QPoint move;  // pixels it moves in the enlarged window
-  QSize grow;   // pixels it grows by there
+  QSize grow;   // pixels it grows by there (width and height)
 };
 
 // At the designed size each control stands exactly at its designed place;
@@ -202,24 +202,24 @@ TEST_F(WindowLookTest, DesignedSizeIsAsDesignedAndExtraRoomGoesToTheChartAnyDpi)
   const QSize extra(400, 200);  // a quarter of the height to the file list: 50
   GraphSetupControls& s = *main->setup;
   const std::vector<DesignedPlace> places = {
-      {"lblFolder", main->lblFolder, 4560, 240, 5415, 255, {}, {}},
-      {"Frame6", main->Frame6, 120, 120, 3495, 2535, {}, {0, 50}},
-      {"File1", main->File1, 120, 240, 3255, 2070, {}, {0, 50}},
-      {"Command2", main->Command2, 10080, 120, 495, 375, {}, {}},
-      {"Command1", main->Command1, 10680, 120, 1815, 375, {}, {}},
-      {"btnToExcel", main->btnToExcel, 12600, 120, 1215, 375, {}, {}},
-      {"btnExit", main->btnExit, 13920, 120, 1215, 375, {}, {}},
-      {"Frame1", main->Frame1, 3720, 600, 11415, 2055, {}, {0, 50}},
-      {"btnSubGraph", main->btnSubGraph, 1560, 2760, 1575, 375, {0, 50}, {}},
+      {"lblFolder", main->lblFolder, 4560, 240, 5415, 255, {0, 0}, {0, 0}},
+      {"Frame6", main->Frame6, 120, 120, 3495, 2535, {0, 0}, {0, 50}},
+      {"File1", main->File1, 120, 240, 3255, 2070, {0, 0}, {0, 50}},
+      {"Command2", main->Command2, 10080, 120, 495, 375, {0, 0}, {0, 0}},
+      {"Command1", main->Command1, 10680, 120, 1815, 375, {0, 0}, {0, 0}},
+      {"btnToExcel", main->btnToExcel, 12600, 120, 1215, 375, {0, 0}, {0, 0}},
+      {"btnExit", main->btnExit, 13920, 120, 1215, 375, {0, 0}, {0, 0}},
+      {"Frame1", main->Frame1, 3720, 600, 11415, 2055, {0, 0}, {0, 50}},
+      {"btnSubGraph", main->btnSubGraph, 1560, 2760, 1575, 375, {0, 50}, {0, 0}},
       {"ChartFX1", main->ChartFX1, 120, 2760, 15015, 8175, {0, 50}, {400, 150}},
-      {"txtYMax", s.txtYMax, 120, 2760, 855, 375, {0, 50}, {}},
-      {"txtYMin", s.txtYMin, 120, 10560, 855, 375, {0, 200}, {}},
-      {"txtY2Max", s.txtY2Max, 14280, 2760, 855, 375, {400, 50}, {}},
-      {"txtY2Min", s.txtY2Min, 14280, 10560, 855, 375, {400, 200}, {}},
-      {"btnPrint", s.btnPrint, 4080, 240, 1095, 615, {}, {}},
+      {"txtYMax", s.txtYMax, 120, 2760, 855, 375, {0, 50}, {0, 0}},
+      {"txtYMin", s.txtYMin, 120, 10560, 855, 375, {0, 200}, {0, 0}},
+      {"txtY2Max", s.txtY2Max, 14280, 2760, 855, 375, {400, 50}, {0, 0}},
+      {"txtY2Min", s.txtY2Min, 14280, 10560, 855, 375, {400, 200}, {0, 0}},
+      {"btnPrint", s.btnPrint, 4080, 240, 1095, 615, {0, 0}, {0, 0}},
   };
   const QSize designed(TwipsToPixels(15240, main.get()), TwipsToPixels(11025, main.get()));
-  ExpectPlaces(main->Client(), designed, places, QSize());
+  ExpectPlaces(main->Client(), designed, places, QSize(0, 0));
   main->resize(main->size() + extra);
   ASSERT_TRUE(QTest::qWaitFor([&] { return main->Client()->size() == designed + extra; }));
   ExpectPlaces(main->Client(), designed, places, extra);
@@ -227,18 +227,18 @@ TEST_F(WindowLookTest, DesignedSizeIsAsDesignedAndExtraRoomGoesToTheChartAnyDpi)
   auto sub = ShowSub();
   GraphSetupControls& r = *sub->setup;
   const std::vector<DesignedPlace> subPlaces = {
-      {"Frame6", sub->Frame6, 120, 120, 3495, 975, {}, {}},
-      {"Command1", sub->Command1, 120, 1320, 3495, 375, {}, {}},
-      {"btnExit", sub->btnExit, 120, 1800, 3495, 375, {}, {}},
-      {"Frame1", sub->Frame1, 3720, 120, 11415, 2055, {}, {}},
-      {"ChartFX1", sub->ChartFX1, 120, 2280, 15015, 8175, {}, {400, 200}},
-      {"txtYMax", r.txtYMax, 120, 2280, 855, 375, {}, {}},
-      {"txtYMin", r.txtYMin, 120, 10080, 855, 375, {0, 200}, {}},
-      {"txtY2Max", r.txtY2Max, 14280, 2280, 855, 375, {400, 0}, {}},
-      {"txtY2Min", r.txtY2Min, 14280, 10080, 855, 375, {400, 200}, {}},
+      {"Frame6", sub->Frame6, 120, 120, 3495, 975, {0, 0}, {0, 0}},
+      {"Command1", sub->Command1, 120, 1320, 3495, 375, {0, 0}, {0, 0}},
+      {"btnExit", sub->btnExit, 120, 1800, 3495, 375, {0, 0}, {0, 0}},
+      {"Frame1", sub->Frame1, 3720, 120, 11415, 2055, {0, 0}, {0, 0}},
+      {"ChartFX1", sub->ChartFX1, 120, 2280, 15015, 8175, {0, 0}, {400, 200}},
+      {"txtYMax", r.txtYMax, 120, 2280, 855, 375, {0, 0}, {0, 0}},
+      {"txtYMin", r.txtYMin, 120, 10080, 855, 375, {0, 200}, {0, 0}},
+      {"txtY2Max", r.txtY2Max, 14280, 2280, 855, 375, {400, 0}, {0, 0}},
+      {"txtY2Min", r.txtY2Min, 14280, 10080, 855, 375, {400, 200}, {0, 0}},
   };
   const QSize subDesigned(TwipsToPixels(15240, sub.get()), TwipsToPixels(10575, sub.get()));
-  ExpectPlaces(sub->Client(), subDesigned, subPlaces, QSize());
+  ExpectPlaces(sub->Client(), subDesigned, subPlaces, QSize(0, 0));
   sub->resize(sub->size() + extra);
   ASSERT_TRUE(QTest::qWaitFor([&] { return sub->Client()->size() == subDesigned + extra; }));
   ExpectPlaces(sub->Client(), subDesigned, subPlaces, extra);

@@ -130,6 +130,10 @@ inline QPushButton* MakeButton(QWidget* parent, const QString& caption, QRgb fac
   button->setStyleSheet(ButtonStyle(face));
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
+  // A button with a style sheet takes its font when it is polished, here,
+  // and would lose the weight of its window's captions when it moves into a
+  // group later: it keeps the font of the control it is made in.
+  button->setFont(parent->font());
   new PressOnEnter(button);
   return button;
 }
