@@ -204,7 +204,7 @@ TEST_F(ChartView, TimeLabelsFallOnRoundClockTimes) {
     const auto at = [&](std::size_t i) { return c.start + long(i) * c.every + (c.gapAfter && i > c.gapAfter ? 7200 : 0); };
     auto set = MakeTrend(c.n);
     set->Labels = {};
-    const bool seconds = std::string(c.form).size() > 20;
+    const bool seconds = std::string(c.form).find(":%02ld:") != std::string::npos;
     for (std::size_t i = 0; i < c.n; ++i) {
       char text[40];
       std::snprintf(text, sizeof text, c.form, at(i) / 3600, at(i) / 60 % 60, at(i) % 60);
