@@ -67,6 +67,7 @@ frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
   BuildControls();
   Form_Load();
   FitToScreen(AvailableArea(this));
+  File1->setFocus(Qt::OtherFocusReason);  // the arrow keys choose a log at once
 }
 
 frmQX770_GraphView::~frmQX770_GraphView() = default;
