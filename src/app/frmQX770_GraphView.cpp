@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,7 +38,6 @@
 #include "components/widgets/WindowParts.h"
 #include "components/TextDecoding.h"
 #include "data/LogReader.h"
-#include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -50,7 +50,6 @@
 namespace qx770 {
 
 namespace {
-bool IsShown(const QString& cellText) { return ParseLeadingNumber(cellText.toStdString()) == 1.0; }
 
 // The local file or folder a drag carries (the first of several), or nothing.
 QString DroppedPath(const QMimeData* mime) {
@@ -68,6 +67,7 @@ frmQX770_GraphView::frmQX770_GraphView(QString exeDir, QWidget* parent)
   BuildControls();
   Form_Load();
   FitToScreen(AvailableArea(this));
+  File1->setFocus(Qt::OtherFocusReason);  // the arrow keys choose a log at once
 }
 
 frmQX770_GraphView::~frmQX770_GraphView() = default;
@@ -75,21 +75,21 @@ frmQX770_GraphView::~frmQX770_GraphView() = default;
 void frmQX770_GraphView::BuildControls() {
   auto* client = client_ = new QWidget(this);
   setCentralWidget(client);
-  client->setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(11025, this));
+  client->setMinimumSize(TwipsToPixels(15240, this), TwipsToPixels(11025, this));
+  client->installEventFilter(this);
 
   Label5 = new QLabel(QStringLiteral("Folder"), client);
   Place(Label5, 3720, 240, 735, 255);
   lblFolder = new ClickableLabel(client);
   lblFolder->setText(DefaultDataFolder());
   lblFolder->setFrameShape(QFrame::Box);
+  lblFolder->SetElideMiddle(true);
   lblFolder->setStyleSheet(QStringLiteral("background-color: blue; color: yellow;"));
   Place(lblFolder, 4560, 240, 5415, 255);
   connect(lblFolder, &ClickableLabel::clicked, this, &frmQX770_GraphView::lblFolder_Click);
 
   Frame6 = new QGroupBox(QStringLiteral("File List"), client);
-  Place(Frame6, 120, 120, 3495, 2535);
   File1 = new FileListComponent(Frame6);
-  Place(File1, 120, 240, 3255, 2070);
   File1->setCursor(Qt::PointingHandCursor);
   connect(File1, &FileListComponent::FileChosen, this, &frmQX770_GraphView::File1_Click);
   tmrRefresh_List.setInterval(50);
@@ -111,20 +111,23 @@ void frmQX770_GraphView::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphView::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
-  Place(ChartFX1, 120, 2760, 15015, 8175);
   btnSubGraph = MakeButton(client, QStringLiteral("Range Graph"), kLightRed);
-  Place(btnSubGraph, 1560, 2760, 1575, 375);
   btnSubGraph->setEnabled(false);
   connect(btnSubGraph, &QPushButton::clicked, this, &frmQX770_GraphView::btnSubGraph_Click);
 
   lblMsg = new GradientLabel(client);
   lblMsg->setText(QStringLiteral("Please wait..... Sending Data to Excel."));
-  Place(lblMsg, 3720, 5040, 8055, 735);
   lblMsg->hide();
 
   Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
-  Place(Frame1, 3720, 600, 11415, 2055);
   BuildGraphSetup();
+  LayOutClient();
+  // Top to bottom, left to right as the window reads; the chart and its
+  // range boxes last.
+  tabChain_.Set({File1, lblFolder, Command2, Command1, btnToExcel, btnExit, setup->chb3D, setup->chbScroll,
+               setup->chbZoom, sprdColor_Graph, setup->chbBorder, setup->lblColor_Border, setup->chbYaxis,
+               setup->sprdMargin, setup->btnPrint, sprdUseItem, setup->cmbThick, setup->txtG_Title, btnSubGraph,
+               ChartFX1, setup->txtYMax, setup->txtYMin, setup->txtY2Max, setup->txtY2Min});
 
   auto* bar = new StatusNoteBar(this);
   setStatusBar(bar);
@@ -178,6 +181,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
   sprdUseItem->SetHeaderRows({headers});
   for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
   sprdUseItem->SetFitToSize(true);
+  sprdUseItem->setCursor(Qt::PointingHandCursor);
   sprdUseItem->setFont(QFont(font().family(), 8));
   Place(sprdUseItem, 120, 1440, 5880, 600);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphView::sprdUseItem_CheckCellClick);
@@ -185,6 +189,33 @@ void frmQX770_GraphView::BuildGraphSetup() {
   MakeGroup(Frame1, QStringLiteral("Thick"), 6120, 1320, 1335, 615, {{setup->cmbThick, 240, 240, 855, 300}});
   MakeGroup(Frame1, QStringLiteral("Title"), 7560, 1320, 3735, 615, {{setup->txtG_Title, 120, 240, 3495, 255}});
   setup->PlaceRangeBoxes(client_, 2760, 10560);
+}
+
+// At the designed size every control stands at its designed place. A larger
+// window gives its extra room to the chart, and a quarter of the extra height
+// to the file list (with the "Graph Setup" group beside it); the range boxes
+// and "Range Graph" keep to the chart's corners, the banner to its middle.
+void frmQX770_GraphView::LayOutClient() {
+  const QSize designed(TwipsToPixels(15240, this), TwipsToPixels(11025, this));
+  const QSize extra = (client_->size() - designed).expandedTo(QSize(0, 0));
+  const int list = extra.height() / 4;
+  const QSize chart(extra.width(), extra.height() - list);
+  PlaceStretched(Frame6, 120, 120, 3495, 2535, QPoint(0, 0), QSize(0, list));
+  PlaceStretched(File1, 120, 240, 3255, 2070, QPoint(0, 0), QSize(0, list));
+  PlaceStretched(Frame1, 3720, 600, 11415, 2055, QPoint(0, 0), QSize(0, list));
+  PlaceStretched(ChartFX1, 120, 2760, 15015, 8175, QPoint(0, list), chart);
+  PlaceStretched(btnSubGraph, 1560, 2760, 1575, 375, QPoint(0, list), QSize(0, 0));
+  PlaceStretched(lblMsg, 3720, 5040, 8055, 735, QPoint(chart.width() / 2, list + chart.height() / 2), QSize(0, 0));
+  setup->FollowChart(list, chart);
+}
+
+bool frmQX770_GraphView::focusNextPrevChild(bool next) {
+  return tabChain_.Move(next) || QMainWindow::focusNextPrevChild(next);
+}
+
+bool frmQX770_GraphView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) LayOutClient();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void frmQX770_GraphView::Form_Load() {
@@ -238,7 +269,7 @@ void frmQX770_GraphView::RestoreSeriesVisibility() {
   sprdUseItem->SetRow(1);
   for (int c = 1; c <= 6; ++c) {
     sprdUseItem->SetCol(c);
-    ChartFX1->SetSeriesVisible(c - 1, IsShown(sprdUseItem->Text()));
+    ChartFX1->SetSeriesVisible(c - 1, IsTickedText(sprdUseItem->Text()));
   }
 }
 
@@ -562,7 +593,7 @@ void frmQX770_GraphView::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*
   SaveSeriesVisibility();
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(col);
-  ChartFX1->SetSeriesVisible(col - 1, IsShown(sprdUseItem->Text()));
+  ChartFX1->SetSeriesVisible(col - 1, IsTickedText(sprdUseItem->Text()));
 }
 
 void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
@@ -574,7 +605,7 @@ void frmQX770_GraphView::SetSeriesShown(int series, bool shown) {
 }
 
 void frmQX770_GraphView::FitToScreen(const QRect& available) {
-  const QSize designed = client_->size() + QSize(0, statusBar()->sizeHint().height());
+  const QSize designed = client_->minimumSize() + QSize(0, statusBar()->sizeHint().height());
   const QMargins frame = WindowFrame(this);
   if (!FitsInArea(designed, frame, available) && centralWidget() == client_) {
     takeCentralWidget();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/widgets/WindowParts.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
@@ -79,7 +80,8 @@ class frmQX770_GraphView : public QMainWindow {
   // UseItem.CFG from the visibility row; a failure is noted.
   void SaveSeriesVisibility();
   // Sizes and centres the window for a screen whose available area is
-  // available: the designed size when it fits, else the client in a scroll area.
+  // available: the designed size when it fits, else the client in a scroll
+  // area. The window may be enlarged (or maximised) from there.
   void FitToScreen(const QRect& available);
   QWidget* Client() const { return client_; }
 
@@ -117,6 +119,8 @@ class frmQX770_GraphView : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   // A log file or a folder dropped onto the window opens as OpenPath does.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -124,6 +128,7 @@ class frmQX770_GraphView : public QMainWindow {
  private:
   void BuildControls();
   void BuildGraphSetup();
+  void LayOutClient();
   void PointListAt(const QString& folder);
   void RestoreSeriesVisibility();
   LogLoad ReadWithProgress(const QString& path);
@@ -137,6 +142,7 @@ class frmQX770_GraphView : public QMainWindow {
   void FolderUnreadable(const QString& reason);
   void ShowFollowState();
 
+  TabChain tabChain_;
   QString exeDir_;
   SettingsFiles settings_;
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area

@@ -80,6 +80,8 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   place(Drive1, 120, 240, 3135, 300);
   Dir1 = new DirListComponent(this);
   place(Dir1, 120, 600, 3135, 4080);
+  for (QWidget* list : {static_cast<QWidget*>(Drive1), static_cast<QWidget*>(Dir1)})
+    list->setCursor(Qt::PointingHandCursor);
   Label1 = new QLabel(QStringLiteral("Selected Folder"), this);
   place(Label1, 3480, 240, 1815, 255);
   lblFolder = new QLabel(this);
@@ -90,12 +92,13 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   place(btnOK, 3480, 3720, 2895, 375);
   btnCancel = MakeButton(this, QStringLiteral("&Cancel"), kLightBlue);
   place(btnCancel, 3480, 4320, 2895, 375);
-  for (QPushButton* b : {btnOK, btnCancel}) {
-    b->setFont(CaptionFont());
-    b->installEventFilter(this);
-  }
+  for (QPushButton* b : {btnOK, btnCancel}) b->setFont(CaptionFont());
 
+  // Enter anywhere but on "&Cancel" (or on a folder of the list that is not
+  // open yet) is "&OK".
+  btnOK->setDefault(true);
   connect(Dir1, &DirListComponent::Change, this, &frmSelect_Folder::Dir1_Change);
+  connect(Dir1, &DirListComponent::OpenFailed, this, &frmSelect_Folder::Dir1_OpenFailed);
   connect(btnOK, &QPushButton::clicked, this, &frmSelect_Folder::btnOK_Click);
   connect(btnCancel, &QPushButton::clicked, this, &frmSelect_Folder::btnCancel_Click);
   Form_Load();
@@ -128,18 +131,6 @@ void frmSelect_Folder::ShowSelectedFolder(const QString& folder) {
   lblFolder->setToolTip(folder);
 }
 
-// Enter or Return on the focused "&OK" or "&Cancel" presses it.
-bool frmSelect_Folder::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == btnOK || watched == btnCancel) && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      static_cast<QPushButton*>(watched)->click();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 // Only a change of drive moves the directory list; choosing the drive that is
 // shown again leaves the open folder as it is.
 void frmSelect_Folder::Drive1_Change(int index) {
@@ -161,6 +152,11 @@ void frmSelect_Folder::Dir1_Change(const QString& path) {
   if (drive < 0 || drives_.empty()) return;
   driveIndex_ = drive;
   Drive1->setCurrentIndex(drive);
+}
+
+// A folder of the list that cannot be opened says so; the open folder stays.
+void frmSelect_Folder::Dir1_OpenFailed(const QString& folder, const QString& reason) {
+  ShowMessage(this, QStringLiteral("The folder %1 %2.").arg(folder, reason));
 }
 
 void frmSelect_Folder::btnOK_Click() {

@@ -43,11 +43,9 @@ class frmSelect_Folder : public QDialog {
   void Form_Load();
   void Drive1_Change(int index);
   void Dir1_Change(const QString& path);
+  void Dir1_OpenFailed(const QString& folder, const QString& reason);
   void btnOK_Click();
   void btnCancel_Click();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowSelectedFolder(const QString& folder);

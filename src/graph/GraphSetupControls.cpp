@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
+#include <functional>
 
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
@@ -32,9 +34,13 @@ namespace {
 // (Tab, a click elsewhere, its own list opening). The box emits `activated`
 // for typed text that matches an entry at those moments; a choice made in the
 // list itself arrives through the list, never through these events.
+// When such a moment has passed, ended runs (the box then shows the width
+// in force again).
 class TypedTextWatch : public QObject {
  public:
-  explicit TypedTextWatch(QComboBox* box) : QObject(box) { box->installEventFilter(this); }
+  TypedTextWatch(QComboBox* box, std::function<void()> ended) : QObject(box), ended_(std::move(ended)) {
+    box->installEventFilter(this);
+  }
   bool Active() const { return active_; }
 
  protected:
@@ -44,12 +50,16 @@ class TypedTextWatch : public QObject {
                         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);
     if (enter || e->type() == QEvent::FocusOut) {
       active_ = true;
-      QTimer::singleShot(0, this, [this] { active_ = false; });
+      QTimer::singleShot(0, this, [this] {
+        active_ = false;
+        ended_();
+      });
     }
     return QObject::eventFilter(watched, e);
   }
 
  private:
+  std::function<void()> ended_;
   bool active_ = false;
 };
 }  // namespace
@@ -85,8 +95,9 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   cmbThick->addItems({QStringLiteral("1"), QStringLiteral("2")});
   cmbThick->setCurrentIndex(0);
   cmbThick->setInsertPolicy(QComboBox::NoInsert);
+  cmbThick->setCursor(Qt::PointingHandCursor);
   // Typed text changes nothing until an entry is chosen from the list.
-  auto* typed = new TypedTextWatch(cmbThick);
+  auto* typed = new TypedTextWatch(cmbThick, [this] { ShowWidthInForce(); });
   connect(cmbThick, &QComboBox::activated, this, [this, typed] {
     if (!typed->Active()) cmbThick_Click();
   });
@@ -95,14 +106,15 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   txtG_Title->setAlignment(Qt::AlignCenter);
   connect(txtG_Title, &QLineEdit::textChanged, this, &GraphSetupControls::txtG_Title_Change);
 
-  txtYMax = MakeRangeBox(owner, &GraphSetupControls::txtYMax_Change);
-  txtYMin = MakeRangeBox(owner, &GraphSetupControls::txtYMin_Change);
-  txtY2Max = MakeRangeBox(owner, &GraphSetupControls::txtY2Max_Change);
-  txtY2Min = MakeRangeBox(owner, &GraphSetupControls::txtY2Min_Change);
+  txtYMax = MakeRangeBox(owner, &GraphSetupControls::txtYMax_Change, &GraphSetupControls::txtYMax_LostFocus);
+  txtYMin = MakeRangeBox(owner, &GraphSetupControls::txtYMin_Change, &GraphSetupControls::txtYMin_LostFocus);
+  txtY2Max = MakeRangeBox(owner, &GraphSetupControls::txtY2Max_Change, &GraphSetupControls::txtY2Max_LostFocus);
+  txtY2Min = MakeRangeBox(owner, &GraphSetupControls::txtY2Min_Change, &GraphSetupControls::txtY2Min_LostFocus);
 
   sprdMargin = new GridComponent(owner);
   SetupMarginGrid(*sprdMargin);
   sprdMargin->SetFitToSize(true);
+  sprdMargin->setCursor(Qt::PointingHandCursor);
   connect(sprdMargin, &GridComponent::LostFocus, this, &GraphSetupControls::sprdMargin_LostFocus);
 
   btnPrint = MakeButton(owner, QStringLiteral("&Print"), kLightMagenta);
@@ -115,12 +127,13 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   SetSwatchColor(ButtonFaceColor());
 }
 
-QLineEdit* GraphSetupControls::MakeRangeBox(QWidget* owner,
-                                            void (GraphSetupControls::*handler)(const QString&)) {
+QLineEdit* GraphSetupControls::MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
+                                            void (GraphSetupControls::*finished)()) {
   auto* box = new QLineEdit(owner);
   box->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0); color: white;"));
   box->hide();
   connect(box, &QLineEdit::textChanged, this, handler);
+  connect(box, &QLineEdit::editingFinished, this, finished);
   return box;
 }
 
@@ -138,15 +151,25 @@ void GraphSetupControls::NoteFailure(bool written, const QString& path, const QS
 }
 
 void GraphSetupControls::PlaceRangeBoxes(QWidget* window, int top, int bottom) {
+  boxesTop_ = top;
+  boxesBottom_ = bottom;
+  for (QLineEdit* box : {txtYMax, txtYMin, txtY2Max, txtY2Min}) {
+    box->setParent(window);
+    box->hide();
+  }
+  FollowChart(0, QSize(0, 0));
+}
+
+void GraphSetupControls::FollowChart(int down, QSize grow) {
   const struct {
     QLineEdit* box;
     int left, top;
-  } places[] = {{txtYMax, 120, top}, {txtYMin, 120, bottom}, {txtY2Max, 14280, top}, {txtY2Min, 14280, bottom}};
-  for (const auto& p : places) {
-    p.box->setParent(window);
-    Place(p.box, p.left, p.top, 855, 375);
-    p.box->hide();
-  }
+    QPoint move;
+  } places[] = {{txtYMax, 120, boxesTop_, QPoint(0, down)},
+                {txtYMin, 120, boxesBottom_, QPoint(0, down + grow.height())},
+                {txtY2Max, 14280, boxesTop_, QPoint(grow.width(), down)},
+                {txtY2Min, 14280, boxesBottom_, QPoint(grow.width(), down + grow.height())}};
+  for (const auto& p : places) PlaceStretched(p.box, p.left, p.top, 855, 375, p.move, QSize(0, 0));
 }
 
 void GraphSetupControls::chb3D_Click() { chart_->SetChart3D(chb3D->isChecked()); }
@@ -170,6 +193,15 @@ void GraphSetupControls::lblColor_Border_Click() {
 
 void GraphSetupControls::cmbThick_Click() {
   chart_->SetLineWidth(RoundHalfEvenInt16(ParseLeadingNumber(cmbThick->currentText().toStdString())));
+}
+
+// Typed text that chose nothing gives way to the width the lines have.
+void GraphSetupControls::ShowWidthInForce() {
+  const QString inForce = QString::number(chart_->GetLineWidth());
+  if (cmbThick->currentText() == inForce) return;
+  const int entry = cmbThick->findText(inForce);
+  if (entry >= 0) cmbThick->setCurrentIndex(entry);
+  else cmbThick->setEditText(inForce);
 }
 
 void GraphSetupControls::txtG_Title_Change(const QString& text) { chart_->SetTitle(TitlePos::Top, text); }
@@ -220,6 +252,37 @@ void GraphSetupControls::txtYMax_Change(const QString& text) { SetLimitFromBox(0
 void GraphSetupControls::txtYMin_Change(const QString& text) { SetLimitFromBox(0, false, text); }
 void GraphSetupControls::txtY2Max_Change(const QString& text) { SetLimitFromBox(1, true, text); }
 void GraphSetupControls::txtY2Min_Change(const QString& text) { SetLimitFromBox(1, false, text); }
+
+// Leaving a box (or Enter in it): both boxes of the axis show the limits the
+// axis has. Text that is no number gives way to the limit it set; a minimum
+// above the maximum is drawn swapped, and the boxes and limits swap with it;
+// equal limits are refused (the axis keeps its range) with a note.
+void GraphSetupControls::ShowAxisLimitsInForce(int axis) {
+  QLineEdit* const max = axis == 0 ? txtYMax : txtY2Max;
+  QLineEdit* const min = axis == 0 ? txtYMin : txtY2Min;
+  const double typedMin = chart_->GetAxisMin(axis), typedMax = chart_->GetAxisMax(axis);
+  const auto [lower, upper] = chart_->ShownAxisRange(axis);
+  settingLimit_ = true;
+  chart_->SetAxisMin(axis, lower);
+  chart_->SetAxisMax(axis, upper);
+  settingLimit_ = false;
+  {
+    const QSignalBlocker blockMax(max), blockMin(min);
+    max->setText(QString::fromStdString(FormatNumber(upper)));
+    min->setText(QString::fromStdString(FormatNumber(lower)));
+  }
+  if (typedMin < typedMax || !max->isVisible()) return;
+  QWidget* const box = max->hasFocus() ? max : min;
+  QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                     typedMin > typedMax ? QStringLiteral("The minimum was above the maximum: the two were swapped.")
+                                         : QStringLiteral("The minimum must lie below the maximum."),
+                     box);
+}
+
+void GraphSetupControls::txtYMax_LostFocus() { ShowAxisLimitsInForce(0); }
+void GraphSetupControls::txtYMin_LostFocus() { ShowAxisLimitsInForce(0); }
+void GraphSetupControls::txtY2Max_LostFocus() { ShowAxisLimitsInForce(1); }
+void GraphSetupControls::txtY2Min_LostFocus() { ShowAxisLimitsInForce(1); }
 
 void GraphSetupControls::sprdMargin_LostFocus() {
   QString error;

@@ -56,6 +56,9 @@ class GraphSetupControls : public QObject {
   // Puts the four (hidden) Y-range boxes over the chart's corners: their tops
   // at top and bottom twips of the window, on its left and right edges.
   void PlaceRangeBoxes(QWidget* window, int top, int bottom);
+  // Keeps the boxes on the corners of a chart that grew by grow pixels from
+  // its designed size (its top-left corner moved down by down pixels).
+  void FollowChart(int down, QSize grow);
 
   // Handlers, one per control event.
   void chb3D_Click();
@@ -70,6 +73,10 @@ class GraphSetupControls : public QObject {
   void txtYMin_Change(const QString& text);
   void txtY2Max_Change(const QString& text);
   void txtY2Min_Change(const QString& text);
+  void txtYMax_LostFocus();
+  void txtYMin_LostFocus();
+  void txtY2Max_LostFocus();
+  void txtY2Min_LostFocus();
   void sprdMargin_LostFocus();
   void btnPrint_Click();
   void ChartFX1_Event();
@@ -78,12 +85,16 @@ class GraphSetupControls : public QObject {
   void ChartFX1_Statistics();
 
  private:
-  QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&));
+  QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
+                          void (GraphSetupControls::*finished)());
+  void ShowWidthInForce();
+  void ShowAxisLimitsInForce(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   void SetLimitFromBox(int axis, bool max, const QString& text);
   bool settingLimit_ = false;  // a box's own text is being applied
+  int boxesTop_ = 0, boxesBottom_ = 0;  // designed tops of the range boxes, twips
   QWidget* owner_;
   ChartComponent* chart_;
   SettingsFiles settings_;

@@ -21,7 +21,6 @@
 #include "components/Twips.h"
 #include "components/widgets/WindowPlacement.h"
 #include "components/widgets/WindowParts.h"
-#include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -37,6 +36,8 @@ const char* const kGreenLabel = "background-color: rgb(0, 255, 0);";
 frmQX770_GraphSub::frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent)
     : QDialog(parent), links_(std::move(links)) {
   setWindowTitle(QStringLiteral("Range Graph View"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
   if (parent) setFont(parent->font());
   setModal(true);
   BuildControls();
@@ -51,7 +52,8 @@ frmQX770_GraphSub::~frmQX770_GraphSub() = default;
 
 void frmQX770_GraphSub::BuildControls() {
   client_ = new QWidget(this);
-  client_->setFixedSize(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
+  client_->setMinimumSize(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
+  client_->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(client_);
@@ -78,7 +80,6 @@ void frmQX770_GraphSub::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
-  Place(ChartFX1, 120, 2280, 15015, 8175);
   progress_ = new QProgressBar(client);
   progress_->setRange(0, 1000);
   progress_->setTextVisible(false);
@@ -87,6 +88,11 @@ void frmQX770_GraphSub::BuildControls() {
   Frame1 = new QGroupBox(QStringLiteral("Graph Setup"), client);
   Place(Frame1, 3720, 120, 11415, 2055);
   BuildGraphSetup();
+  LayOutClient();
+  tabChain_.Set({lblDT_S, lblDT_E, Command1, btnExit, setup->chb3D, setup->chbScroll, setup->chbZoom, sprdUseItem,
+               setup->chbBorder, setup->lblColor_Border, setup->chbYaxis, setup->sprdMargin, setup->btnPrint,
+               setup->cmbThick, setup->txtG_Title, ChartFX1, setup->txtYMax, setup->txtYMin, setup->txtY2Max,
+               setup->txtY2Min});
 }
 
 void frmQX770_GraphSub::BuildGraphSetup() {
@@ -107,6 +113,7 @@ void frmQX770_GraphSub::BuildGraphSetup() {
                                QStringLiteral(" H. SV"), QStringLiteral(" H. PV"), QStringLiteral(" H. MV")}});
   for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
   sprdUseItem->SetFitToSize(true);
+  sprdUseItem->setCursor(Qt::PointingHandCursor);
   sprdUseItem->setFont(QFont(font().family(), 8));
   Place(sprdUseItem, 240, 720, 2985, 720);
   connect(sprdUseItem, &GridComponent::CheckCellClick, this, &frmQX770_GraphSub::sprdUseItem_CheckCellClick);
@@ -140,14 +147,34 @@ void frmQX770_GraphSub::Form_Load() {
   tmrRefresh.start();
 }
 
+// At the designed size every control stands at its designed place; a larger
+// window gives all its extra room to the chart, and the range boxes keep to
+// the chart's corners.
+void frmQX770_GraphSub::LayOutClient() {
+  const QSize designed(TwipsToPixels(15240, this), TwipsToPixels(10575, this));
+  const QSize extra = (client_->size() - designed).expandedTo(QSize(0, 0));
+  PlaceStretched(ChartFX1, 120, 2280, 15015, 8175, QPoint(0, 0), extra);
+  setup->FollowChart(0, extra);
+  progress_->move(ChartFX1->geometry().center() - progress_->rect().center());
+}
+
+bool frmQX770_GraphSub::focusNextPrevChild(bool next) {
+  return tabChain_.Move(next) || QDialog::focusNextPrevChild(next);
+}
+
+bool frmQX770_GraphSub::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) LayOutClient();
+  return QDialog::eventFilter(watched, event);
+}
+
 void frmQX770_GraphSub::FitToScreen(const QRect& available) {
-  const QSize designed = client_->size();
+  const QSize designed = client_->minimumSize();
   const QMargins frame = WindowFrame(this);
   if (!FitsInArea(designed, frame, available) && client_->parentWidget() == this) {
     layout()->removeWidget(client_);
     layout()->addWidget(MakeClientScrollArea(client_));
   }
-  setFixedSize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+  resize(SizeInArea(designed, frame, available, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
   CentreWindow(this, available);
 }
 
@@ -252,7 +279,7 @@ void frmQX770_GraphSub::btnExit_Click() { close(); }
 void frmQX770_GraphSub::sprdUseItem_CheckCellClick(int col, int /*row*/, int /*buttonState*/) {
   sprdUseItem->SetRow(1);
   sprdUseItem->SetCol(col);
-  const bool shown = ParseLeadingNumber(sprdUseItem->Text().toStdString()) == 1.0;
+  const bool shown = IsTickedText(sprdUseItem->Text());
   // The main window's check cell follows, so its row, UseItem.CFG and its
   // chart keep agreeing.
   if (links_.seriesShown) links_.seriesShown(col - 1, shown);

@@ -13,6 +13,7 @@
 
 #include "data/TrendDataSet.h"
 #include "data/mdlQX770_Common.h"
+#include "components/widgets/WindowParts.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
@@ -87,13 +88,17 @@ class frmQX770_GraphSub : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildControls();
   void BuildGraphSetup();
+  void LayOutClient();
   void OpenSelectRange();
   void ShowRangeEnds();
   void PrepareWithProgress(ChartDataArray& array);
+  TabChain tabChain_;
   RangeWindowLinks links_;
   RecordRange chosen_;
   QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area

@@ -1,6 +1,7 @@
 #include "range/frmSelectRange.h"
 
 #include <QFontMetrics>
+#include <utility>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,7 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
   optSelect[1] = new QRadioButton(QStringLiteral("End"), this);
   Place(optSelect[0], 960, 240, 1095, 255);
   Place(optSelect[1], 6840, 240, 975, 255);
+  for (QRadioButton* option : optSelect) option->setCursor(Qt::PointingHandCursor);
   lblDT_S = new QLabel(this);
   lblDT_E = new QLabel(this);
   for (QLabel* l : {lblDT_S, lblDT_E}) {
@@ -50,6 +52,7 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
 
   sprdList = new GridComponent(this);
   Place(sprdList, 120, 1080, 8535, 5775);
+  sprdList->setCursor(Qt::PointingHandCursor);
   sprdList->SetColCount(7);
   sprdList->SetHeaderRows({{QStringLiteral("Date/Time"), QStringLiteral("Temp."), QString(), QString(),
                             QStringLiteral("Humi."), QString(), QString()},
@@ -64,7 +67,25 @@ frmSelectRange::frmSelectRange(frmQX770_GraphSub* sub) : QDialog(sub), sub_(sub)
   Place(btnCancel, 5880, 7080, 2775, 375);
   connect(btnOK, &QPushButton::clicked, this, &frmSelectRange::btnOK_Click);
   connect(btnCancel, &QPushButton::clicked, this, &frmSelectRange::btnCancel_Click);
+  // Tab moves between the controls; in the list the arrow keys move along
+  // the records and Enter or Space picks the one highlighted.
+  sprdList->SetTabWalksCells(false);
+  btnOK->setDefault(true);  // Enter on the options is "&OK"; in the list it picks a record
+  tabChain_.Set({optSelect[0], optSelect[1], sprdList, btnOK, btnCancel});
   Form_Load();
+  sprdList->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmSelectRange::focusNextPrevChild(bool next) {
+  return tabChain_.Move(next) || QDialog::focusNextPrevChild(next);
+}
+
+// The list opens on the current start record, at the top of its view (it has
+// the focus, so the arrow keys work at once).
+void frmSelectRange::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (std::exchange(shown_, true)) return;
+  sprdList->ShowCell(static_cast<int>(chosen_.first) + 1, 1);
 }
 
 void frmSelectRange::SizeListColumns() {

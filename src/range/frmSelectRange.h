@@ -3,6 +3,7 @@
 // from which the start and the end of the range window's stretch are picked.
 #include <QDialog>
 
+#include "components/widgets/WindowParts.h"
 #include "range/frmQX770_GraphSub.h"
 
 class QLabel;
@@ -33,8 +34,14 @@ class frmSelectRange : public QDialog {
   void btnOK_Click();
   void btnCancel_Click();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
  private:
   void SizeListColumns();
+  bool shown_ = false;
+  TabChain tabChain_;
   frmQX770_GraphSub* sub_;
   RecordRange chosen_;
 };

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "AppFixture.h"
 #include "components/widgets/ClickableLabel.h"
@@ -167,6 +169,31 @@ TEST_F(FolderDialogTest, EnterOnTheFocusedButtonPressesIt) {
   QTest::keyClick(dialog.btnOK, Qt::Key_Enter);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(exeDir.path()).toStdString() + "\r\n");
+}
+
+// The main window's folder label: a path too long for it keeps its start and
+// its end with the middle left out, and its tool tip shows the whole path.
+TEST_F(FolderDialogTest, LongFolderPathIsElidedInTheMiddleWithTheWholePathAsToolTip) {
+  const QString deep = data.filePath(QStringLiteral("a_rather_long_folder_name_for_chamber_logs/") + QString(60, 'x') +
+                                     QStringLiteral("/last_folder"));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  ASSERT_TRUE(w->OpenPath(deep));
+  const QString full = QDir::toNativeSeparators(deep);
+  EXPECT_EQ(w->lblFolder->text(), full) << "the label still holds the whole folder";
+  const QString shown = w->lblFolder->ShownText();
+  const qsizetype dots = shown.indexOf(QChar(0x2026));
+  ASSERT_GT(dots, 0) << shown.toStdString();
+  EXPECT_TRUE(full.startsWith(shown.left(dots))) << shown.toStdString();
+  EXPECT_TRUE(full.endsWith(shown.mid(dots + 1))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("last_folder")));
+  EXPECT_LE(w->lblFolder->fontMetrics().horizontalAdvance(shown), w->lblFolder->contentsRect().width());
+
+  QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), w->lblFolder->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(w->lblFolder, &hover);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }));
+  EXPECT_EQ(QToolTip::text(), full);
 }
 
 }  // namespace

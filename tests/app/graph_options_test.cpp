@@ -76,8 +76,8 @@ TEST_F(GraphOptionsTest, ThickActsOnlyWhenAnEntryIsChosen) {
     QTest::keyClicks(thick, "2");
     QTest::keyClick(thick, end);
     QTest::qWait(10);
-    EXPECT_EQ(thick->currentText(), "2");
     EXPECT_EQ(chart.GetLineWidth(), 1) << "typed text ended by key " << end;
+    EXPECT_EQ(thick->currentText(), "1") << "the box shows the width in force again, key " << end;
   }
   // An entry chosen in the opened list applies, as does moving through the
   // entries with the arrow keys.
@@ -143,6 +143,47 @@ TEST_F(GraphOptionsTest, RangeBoxesShowTheLimitsInForceAfterEachLoad) {
   w->File1->Select(0);
   ui().chbYaxis->click();
   ExpectBoxesShowTheAxes(ui(), chart, "ticked again");
+}
+
+// Leaving a range box (Tab) leaves in both boxes of its axis what the axis
+// draws: typed text that is no number gives way to the limit it set, a
+// minimum above the maximum is swapped, equal limits are refused.
+TEST_F(GraphOptionsTest, LeftRangeBoxesShowTheLimitsInForce) {
+  ChartComponent& chart = *w->ChartFX1;
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  ui().chbYaxis->click();
+  const auto type = [](QLineEdit* box, const char* text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+  };
+  type(ui().txtYMax, "100");
+  type(ui().txtYMin, "20");
+  type(ui().txtY2Max, "90");
+  type(ui().txtY2Min, "10");
+  const struct {
+    QLineEdit* box;
+    const char* typed;
+    const char *max, *min;  // both boxes of the axis afterwards
+  } cases[] = {
+      {ui().txtYMin, "abc", "100", "0"},     // no number: the limit it set, 0
+      {ui().txtYMin, "12.5xyz", "100", "12.5"},
+      {ui().txtYMin, "150", "150", "100"},   // above the maximum: swapped
+      {ui().txtYMax, "7.50", "100", "7.5"},  // below the minimum: swapped
+      {ui().txtY2Min, "90", "90", "9"},      // equal to the maximum: refused, "9" typed on the way stays
+      {ui().txtY2Max, "  55", "55", "9"},
+  };
+  for (const auto& c : cases) {
+    type(c.box, c.typed);
+    const bool left = c.box == ui().txtYMax || c.box == ui().txtYMin;
+    QLineEdit* max = left ? ui().txtYMax : ui().txtY2Max;
+    QLineEdit* min = left ? ui().txtYMin : ui().txtY2Min;
+    EXPECT_EQ(max->text(), c.max) << "typed " << c.typed;
+    EXPECT_EQ(min->text(), c.min) << "typed " << c.typed;
+    ExpectBoxesShowTheAxes(ui(), chart, c.typed);
+  }
 }
 
 TEST_F(GraphOptionsTest, TitleFollowsTypingAndOptionsSurviveALoad) {

@@ -4,6 +4,9 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <numeric>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -180,6 +183,80 @@ TEST_F(ChartView, XLabelsNeverOverlap) {
       }
     }
   }
+}
+
+// Clock labels: the ticks fall on round clock times, each placed between the
+// records around it in proportion to their times, and labelled with that
+// time in the labels' own form; other labels keep whole record steps.
+TEST_F(ChartView, TimeLabelsFallOnRoundClockTimes) {
+  const long kRound[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+  const struct {
+    const char* form;  // printf form of date and time from y, m, d, h, min, s
+    long start, every;      // seconds of the first record since midnight, seconds between records
+    std::size_t n, gapAfter;  // records, and the record after which two hours are missing (0: none)
+  } cases[] = {
+      {"2026-03-02 %02ld:%02ld:%02ld", 8 * 3600 + 7, 10, 5000, 0},
+      {"2026-03-02 %02ld:%02ld:%02ld", 6 * 3600 + 3, 15, 2000, 1200},
+      {"2026/03/02 %02ld:%02ld", 0, 60, 1400, 0},
+  };
+  for (const auto& c : cases) {
+    // Record i's time in seconds since midnight (all within one day).
+    const auto at = [&](std::size_t i) { return c.start + long(i) * c.every + (c.gapAfter && i > c.gapAfter ? 7200 : 0); };
+    auto set = MakeTrend(c.n);
+    set->Labels = {};
+    const bool seconds = std::string(c.form).find(":%02ld:") != std::string::npos;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      char text[40];
+      std::snprintf(text, sizeof text, c.form, at(i) / 3600, at(i) / 60 % 60, at(i) % 60);
+      set->Labels.push_back(text);
+    }
+    Load(chart, set);
+    for (double share : {1.0, 0.3, 0.02}) {
+      chart.SetXRange(0, (double(c.n) - 1) * share);
+      Plot(chart)->replot();
+      QCPAxis* x = Plot(chart)->xAxis;
+      const QVector<double> ticks = x->tickVector();
+      const QVector<QString> labels = x->tickVectorLabels();
+      ASSERT_GE(ticks.size(), 2) << c.form << " share " << share;
+      const QFontMetrics metrics(x->tickLabelFont());
+      std::vector<long> times;
+      for (int k = 0; k < ticks.size(); ++k) {
+        const QStringList parts = labels[k].split(QRegularExpression("[-/\\n:]"));
+        ASSERT_EQ(parts.size(), seconds ? 6 : 5) << labels[k].toStdString();
+        const long t = parts[3].toLong() * 3600 + parts[4].toLong() * 60 + (seconds ? parts[5].toLong() : 0);
+        times.push_back(t);
+        // Between records i and i + 1, in proportion to their times.
+        std::size_t i = 0;
+        while (i + 1 < c.n && at(i + 1) < t) ++i;
+        const double expected = at(i) >= t ? double(i) : double(i) + double(t - at(i)) / double(at(i + 1) - at(i));
+        EXPECT_NEAR(ticks[k], expected, 1e-9) << labels[k].toStdString();
+        if (k > 0) {
+          const int widest = std::max(metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k - 1]).width(),
+                                      metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k]).width());
+          EXPECT_GE(x->coordToPixel(ticks[k]) - x->coordToPixel(ticks[k - 1]), widest) << labels[k].toStdString();
+        }
+      }
+      // The step: the largest round one that divides every distance between
+      // neighbours (a gap leaves out ticks); every time is a multiple of it.
+      long distances = 0;
+      for (std::size_t k = 1; k < times.size(); ++k) distances = std::gcd(distances, times[k] - times[k - 1]);
+      long unit = 0;
+      for (const long r : kRound)
+        if (distances % r == 0) unit = r;
+      for (const long t : times) EXPECT_EQ(t % unit, 0) << t << " not on a round " << unit << " s";
+    }
+  }
+
+  // Labels that are no clock times: whole record steps, as before.
+  auto plain = MakeTrend(500);
+  plain->Labels = {};
+  for (int i = 0; i < 500; ++i) plain->Labels.push_back("P" + std::to_string(1000 + i));
+  Load(chart, plain);
+  Plot(chart)->replot();
+  const QVector<double> ticks = Plot(chart)->xAxis->tickVector();
+  ASSERT_GE(ticks.size(), 2);
+  for (const double t : ticks) EXPECT_EQ(t, std::floor(t));
+  EXPECT_EQ(Plot(chart)->xAxis->tickVectorLabels()[0], QStringLiteral("P%1").arg(1000 + int(ticks[0])));
 }
 
 std::string RunTool(const QString& program, const QStringList& arguments) {

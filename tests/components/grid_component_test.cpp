@@ -306,3 +306,72 @@ TEST_F(GridWindow, MillionVirtualRowsOpenWithoutPerRowWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses key on the focused widget; the focused widget after it.
+QWidget* Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  return QApplication::focusWidget();
+}
+
+TEST_F(GridWindow, TabWalksTheCellsThenLeavesAndShiftTabWalksBack) {
+  MakeRow(3, CellKind::Check);
+  Show();
+  other->setFocus();
+  for (int col = 1; col <= 3; ++col) {
+    ASSERT_EQ(Press(Qt::Key_Tab), grid->View()) << "Tab to cell " << col;
+    EXPECT_EQ(grid->View()->currentIndex(), Index(1, col));
+  }
+  EXPECT_EQ(Press(Qt::Key_Tab), other) << "Tab after the last cell leaves the grid";
+  for (int col = 3; col >= 1; --col) {
+    ASSERT_EQ(Press(Qt::Key_Backtab, Qt::ShiftModifier), grid->View()) << "Shift+Tab to cell " << col;
+    EXPECT_EQ(grid->View()->currentIndex(), Index(1, col));
+  }
+  EXPECT_EQ(Press(Qt::Key_Backtab, Qt::ShiftModifier), other) << "Shift+Tab before the first cell leaves it";
+
+  // Space ticks the cell Tab reached.
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Space);
+  EXPECT_EQ(At(1, 2), "1");
+  EXPECT_EQ(At(1, 1), "0");
+}
+
+TEST_F(GridWindow, TabInTheLastCellsEditorCommitsAndLeaves) {
+  MakeRow(2, CellKind::Number2);
+  Show();
+  other->setFocus();
+  Press(Qt::Key_Tab);
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(grid->View()->currentIndex(), Index(1, 2));
+  Press(Qt::Key_7);
+  ASSERT_NE(QApplication::focusWidget(), grid->View()) << "typing opened the cell's editor";
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".5"));
+  EXPECT_EQ(Press(Qt::Key_Tab), other);
+  EXPECT_EQ(At(1, 2), "7.50");
+}
+
+TEST_F(GridWindow, AListIsOneTabStopAndEnterOrSpaceClickTheHighlightedRow) {
+  grid->SetColCount(2);
+  grid->SetVirtualRows(50, [](int row, int col) { return QStringLiteral("r%1c%2").arg(row).arg(col); });
+  grid->SetTabWalksCells(false);
+  Show();
+  grid->ShowCell(20, 1);
+  QSignalSpy clicks(grid, &GridComponent::CellClick);
+  other->setFocus();
+  ASSERT_EQ(Press(Qt::Key_Tab), grid->View());
+  EXPECT_EQ(grid->View()->currentIndex(), Index(20, 1)) << "coming in keeps the highlighted row";
+  EXPECT_EQ(Press(Qt::Key_Tab), other) << "one stop, not one per cell";
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Return);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Space);
+  ASSERT_EQ(clicks.size(), 2);
+  EXPECT_EQ(clicks[0], (QList<QVariant>{1, 21}));
+  EXPECT_EQ(clicks[1], (QList<QVariant>{1, 23}));
+}
+
+}  // namespace

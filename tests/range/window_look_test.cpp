@@ -18,6 +18,8 @@
 #include "components/widgets/FileListComponent.h"
 #include "components/grid/GridComponent.h"
 #include "components/grid/GridHeader.h"
+#include "components/Twips.h"
+#include "components/widgets/ClickableLabel.h"
 #include "range/frmQX770_GraphSub.h"
 
 namespace qx770::test {
@@ -69,11 +71,12 @@ void ExpectWholeCells(GridComponent* grid, const char* name) {
   if (header->isHidden()) return;
   EXPECT_TRUE(header->isVisible()) << name;
   const QFontMetrics fm(header->font());
-  EXPECT_GE(header->height(), fm.height()) << name;
   for (int c = 0; c < header->count(); ++c) {
-    const QString text = view->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_LE(fm.horizontalAdvance(text) + 2 * GridHeader::kTextMargin, header->sectionSize(c))
-        << name << " heading \"" << text.toStdString() << "\" " << header->font().pointSizeF() << " w" << grid->width() << " vp" << view->viewport()->width();
+    const QString text = static_cast<GridHeader*>(header)->ShownText(view->model()->headerData(c, Qt::Horizontal).toString());
+    EXPECT_GE(header->height(), fm.height() * (text.count('\n') + 1)) << name;
+    for (const QString& line : text.split('\n'))
+      EXPECT_LE(fm.horizontalAdvance(line) + 2 * GridHeader::kTextMargin, header->sectionSize(c))
+          << name << " heading \"" << line.toStdString() << "\" " << header->font().pointSizeF() << " w" << grid->width();
   }
 }
 
@@ -170,6 +173,110 @@ TEST_F(WindowLookTest, SmallScreenShowsEveryControlThroughAScrollArea) {
   sub->FitToScreen(tiny);
   sub->show();
   ExpectEveryControlReachable(sub.get(), sub->Client(), tiny);
+}
+
+// A control and its designed place, in twips.
+struct DesignedPlace {
+  const char* name;
+  QWidget* widget;
+  int left, top, width, height;
+  QPoint move;  // pixels it moves in the enlarged window
+  QSize grow;   // pixels it grows by there (width and height)
+};
+
+// At the designed size each control stands exactly at its designed place;
+// enlarged by extra, each has moved and grown as the table says.
+void ExpectPlaces(QWidget* client, QSize designed, const std::vector<DesignedPlace>& places, QSize extra) {
+  ASSERT_EQ(client->size(), designed + extra);
+  for (const DesignedPlace& p : places) {
+    const bool enlarged = !extra.isNull();
+    const QRect expected = TwipsRect(p.left, p.top, p.width, p.height, client)
+                               .translated(enlarged ? p.move : QPoint())
+                               .adjusted(0, 0, enlarged ? p.grow.width() : 0, enlarged ? p.grow.height() : 0);
+    EXPECT_EQ(p.widget->geometry(), expected) << p.name << (enlarged ? " enlarged" : " at the designed size");
+  }
+}
+
+TEST_F(WindowLookTest, DesignedSizeIsAsDesignedAndExtraRoomGoesToTheChartAnyDpi) {
+  ShowMain();
+  const QSize extra(400, 200);  // a quarter of the height to the file list: 50
+  GraphSetupControls& s = *main->setup;
+  const std::vector<DesignedPlace> places = {
+      {"lblFolder", main->lblFolder, 4560, 240, 5415, 255, {0, 0}, {0, 0}},
+      {"Frame6", main->Frame6, 120, 120, 3495, 2535, {0, 0}, {0, 50}},
+      {"File1", main->File1, 120, 240, 3255, 2070, {0, 0}, {0, 50}},
+      {"Command2", main->Command2, 10080, 120, 495, 375, {0, 0}, {0, 0}},
+      {"Command1", main->Command1, 10680, 120, 1815, 375, {0, 0}, {0, 0}},
+      {"btnToExcel", main->btnToExcel, 12600, 120, 1215, 375, {0, 0}, {0, 0}},
+      {"btnExit", main->btnExit, 13920, 120, 1215, 375, {0, 0}, {0, 0}},
+      {"Frame1", main->Frame1, 3720, 600, 11415, 2055, {0, 0}, {0, 50}},
+      {"btnSubGraph", main->btnSubGraph, 1560, 2760, 1575, 375, {0, 50}, {0, 0}},
+      {"ChartFX1", main->ChartFX1, 120, 2760, 15015, 8175, {0, 50}, {400, 150}},
+      {"txtYMax", s.txtYMax, 120, 2760, 855, 375, {0, 50}, {0, 0}},
+      {"txtYMin", s.txtYMin, 120, 10560, 855, 375, {0, 200}, {0, 0}},
+      {"txtY2Max", s.txtY2Max, 14280, 2760, 855, 375, {400, 50}, {0, 0}},
+      {"txtY2Min", s.txtY2Min, 14280, 10560, 855, 375, {400, 200}, {0, 0}},
+      {"btnPrint", s.btnPrint, 4080, 240, 1095, 615, {0, 0}, {0, 0}},
+  };
+  const QSize designed(TwipsToPixels(15240, main.get()), TwipsToPixels(11025, main.get()));
+  ExpectPlaces(main->Client(), designed, places, QSize(0, 0));
+  main->resize(main->size() + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->Client()->size() == designed + extra; }));
+  ExpectPlaces(main->Client(), designed, places, extra);
+
+  auto sub = ShowSub();
+  GraphSetupControls& r = *sub->setup;
+  const std::vector<DesignedPlace> subPlaces = {
+      {"Frame6", sub->Frame6, 120, 120, 3495, 975, {0, 0}, {0, 0}},
+      {"Command1", sub->Command1, 120, 1320, 3495, 375, {0, 0}, {0, 0}},
+      {"btnExit", sub->btnExit, 120, 1800, 3495, 375, {0, 0}, {0, 0}},
+      {"Frame1", sub->Frame1, 3720, 120, 11415, 2055, {0, 0}, {0, 0}},
+      {"ChartFX1", sub->ChartFX1, 120, 2280, 15015, 8175, {0, 0}, {400, 200}},
+      {"txtYMax", r.txtYMax, 120, 2280, 855, 375, {0, 0}, {0, 0}},
+      {"txtYMin", r.txtYMin, 120, 10080, 855, 375, {0, 200}, {0, 0}},
+      {"txtY2Max", r.txtY2Max, 14280, 2280, 855, 375, {400, 0}, {0, 0}},
+      {"txtY2Min", r.txtY2Min, 14280, 10080, 855, 375, {400, 200}, {0, 0}},
+  };
+  const QSize subDesigned(TwipsToPixels(15240, sub.get()), TwipsToPixels(10575, sub.get()));
+  ExpectPlaces(sub->Client(), subDesigned, subPlaces, QSize(0, 0));
+  sub->resize(sub->size() + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sub->Client()->size() == subDesigned + extra; }));
+  ExpectPlaces(sub->Client(), subDesigned, subPlaces, extra);
+}
+
+// Every control that reacts to a click shows the hand pointer over it.
+TEST_F(WindowLookTest, ClickableControlsShowTheHandPointer) {
+  ShowMain();
+  auto sub = ShowSub();
+  const auto hand = [](QWidget* w) { return w->cursor().shape() == Qt::PointingHandCursor; };
+  for (QWidget* client : {main->Client(), sub->Client()})
+    for (QWidget* w : Controls(client)) {
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<ChartComponent*>(w)) continue;  // text and the chart's own
+      EXPECT_TRUE(hand(w)) << w->metaObject()->className() << " " << w->objectName().toStdString()
+                           << (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text().toStdString() : "");
+    }
+  for (QWidget* stamp : {static_cast<QWidget*>(main->lblFolder), static_cast<QWidget*>(sub->lblDT_S),
+                         static_cast<QWidget*>(sub->lblDT_E)})
+    EXPECT_TRUE(hand(stamp));
+}
+
+// "Print" is captioned like the buttons around it, and the range window's
+// visibility headings are set as the main window's.
+TEST_F(WindowLookTest, PrintAndTheVisibilityHeadingsUseTheWindowsFonts) {
+  ShowMain();
+  auto sub = ShowSub();
+  for (QWidget* window : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(sub.get())}) {
+    QPushButton* print = window == main.get() ? main->setup->btnPrint : sub->setup->btnPrint;
+    QPushButton* exit = window == main.get() ? main->btnExit : sub->btnExit;
+    EXPECT_EQ(QFontInfo(print->font()).weight(), QFontInfo(exit->font()).weight());
+    EXPECT_EQ(QFontInfo(print->font()).pointSize(), QFontInfo(exit->font()).pointSize());
+  }
+  const QFont mainHeads = main->sprdUseItem->View()->horizontalHeader()->font();
+  const QFont subHeads = sub->sprdUseItem->View()->horizontalHeader()->font();
+  EXPECT_EQ(QFontInfo(subHeads).family(), QFontInfo(mainHeads).family());
+  EXPECT_EQ(QFontInfo(subHeads).weight(), QFontInfo(mainHeads).weight());
+  EXPECT_EQ(subHeads.pointSizeF(), mainHeads.pointSizeF());
+  EXPECT_EQ(subHeads.stretch(), mainHeads.stretch());
 }
 
 }  // namespace

@@ -406,6 +406,9 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
   });
   d->readout = new ChartReadout(plot, [this](double a, double b) { d->SetXRange(a, b); });
+  // A stop of the window's Tab chain: the read-out's keys work from there.
+  plot->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(plot);
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
@@ -579,6 +582,11 @@ void ChartComponent::SetPanelSettings(int a, int b) {
 
 double ChartComponent::GetAxisMin(int axis) const { return d->axisMin[axis == 1 ? 1 : 0]; }
 double ChartComponent::GetAxisMax(int axis) const { return d->axisMax[axis == 1 ? 1 : 0]; }
+
+std::pair<double, double> ChartComponent::ShownAxisRange(int axis) const {
+  const QCPRange range = d->ValueAxis(axis == 1 ? 1 : 0)->range();
+  return {range.lower, range.upper};
+}
 
 void ChartComponent::SetAxisMin(int axis, double v) {
   const int a = axis == 1 ? 1 : 0;

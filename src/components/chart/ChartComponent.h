@@ -93,6 +93,9 @@ class ChartComponent : public QWidget {
   double GetAxisMax(int axis) const;
   void SetAxisMin(int axis, double v);
   void SetAxisMax(int axis, double v);
+  // The range the axis is drawn with (lower, upper): the limits set, in
+  // order; limits that leave no range leave the range drawn before.
+  std::pair<double, double> ShownAxisRange(int axis) const;
   // Visible X range in point indices, and going back to the full view.
   double GetXMin() const;
   double GetXMax() const;

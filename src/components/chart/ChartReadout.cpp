@@ -173,7 +173,11 @@ bool ChartReadout::eventFilter(QObject* watched, QEvent* event) {
       Hide();
       break;
     case QEvent::FocusOut:
-      if (!plot_->underMouse()) Hide();
+      if (event->type() == QEvent::Leave || !plot_->underMouse()) Hide();
+      update();  // the focus frame
+      break;
+    case QEvent::FocusIn:
+      update();
       break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
@@ -432,6 +436,10 @@ QRect ChartReadout::PlaceBox(QSize size) const {
 
 void ChartReadout::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (plot_->hasFocus()) {  // reached by Tab: a dotted frame inside the chart's edge
+    painter.setPen(QPen(kCursorColour, 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
   for (int m : {0, 1})
     if (markers_[m]) DrawMarker(painter, *markers_[m], QString(QChar('A' + m)));
   if (!shown_) return;

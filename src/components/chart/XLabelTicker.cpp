@@ -7,11 +7,96 @@
 
 namespace qx770 {
 
+namespace {
+constexpr std::int64_t kDay = 86400;
+// Round clock steps, in seconds.
+constexpr std::int64_t kClockSteps[] = {1,    2,    5,    10,   15,    30,    60,     120,    300,      600,
+                                        900,  1800, 3600, 7200, 10800, 21600, 43200,  kDay,   2 * kDay, 7 * kDay,
+                                        14 * kDay};
+constexpr std::size_t kSamples = 16;  // labels looked at to judge the whole set
+
+bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
+  if (at + n > s.size()) return false;
+  value = 0;
+  for (std::size_t k = at; k < at + n; ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    value = value * 10 + (s[k] - '0');
+  }
+  return true;
+}
+
+// Days from 1970-01-01 to y-m-d of the Gregorian calendar.
+std::int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = int(y - era * 400);
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = int(z - era * 146097);
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = int(yoe + era * 400) + (m <= 2);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+}  // namespace
+
+std::optional<std::int64_t> ParseClockLabel(std::string_view s, ClockForm* form) {
+  int y, mo, d, h, mi, se = 0;
+  if (s.size() < 16 || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, mo) || !Digits(s, 8, 2, d)) return std::nullopt;
+  const char sep = s[4];
+  if ((sep != '-' && sep != '/' && sep != '.') || s[7] != sep || s[10] != ' ') return std::nullopt;
+  std::size_t at = 11;
+  while (at < s.size() && s[at] == ' ') ++at;
+  if (!Digits(s, at, 2, h) || at + 5 > s.size() || s[at + 2] != ':' || !Digits(s, at + 3, 2, mi)) return std::nullopt;
+  at += 5;
+  const bool seconds = at < s.size() && s[at] == ':';
+  if (seconds && !Digits(s, at + 1, 2, se)) return std::nullopt;
+  if (seconds) at += 3;
+  if (at != s.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) return std::nullopt;
+  if (form) *form = ClockForm{sep, seconds};
+  return DaysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + se;
+}
+
+QString FormatClockLabel(std::int64_t seconds, const ClockForm& form) {
+  const std::int64_t days = FloorDiv(seconds, kDay);
+  const int inDay = int(seconds - days * kDay);
+  int y, m, d;
+  CivilFromDays(days, y, m, d);
+  const QChar sep = QLatin1Char(form.dateSeparator);
+  const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  QString text = QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')) + sep + two(m) + sep + two(d) +
+                 QLatin1Char('\n') + two(inDay / 3600) + QLatin1Char(':') + two(inDay / 60 % 60);
+  if (form.seconds) text += QLatin1Char(':') + two(inDay % 60);
+  return text;
+}
+
 void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t count) {
   data_ = std::move(data);
   first_ = first;
   count_ = count;
   width_ = -1;
+  // Clock ticks when a sample spread over the labels is all clock times of one form.
+  clock_.reset();
+  const std::size_t n = data_ ? std::min(count_, data_->Labels.size() - std::min(first_, data_->Labels.size())) : 0;
+  for (std::size_t k = 0; k < std::min(n, kSamples); ++k) {
+    const std::size_t i = n <= kSamples ? k : k * (n - 1) / (kSamples - 1);
+    ClockForm form;
+    if (!ParseClockLabel(data_->Labels[first_ + i], &form) || (clock_ && !(*clock_ == form))) {
+      clock_.reset();
+      return;
+    }
+    clock_ = form;
+  }
 }
 
 QString XLabelTicker::LabelText(double tick) const {
@@ -32,7 +117,6 @@ int XLabelTicker::LabelWidth() const {
   const std::size_t n = data_ ? std::min(count_, data_->Labels.size() - std::min(first_, data_->Labels.size())) : 0;
   const QFontMetrics metrics(font_);
   int widest = 0;
-  constexpr std::size_t kSamples = 16;
   for (std::size_t k = 0; k < std::min(n, kSamples); ++k) {
     const std::size_t i = n <= kSamples ? k : k * (n - 1) / (kSamples - 1);
     widest = std::max(widest, metrics.boundingRect(QRect(), Qt::AlignHCenter, LabelText(double(i))).width());
@@ -40,14 +124,59 @@ int XLabelTicker::LabelWidth() const {
   return width_ = widest;
 }
 
-double XLabelTicker::Step(const QCPRange& range) const {
+double XLabelTicker::PixelsPerPoint(const QCPRange& range) const {
   const double pixels = std::max(1, axis_->axisRect() ? axis_->axisRect()->width() : 1);
-  const double pointsPerPixel = std::max(range.size(), 1e-9) / pixels;
-  const double wanted = std::max(1.0, std::max(LabelWidth() + kGap, kMinSpacing) * pointsPerPixel);
+  return pixels / std::max(range.size(), 1e-9);
+}
+
+double XLabelTicker::Step(const QCPRange& range) const {
+  const double wanted = std::max(1.0, std::max(LabelWidth() + kGap, kMinSpacing) / PixelsPerPoint(range));
   double decade = std::pow(10.0, std::floor(std::log10(wanted)));
   for (;; decade *= 10)
     for (double factor : {1.0, 2.0, 5.0})
       if (factor * decade >= wanted) return factor * decade;
+}
+
+std::optional<std::int64_t> XLabelTicker::Clock(std::size_t i) const {
+  return i < count_ && first_ + i < data_->Labels.size() ? ParseClockLabel(data_->Labels[first_ + i]) : std::nullopt;
+}
+
+// Round clock times between the first and the last record in view. Each is
+// placed by bisection between the two records around it (so a clock set back
+// once in the log still gives every tick a place), linearly between their
+// times. False when the records in view give no clock span to divide.
+bool XLabelTicker::ClockTicks(const QCPRange& range, QVector<double>& ticks, QVector<QString>* tickLabels) const {
+  const double lower = std::max(0.0, range.lower), upper = std::min(double(count_ - 1), range.upper);
+  const std::size_t first = std::size_t(std::ceil(lower)), last = std::size_t(std::floor(upper));
+  if (last <= first) return false;
+  const std::optional<std::int64_t> t0 = Clock(first), t1 = Clock(last);
+  if (!t0 || !t1 || *t1 <= *t0) return false;
+  const double pixels = PixelsPerPoint(range);
+  const double spacing = std::max(LabelWidth() + kGap, kMinSpacing);
+  const double wantedSeconds = spacing / pixels * double(*t1 - *t0) / double(last - first);
+  const std::int64_t* step = std::find_if(std::begin(kClockSteps), std::end(kClockSteps),
+                                          [&](std::int64_t s) { return double(s) >= wantedSeconds; });
+  if (step == std::end(kClockSteps)) return false;
+  double previous = -INFINITY;
+  for (std::int64_t t = FloorDiv(*t0 + *step - 1, *step) * *step; t <= *t1; t += *step) {
+    std::size_t lo = first, hi = last;  // clock(lo) < t <= clock(hi), once past the first record
+    std::optional<std::int64_t> atLo = t0, atHi = t1;
+    if (*t0 >= t) hi = lo, atHi = atLo;
+    while (hi - lo > 1) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const std::optional<std::int64_t> atMid = Clock(mid);
+      if (!atMid) return false;
+      (*atMid < t ? lo : hi) = mid;
+      (*atMid < t ? atLo : atHi) = atMid;
+    }
+    const double key = hi == lo || *atHi == t ? double(hi)
+                                               : double(lo) + double(t - *atLo) / double(*atHi - *atLo);
+    if ((key - previous) * pixels < spacing) continue;
+    previous = key;
+    ticks.append(key);
+    if (tickLabels) tickLabels->append(FormatClockLabel(t, *clock_));
+  }
+  return true;
 }
 
 void XLabelTicker::generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
@@ -56,6 +185,9 @@ void XLabelTicker::generate(const QCPRange& range, const QLocale&, QChar, int, Q
   if (subTicks) subTicks->clear();
   if (tickLabels) tickLabels->clear();
   if (count_ == 0) return;
+  if (clock_ && ClockTicks(range, ticks, tickLabels)) return;
+  ticks.clear();
+  if (tickLabels) tickLabels->clear();
   const double step = Step(range);
   const double lower = std::max(0.0, range.lower), upper = std::min(double(count_ - 1), range.upper);
   for (double t = std::ceil(lower / step) * step; t <= upper; t += step) {

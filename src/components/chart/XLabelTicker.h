@@ -1,15 +1,37 @@
 #pragma once
 // XLabelTicker: ticks of the category X axis. Point i sits at key i and is
-// labelled with the data's label first + i, shown as "date" over "time". The tick step
-// is a whole number of points (1, 2, 5, 10, 20, 50, ...) chosen from the
-// widest label and the axis' pixels per point, so labels never overlap.
+// labelled with the data's label first + i, shown as "date" over "time".
+// When the labels are dates and times in the usual form ("2026-03-02
+// 08:00:15", "/" or "." between the date's parts, seconds optional), the
+// ticks fall on round clock times (every 10 s, 1 min, 10 min, 1 h, 1 day ...)
+// placed between the records around them, labelled with that time. Otherwise
+// the step is a whole number of points (1, 2, 5, 10, 20, 50, ...). Either way
+// the step is chosen from the widest label and the axis' pixels per point,
+// and a tick too close to the one before (records missing for a while) is
+// left out, so labels never overlap.
 #include <qcustomplot.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
+
+// How a clock label is written: what stands between the date's parts, and
+// whether it carries seconds.
+struct ClockForm {
+  char dateSeparator = '-';
+  bool seconds = true;
+  bool operator==(const ClockForm&) const = default;
+};
+// Seconds since 1970-01-01 00:00:00 of the civil clock (no time zone) of a
+// label in the usual form, and its form; nothing for any other text.
+std::optional<std::int64_t> ParseClockLabel(std::string_view label, ClockForm* form = nullptr);
+// The label of a clock time, written in form, with a line break between date and time.
+QString FormatClockLabel(std::int64_t seconds, const ClockForm& form);
 
 class XLabelTicker : public QCPAxisTicker {
  public:
@@ -29,10 +51,14 @@ class XLabelTicker : public QCPAxisTicker {
 
  private:
   double Step(const QCPRange& range) const;
+  double PixelsPerPoint(const QCPRange& range) const;
+  bool ClockTicks(const QCPRange& range, QVector<double>& ticks, QVector<QString>* tickLabels) const;
+  std::optional<std::int64_t> Clock(std::size_t i) const;
 
   QCPAxis* axis_;
   std::shared_ptr<const TrendDataSet> data_;
   std::size_t first_ = 0, count_ = 0;
+  std::optional<ClockForm> clock_;  // the labels' form, when they are clock times
   mutable int width_ = -1;  // LabelWidth() for font_
   mutable QFont font_;
 };

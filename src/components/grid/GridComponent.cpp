@@ -14,13 +14,14 @@
 #include "components/grid/GridFile.h"
 #include "components/grid/GridHeader.h"
 #include "components/grid/GridModel.h"
+#include "components/grid/GridView.h"
 #include "data/Rounding.h"
 
 namespace qx770 {
 
 struct GridComponent::Impl {
   GridModel* model = nullptr;
-  QTableView* view = nullptr;
+  GridView* view = nullptr;
   int row = 1;
   int col = 1;
   std::map<int, int> columnWidths;  // 1-based column -> pixels
@@ -35,12 +36,12 @@ struct GridComponent::Impl {
   GridFileContent Content(bool dataOnly) const;
   bool Fits(const GridFileContent& content) const;
   void FitToSize(const QSize& size, const QFont& font);
-  void FitHeaderFont(const QFont& font, int sectionWidth);
+  int FitHeaderFont(const QFont& font, int sectionWidth, int heightRoom);
 };
 
 GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
   d->model = new GridModel(this);
-  d->view = new QTableView(this);
+  d->view = new GridView(this);
   d->view->setHorizontalHeader(new GridHeader(d->model, d->view));
   d->view->setModel(d->model);
   d->view->setItemDelegate(new GridDelegate(d->view));
@@ -58,6 +59,8 @@ GridComponent::GridComponent(QWidget* parent) : QWidget(parent), d(std::make_uni
   setFocusProxy(d->view);
 
   connect(d->view, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& i) { emit CellClick(i.column() + 1, i.row() + 1); });
+  connect(d->view, &GridView::KeyClicked, this,
           [this](const QModelIndex& i) { emit CellClick(i.column() + 1, i.row() + 1); });
   connect(d->view->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int section) { emit CellClick(section + 1, 0); });
@@ -118,6 +121,19 @@ void GridComponent::SetFitToSize(bool fit) {
   if (fit) d->FitToSize(size(), font());
 }
 
+void GridComponent::SetTabWalksCells(bool walk) {
+  d->view->SetTabWalksCells(walk);
+  d->view->setSelectionMode(walk ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+  d->view->setSelectionBehavior(walk ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void GridComponent::ShowCell(int row, int col) {
+  const QModelIndex cell = d->model->index(row - 1, col - 1);
+  if (!cell.isValid()) return;
+  d->view->setCurrentIndex(cell);
+  d->view->scrollTo(cell, QAbstractItemView::PositionAtTop);
+}
+
 void GridComponent::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (d->fit) d->FitToSize(e->size(), font());
@@ -128,18 +144,37 @@ void GridComponent::changeEvent(QEvent* e) {
   if (d->fit && e->type() == QEvent::FontChange) d->FitToSize(size(), font());
 }
 
-// The header's font: the grid's own, narrowed and then made smaller (not
-// below 6 points) until every heading fits its column.
-void GridComponent::Impl::FitHeaderFont(const QFont& font, int sectionWidth) {
+// The header's font: the grid's own when every heading fits its column, on
+// one line or (when the height leaves room) broken at its blanks; else the
+// grid's font narrowed and then made smaller (not below 6 points) until every
+// heading fits on one line. Returns the lines of a heading.
+int GridComponent::Impl::FitHeaderFont(const QFont& font, int sectionWidth, int heightRoom) {
+  auto* header = static_cast<GridHeader*>(view->horizontalHeader());
   const auto fits = [&](const QFont& f) {
     const QFontMetrics fm(f);
     for (const auto& band : model->HeaderRows()) {
       for (const QString& text : band) {
-        if (fm.horizontalAdvance(text) + 2 * GridHeader::kTextMargin > sectionWidth) return false;
+        for (const QString& line : header->ShownText(text).split(QLatin1Char('\n')))
+          if (fm.horizontalAdvance(line) + 2 * GridHeader::kTextMargin > sectionWidth) return false;
       }
     }
     return true;
   };
+  const int bands = std::max<int>(1, int(model->HeaderRows().size()));
+  int lines = 1;
+  for (const auto& band : model->HeaderRows())
+    for (const QString& text : band) lines = std::max<int>(lines, int(text.simplified().count(QLatin1Char(' '))) + 1);
+  header->SetBreakAtBlanks(false);
+  if (fits(font)) {
+    header->setFont(font);
+    return 1;
+  }
+  header->SetBreakAtBlanks(lines > 1 && bands * lines * QFontMetrics(font).height() <= heightRoom);
+  if (lines > 1 && bands * lines * QFontMetrics(font).height() <= heightRoom && fits(font)) {
+    header->setFont(font);
+    return lines;
+  }
+  header->SetBreakAtBlanks(false);
   QFont tried = font;
   for (double points = font.pointSizeF(); points >= 6.0; points -= 0.5) {
     tried.setPointSizeF(points);
@@ -147,11 +182,12 @@ void GridComponent::Impl::FitHeaderFont(const QFont& font, int sectionWidth) {
       tried.setStretch(stretch);
       if (fits(tried)) {
         view->horizontalHeader()->setFont(tried);
-        return;
+        return 1;
       }
     }
   }
   view->horizontalHeader()->setFont(tried);
+  return 1;
 }
 
 // Small fixed grids: the header keeps the height its text needs, and the rows
@@ -164,12 +200,13 @@ void GridComponent::Impl::FitToSize(const QSize& size, const QFont& font) {
   QHeaderView* header = view->horizontalHeader();
   int headerHeight = 0;
   if (!header->isHidden()) {
-    FitHeaderFont(font, (size.width() - frame) / model->columnCount());
     const int bands = std::max<int>(1, int(model->HeaderRows().size()));
-    const int text = QFontMetrics(header->font()).height();
     const QFontMetrics cell(font);
     const int rowMin = std::max(cell.height(), view->style()->pixelMetric(QStyle::PM_IndicatorHeight)) + 2;
-    headerHeight = std::clamp(size.height() - frame - rows * rowMin, bands * text, bands * (text + 4));
+    const int room = size.height() - frame - rows * rowMin;
+    const int lines = FitHeaderFont(font, (size.width() - frame) / model->columnCount(), room);
+    const int text = lines * QFontMetrics(header->font()).height();
+    headerHeight = std::clamp(room, bands * text, bands * (text + 4));
     header->setFixedHeight(headerHeight);
   }
   view->verticalHeader()->setDefaultSectionSize(std::max(8, (size.height() - frame - headerHeight) / rows));

@@ -9,10 +9,14 @@
 #include <memory>
 
 class QTableView;
+class QString;
 
 namespace qx770 {
 
 enum class CellKind { Text, Check, Number2 };  // Number2: a number shown with two decimals
+
+// The one reading of a check cell's text: ticked when it reads as 1.
+bool IsTickedText(const QString& text);
 
 // Supplies the text of virtual rows (row >= 1, col >= 1) without storing cells;
 // lets a list of millions of records open at once.
@@ -38,6 +42,12 @@ class GridComponent : public QWidget {
   // Small fixed grids: columns share the width and rows the height left
   // under the header, with no scroll bars; headings shrink to fit their columns.
   void SetFitToSize(bool fit);
+  // Keyboard: by default Tab walks the cells and leaves after the last one;
+  // a list (walk false) is one Tab stop whose rows the arrow keys move along,
+  // the current row highlighted. Enter or Space on a text cell is a CellClick.
+  void SetTabWalksCells(bool walk);
+  // Makes the cell current and scrolls it to the top of the view.
+  void ShowCell(int row, int col);
 
   // Current cell.
   void SetRow(int row);

@@ -30,8 +30,21 @@ bool Toggles(const QEvent* event, const QStyleOptionViewItem& option) {
 
 }  // namespace
 
+// The cell that has the keyboard's focus wears a dotted frame, plain to see
+// on any cell colour (the colour row's swatches included).
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
+  PaintCell(painter, option, index);
+  if (!(option.state & QStyle::State_HasFocus)) return;
+  painter->save();
+  painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+  painter->restore();
+}
+
+void GridDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
   if (!IsCheckCell(index)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;

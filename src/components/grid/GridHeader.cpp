@@ -9,6 +9,15 @@ namespace qx770 {
 GridHeader::GridHeader(GridModel* model, QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent), model_(model) {}
 
+void GridHeader::SetBreakAtBlanks(bool on) {
+  breakAtBlanks_ = on;
+  viewport()->update();
+}
+
+QString GridHeader::ShownText(const QString& heading) const {
+  return breakAtBlanks_ ? heading.simplified().replace(QLatin1Char(' '), QLatin1Char('\n')) : heading;
+}
+
 QString GridHeader::TextAt(int band, int section) const {
   const auto& rows = model_->HeaderRows();
   if (band < 0 || band >= int(rows.size()) || section < 0 || section >= int(rows[size_t(band)].size())) {
@@ -68,7 +77,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     // so a heading that fits its column by its font metrics shows whole.
     painter->setFont(font());
     style()->drawItemText(painter, opt.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), Qt::AlignCenter,
-                          opt.palette, isEnabled(), TextAt(block.y(), block.x()), QPalette::ButtonText);
+                          opt.palette, isEnabled(), ShownText(TextAt(block.y(), block.x())), QPalette::ButtonText);
     painter->restore();
   }
 }

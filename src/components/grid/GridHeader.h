@@ -15,6 +15,11 @@ class GridHeader : public QHeaderView {
   GridHeader(GridModel* model, QWidget* parent);
   // Room kept on each side of a heading inside its column, in pixels.
   static constexpr int kTextMargin = 2;
+  // Headings shown with a line break at each inner blank (" T. SV" as "T."
+  // over "SV"), for narrow columns with room in height.
+  void SetBreakAtBlanks(bool on);
+  // A heading as shown.
+  QString ShownText(const QString& heading) const;
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -25,6 +30,7 @@ class GridHeader : public QHeaderView {
   QRect Block(int band, int section) const;  // x: first section, y: first band, w/h: extent
 
   GridModel* model_;
+  bool breakAtBlanks_ = false;
 };
 
 }  // namespace qx770

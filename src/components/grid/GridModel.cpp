@@ -21,10 +21,12 @@ double ParseCellNumber(const QString& text) {
   return ParseLeadingNumber(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
+bool IsTickedText(const QString& text) { return ParseCellNumber(text) == 1.0; }
+
 QString NormalizeCellText(CellKind kind, const QString& text) {
   switch (kind) {
     case CellKind::Check:
-      return ParseCellNumber(text) == 1.0 ? QStringLiteral("1") : QStringLiteral("0");
+      return IsTickedText(text) ? QStringLiteral("1") : QStringLiteral("0");
     case CellKind::Number2:
       return FormatTwoDecimals(ParseCellNumber(text));
     case CellKind::Text:

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -16,7 +17,22 @@ DirListComponent::DirListComponent(QWidget* parent) : QWidget(parent), list_(new
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
+  setFocusProxy(list_);
+  list_->installEventFilter(this);
   connect(list_, &QListWidget::itemActivated, this, &DirListComponent::Open);
+}
+
+bool DirListComponent::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  QListWidgetItem* item = list_->currentItem();
+  if (!item || QDir::toNativeSeparators(item->data(kPathRole).toString()) == path_) {
+    event->ignore();  // on to the window
+    return true;
+  }
+  Open(item);
+  return true;
 }
 
 bool DirListComponent::SetPath(const QString& folder, QString* reason) {
@@ -65,7 +81,10 @@ void DirListComponent::Highlight(int index) { list_->setCurrentRow(index); }
 void DirListComponent::OpenEntry(int index) { Open(list_->item(index)); }
 
 void DirListComponent::Open(QListWidgetItem* item) {
-  if (item) SetPath(item->data(kPathRole).toString());
+  if (!item) return;
+  const QString folder = item->data(kPathRole).toString();
+  QString reason;
+  if (!SetPath(folder, &reason)) emit OpenFailed(QDir::toNativeSeparators(folder), reason);
 }
 
 }  // namespace qx770

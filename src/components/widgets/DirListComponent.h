@@ -1,6 +1,8 @@
 #pragma once
 // DirListComponent: the open folder, the folders above it and its subfolders.
 // Double-clicking (or Enter on) an entry opens it; highlighting alone does not.
+// Enter on the open folder's own entry is left to the window (its default
+// button takes it).
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +28,11 @@ class DirListComponent : public QWidget {
 
  signals:
   void Change(const QString& path);
+  // An entry the user opened could not be opened; the list stays as it was.
+  void OpenFailed(const QString& folder, const QString& reason);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Open(QListWidgetItem* item);

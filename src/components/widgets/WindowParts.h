@@ -1,11 +1,15 @@
 #pragma once
 // Small pieces the windows are built from: designed places in twips, the
 // caption font, and the coloured push buttons.
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <initializer_list>
+#include <vector>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 #include "components/Twips.h"
@@ -26,6 +30,12 @@ inline void Place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(TwipsRect(left, top, width, height, w));
 }
 
+// Places w at a designed rectangle given in twips, moved by move and grown by
+// grow pixels: a window larger than designed hands its extra room on this way.
+inline void PlaceStretched(QWidget* w, int left, int top, int width, int height, QPoint move, QSize grow) {
+  w->setGeometry(TwipsRect(left, top, width, height, w).translated(move).adjusted(0, 0, grow.width(), grow.height()));
+}
+
 // A widget and its designed place inside a group, in twips.
 struct Placed {
   QWidget* widget;
@@ -43,6 +53,41 @@ inline QGroupBox* MakeGroup(QWidget* parent, const QString& caption, int left, i
   }
   return group;
 }
+
+// The order in which Tab walks a window's controls, first to last and round
+// again; Shift+Tab walks it back. A control that cannot take the focus now
+// (hidden, disabled, a swatch that is not clickable, an option not chosen)
+// is passed over. The
+// window answers focusNextPrevChild with Move.
+class TabChain {
+ public:
+  void Set(std::initializer_list<QWidget*> controls) { controls_.assign(controls); }
+  // Moves the focus from the control that holds it to the next (or previous)
+  // one; false when the focus is on none of them.
+  bool Move(bool next) const {
+    QWidget* focus = QApplication::focusWidget();
+    const int n = int(controls_.size());
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i)
+      if (focus && (controls_[i] == focus || controls_[i]->isAncestorOf(focus))) at = i;
+    if (at < 0) return false;
+    for (int step = 1; step <= n; ++step) {
+      QWidget* w = controls_[((at + (next ? step : -step)) % n + n) % n];
+      QWidget* taker = w;
+      while (taker->focusProxy()) taker = taker->focusProxy();
+      if (!w->isVisible() || !w->isEnabled() || !(taker->focusPolicy() & Qt::TabFocus)) continue;
+      // Of a group of options only the chosen one is a stop; the arrow keys move within it.
+      if (auto* option = qobject_cast<QRadioButton*>(w); option && option->autoExclusive() && !option->isChecked())
+        continue;
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<QWidget*> controls_;
+};
 
 // Designed button faces, as RGB.
 inline constexpr QRgb kLightBlue = 0xC0C0FF;
@@ -62,13 +107,34 @@ inline QString ButtonStyle(QRgb face) {
       .arg(colour.name(), colour.darker(125).name());
 }
 
-// A push button with a designed face, the hand pointer, and no
-// default-button behaviour (Enter never presses it by surprise).
+// Enter or Return on a focused button presses it, as Space does.
+class PressOnEnter : public QObject {
+ public:
+  explicit PressOnEnter(QPushButton* button) : QObject(button) { button->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
+};
+
+// A push button with a designed face and the hand pointer. Enter presses it
+// while it has the focus; it is no default button (Enter elsewhere never
+// presses it by surprise).
 inline QPushButton* MakeButton(QWidget* parent, const QString& caption, QRgb face) {
   auto* button = new QPushButton(caption, parent);
   button->setStyleSheet(ButtonStyle(face));
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
+  // A button with a style sheet takes its font when it is polished, here,
+  // and would lose the weight of its window's captions when it moves into a
+  // group later: it keeps the font of the control it is made in.
+  button->setFont(parent->font());
+  new PressOnEnter(button);
   return button;
 }
 

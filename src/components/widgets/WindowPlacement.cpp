@@ -62,7 +62,7 @@ QScrollArea* MakeClientScrollArea(QWidget* client) {
   auto* area = new QScrollArea;
   area->setFrameShape(QFrame::NoFrame);
   area->setFocusPolicy(Qt::NoFocus);
-  area->setWidgetResizable(false);
+  area->setWidgetResizable(true);  // the client grows with the view, never below its minimum
   area->setWidget(client);
   return area;
 }

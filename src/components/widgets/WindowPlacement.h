@@ -1,5 +1,5 @@
 #pragma once
-// Where the fixed-size graph windows go on the screen: centred on the
+// Where the graph windows go on the screen: centred on the
 // screen's available area (the part not taken by panels and task bars). When
 // that area is smaller than a window, the window's client is shown inside a
 // scroll area, so every control can still be reached.
