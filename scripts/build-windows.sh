@@ -7,9 +7,10 @@
 #              once into a cache outside the checkout. A stamp file, written
 #              after a complete install, marks each one as reusable.
 #   program    cross-builds the viewer and its tests into build-win/.
+#   test       runs the cross-built tests under wine (offscreen).
 #   package    the portable zip and the installer, from build-win/.
 #
-#   scripts/build-windows.sh [toolchain|program|package|all]   (default: all)
+#   scripts/build-windows.sh [toolchain|program|test|package|all]   (default: all)
 #
 # QX770_WIN_CACHE   the cache folder (default /var/cache/qx770-win)
 # QX770_WIN_JOBS    parallel compile jobs (default: the number of cores)
@@ -259,6 +260,29 @@ wine_ready() {
   cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
 
+# --------------------------------------------------------------------- test
+
+# Tests left out of the Windows run, each for a reason of the system itself.
+WINDOWS_EXCLUDED=(
+  # A FIFO and a UNIX socket under a log's name: Windows has neither in its file system.
+  'MainWindowTest\.ListShowsOnlyRegularFilesAndLinksToThem$'
+  'MainWindowTest\.AFifoNeverHangsAndAFailedFileGivesTheSelectionBack$'
+  # A writer killed in the middle of its work needs fork().
+  'CrashSafeSettingsTest\.FileIsOldOrNewAfterEveryKill'
+  # A read error made by linking /proc/self/mem, and a file made unreadable by
+  # its permission bits: Linux only.
+  'BadLogFileTest\.WindowStaysUsableAndTellsTheUser/(ReadError|NoReadPermission)$'
+)
+
+# The cross-built suite under wine, on Qt's offscreen platform.
+stage_test() {
+  need_toolchain
+  wine_ready
+  local excluded
+  excluded=$(IFS='|'; echo "${WINDOWS_EXCLUDED[*]}")
+  "${NICE[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 900 -j "$JOBS" -E "$excluded"
+}
+
 # ------------------------------------------------------------------ package
 
 stage_package() {
@@ -275,7 +299,8 @@ version() { sed -n 's/^project(QX770_GView VERSION \([0-9.]*\).*/\1/p' "$ROOT/CM
 case ${1:-all} in
   toolchain) stage_toolchain ;;
   program) timed "program build" stage_program ;;
+  test) timed "tests under wine" stage_test ;;
   package) stage_package ;;
   all) stage_toolchain; timed "program build" stage_program; stage_package ;;
-  *) echo "usage: $0 [toolchain|program|package|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [toolchain|program|test|package|all]" >&2; exit 2 ;;
 esac
