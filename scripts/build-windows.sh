@@ -242,7 +242,8 @@ need_toolchain() {
 stage_program() {
   need_toolchain
   local prefixes="$QT_PREFIX;$QCP_PREFIX;$MINIZIP_PREFIX;$GTEST_PREFIX"
-  PKG_CONFIG_LIBDIR=$MINIZIP_PREFIX/lib/pkgconfig "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" \
+  export PKG_CONFIG_LIBDIR=$MINIZIP_PREFIX/lib/pkgconfig  # minizip.pc, and no host library
+  "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
