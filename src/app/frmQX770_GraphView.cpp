@@ -25,6 +25,7 @@
 #include "app/SeriesColorSettings.h"
 #include "app/frmSelect_Folder.h"
 #include "components/BackgroundWork.h"
+#include "components/DesktopPlatform.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/ClickableLabel.h"

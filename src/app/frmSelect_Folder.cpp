@@ -5,43 +5,17 @@
 #include <QTextBoundaryFinder>
 #include <QLabel>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <algorithm>
 
 #include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
+#include "components/DesktopPlatform.h"
 #include "components/widgets/DirListComponent.h"
 #include "components/widgets/Dialogs.h"
 #include "components/Twips.h"
 #include "components/widgets/WindowParts.h"
 
 namespace qx770 {
-
-std::vector<DriveEntry> ListDrives() {
-  std::vector<DriveEntry> drives;
-#ifdef Q_OS_WIN
-  for (const QFileInfo& drive : QDir::drives()) {
-    const QString root = QDir::toNativeSeparators(drive.absolutePath());
-    drives.push_back({root.left(2), root});
-  }
-#else
-  auto add = [&drives](const QString& root) {
-    for (const DriveEntry& d : drives)
-      if (d.root == root) return;
-    drives.push_back({root, root});
-  };
-  add(QDir::rootPath());
-  add(QStorageInfo(QDir::homePath()).rootPath());
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    const QString root = volume.rootPath();
-    if (volume.isValid() && volume.isReady() &&
-        (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")) ||
-         root.startsWith(QLatin1String("/mnt/"))))
-      add(root);
-  }
-#endif
-  return drives;
-}
 
 QString WrapAnywhere(const QString& text, const QFontMetrics& metrics, QSize box) {
   const int width = std::max(1, box.width());

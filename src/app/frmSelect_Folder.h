@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QString>
+#include <vector>
+
+#include "components/DesktopPlatform.h"
 
 class QLabel;
 class QPushButton;
@@ -13,15 +16,6 @@ class QPushButton;
 namespace qx770 {
 class DirListComponent;
 class frmQX770_GraphView;
-
-// A volume offered in the drive list: its caption and root path.
-struct DriveEntry {
-  QString caption;
-  QString root;
-};
-// Windows: the drive letters. Elsewhere: the file system root, the home
-// folder's volume and removable media, each shown with its root path.
-std::vector<DriveEntry> ListDrives();
 
 // text broken into lines wherever a line is full (not only at separators),
 // for a box of the given size; when it needs more lines than the box holds,

@@ -13,20 +13,10 @@
 #include <optional>
 
 #include "app/frmQX770_GraphView.h"
+#include "components/DesktopPlatform.h"
 #include "output/ExcelExport.h"
 
 namespace {
-// Without any display the toolkit would abort with a cryptic error; say what
-// to do instead.
-bool HasDisplay() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-#else
-  return true;
-#endif
-}
-
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("Viewer for QX770 controller logs (.DAT files)."));
   parser.addHelpOption();
@@ -72,7 +62,9 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   DescribeCommandLine(parser);
   AnswerHelpAndVersion(parser, argc, argv);
-  if (!HasDisplay()) {
+  // Without any display the toolkit would abort with a cryptic error; say
+  // what to do instead.
+  if (!qx770::HasDisplay()) {
     std::fprintf(stderr,
                  "QX770_GView needs a graphical display (DISPLAY and WAYLAND_DISPLAY are unset); "
                  "on a machine without one, run it under a virtual display: xvfb-run -a %s\n",

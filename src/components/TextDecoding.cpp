@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "components/DesktopPlatform.h"
+
 namespace qx770 {
 
 bool IsWellFormedUtf8(std::string_view s) {
@@ -39,23 +41,9 @@ bool IsWellFormedUtf8(std::string_view s) {
 
 namespace {
 
-// One decoder per thread (the workbook is written off the GUI thread).
-QStringDecoder MakeLegacyDecoder() {
-#ifdef Q_OS_WIN
-  return QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-#else
-  // "windows-949" is the full Unified Hangul Code; ICU's "CP949" alias lacks
-  // its extension, so it comes second.
-  for (const char* name : {"windows-949", "CP949", "EUC-KR"}) {
-    QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
-    if (decoder.isValid()) return decoder;
-  }
-  return QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
-#endif
-}
-
 QString DecodeLegacy(std::string_view bytes) {
-  thread_local QStringDecoder decoder = MakeLegacyDecoder();
+  // One decoder per thread (the workbook is written off the GUI thread).
+  thread_local QStringDecoder decoder = LegacyCodePageDecoder();
   // A lead byte at the very end would be held back as the start of a pair
   // that never comes; a closing LF makes the decoder give it up as invalid.
   QByteArray padded(bytes.data(), static_cast<qsizetype>(bytes.size()));

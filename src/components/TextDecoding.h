@@ -1,9 +1,7 @@
 #pragma once
 // The one rule by which bytes read from a log (labels, fields) become text:
 // UTF-8 when the bytes are well-formed UTF-8, otherwise the legacy code page
-// the controller's PCs write in. On Windows that is the system's ANSI code
-// page; elsewhere CP949 (the Korean Windows code page), or Latin-1 where the
-// toolkit has no CP949 converter.
+// the controller's PCs write in (LegacyCodePageDecoder in DesktopPlatform.h).
 #include <QString>
 #include <string>
 #include <string_view>

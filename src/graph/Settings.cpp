@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "components/AtomicFile.h"
+#include "components/DesktopPlatform.h"
 #include "components/grid/GridComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
@@ -13,7 +14,7 @@
 namespace qx770 {
 
 QString SettingsFolder(const QString& exeDir) {
-  if (QFileInfo(exeDir).isWritable()) return exeDir;
+  if (CanCreateFilesIn(exeDir)) return exeDir;
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(config);
   return config;
@@ -23,14 +24,6 @@ QString SettingsFiles::PathOf(const char* name) const {
   QString dir = QDir::toNativeSeparators(folder_);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
   return dir + QString::fromLatin1(name);
-}
-
-QString DefaultDataFolder() {
-#ifdef Q_OS_WIN
-  return QStringLiteral("C:\\QX770_DATA");
-#else
-  return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/QX770_DATA"));
-#endif
 }
 
 std::optional<QString> SettingsFiles::ReadFolderConfig() const {

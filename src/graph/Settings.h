@@ -1,7 +1,7 @@
 #pragma once
 // The settings files and the folder that holds them (beside the executable,
 // or the user's configuration folder when the executable's folder is not
-// writable), and the data folder default. Text settings are one line each ended by CR LF, in the system's
+// writable). Text settings are one line each ended by CR LF, in the system's
 // local 8-bit encoding, and are replaced in one step (AtomicWriteFile) so a
 // crash never leaves half a file.
 #include <QString>
@@ -90,9 +90,6 @@ class SettingsFiles {
 
 // The note for a settings file that could not be written: names the file and the reason.
 QString SettingsNotSaved(const QString& path, const QString& error);
-
-// "C:\QX770_DATA" on Windows; elsewhere QX770_DATA in the user's home.
-QString DefaultDataFolder();
 // Settings text files larger than this are not ours: they are not read.
 inline constexpr qint64 kMaxSettingsFileBytes = 1 << 20;
 

@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
+
+#include "components/DesktopPlatform.h"
 
 namespace qx770 {
 
@@ -29,9 +30,9 @@ void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure
     onFailure(QStringLiteral("the file was not found"));
     return;
   }
-  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  const QString opener = DesktopOpenerProgram();
   if (opener.isEmpty()) {
-    // Desktops without xdg-open (Windows, macOS) report the real outcome here.
+    // The shell's own answer (Windows: no program associated with the file).
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
       onFailure(QStringLiteral("no program on this desktop can open it"));
     return;

@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   WriteFile(data.filePath("x.DAT"), LogText(3));
   QTRY_VERIFY(Listed(*fresh).contains("x.DAT"));
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
-  ASSERT_EQ(::mkfifo(data.filePath("x.DAT").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(MakeFifo(data.filePath("x.DAT").toStdString()));
   {
     FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
     Click(*fresh, "x.DAT");

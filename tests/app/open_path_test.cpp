@@ -105,6 +105,21 @@ TEST_F(OpenPathTest, APathThatIsNoLogNorFolderGivesAMessageNamingItAndChangesNot
   }
 }
 
+// A folder and a log named in Korean list, open and plot like any other.
+TEST_F(OpenPathTest, NonAsciiFolderAndLogNamesListOpenAndPlot) {
+  const QString folder = other.filePath(QStringLiteral("시험 데이터"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  WriteFile(folder + QStringLiteral("/온도.DAT"), LogText(9));
+  EXPECT_TRUE(window->OpenPath(folder + QStringLiteral("/온도.DAT")));
+  EXPECT_EQ(window->lblFolder->text(), QDir::toNativeSeparators(folder));
+  EXPECT_EQ(Listed(), QStringList{QStringLiteral("온도.DAT")});
+  EXPECT_EQ(window->File1->FileName(), QStringLiteral("온도.DAT"));
+  EXPECT_EQ(window->ChartFX1->PointCount(), 9);
+  EXPECT_EQ(window->ChartFX1->PointLabel(8), "2026-03-02 08:00:08");
+  EXPECT_NE(ChartOnScreen(), emptyChart);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(OpenPathTest, ALogDroppedOntoTheWindowOpensAsOnTheCommandLine) {
   EXPECT_FALSE(Drop(other.filePath("notes.txt"))) << "only logs and folders are taken";
   EXPECT_TRUE(messages.empty());

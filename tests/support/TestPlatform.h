@@ -2,7 +2,10 @@
 // The operating-system calls the tests make, in one place: who runs the
 // tests, FIFOs and sockets under a log's name, and a child process killed in
 // the middle of its work. Everything else in the tests goes through Qt or the
-// C++ library. These are POSIX; another system fills in this file.
+// C++ library. POSIX below; Windows has no root, no FIFOs or sockets under a
+// file's name and no fork, so the tests that need them are left out of the
+// Windows run (the list is in scripts/build-windows.sh).
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,15 +13,49 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace qx770::test {
+
+enum class ChildEnd { Killed, EndedByItself, Failed };
+
+#ifdef _WIN32
+
+inline bool RunningAsRoot() { return false; }
+
+// A folder's attributes say nothing about its permissions here: a file is
+// tried (path in UTF-8).
+inline bool MayWrite(const std::string& path) {
+  const std::filesystem::path probe =
+      std::filesystem::path(std::u8string(path.begin(), path.end())) / "qx770-may-write.probe";
+  if (!std::ofstream(probe)) return false;
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return true;
+}
+
+inline bool MakeFifo(const std::string&) { return false; }
+inline bool ReleaseFifoReader(const std::string&) { return false; }
+
+class BoundSocket {
+ public:
+  explicit BoundSocket(const std::string&) {}
+  bool Bound() const { return false; }
+};
+
+inline ChildEnd RunAndKill(const std::function<void()>&, std::chrono::microseconds) { return ChildEnd::Failed; }
+
+#else
 
 // Root reads and writes whatever the permission bits say.
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -67,8 +104,6 @@ class BoundSocket {
   bool bound_ = false;
 };
 
-enum class ChildEnd { Killed, EndedByItself, Failed };
-
 // Runs work in a child process (a copy of this one) and kills it without
 // warning after the given time, as a power cut or a crash would end it.
 inline ChildEnd RunAndKill(const std::function<void()>& work, std::chrono::microseconds after) {
@@ -85,5 +120,7 @@ inline ChildEnd RunAndKill(const std::function<void()>& work, std::chrono::micro
   if (::waitpid(child, &status, 0) != child) return ChildEnd::Failed;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? ChildEnd::Killed : ChildEnd::EndedByItself;
 }
+
+#endif
 
 }  // namespace qx770::test

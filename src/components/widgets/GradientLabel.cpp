@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "components/widgets/WindowParts.h"
+
 namespace qx770 {
 
 namespace {
@@ -14,10 +16,7 @@ constexpr int kBarHeight = 4;
 }  // namespace
 
 GradientLabel::GradientLabel(QWidget* parent) : QWidget(parent) {
-  QFont font(QStringLiteral("굴림"));
-  font.setPointSize(9);
-  font.setBold(true);
-  setFont(font);
+  setFont(CaptionFont());
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

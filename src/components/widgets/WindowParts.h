@@ -17,9 +17,11 @@
 namespace qx770 {
 
 // The designed caption font, "굴림" bold; Qt falls back to a font that has the
-// glyphs where it is not installed.
+// glyphs where it is not installed. Qt on Windows knows the font by its
+// Korean name only on a Korean system; elsewhere it is "Gulim".
 inline QFont CaptionFont(int points = 9) {
-  QFont font(QStringLiteral("굴림"));
+  QFont font;
+  font.setFamilies({QStringLiteral("굴림"), QStringLiteral("Gulim")});
   font.setPointSize(points);
   font.setBold(true);
   return font;

@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# Builds the viewer for 64-bit Windows on Debian 12, in two stages:
+#
+#   toolchain  installs the cross compiler, wine and NSIS with apt, fetches
+#              the Debian sources of the libraries we use on Linux (qt6-base,
+#              qcustomplot, minizip) and cross-builds them, with GoogleTest,
+#              once into a cache outside the checkout. A stamp file, written
+#              after a complete install, marks each one as reusable.
+#   program    cross-builds the viewer and its tests into build-win/.
+#   test       runs the cross-built tests under wine (offscreen).
+#   package    the portable zip and the installer, from build-win/.
+#
+#   scripts/build-windows.sh [toolchain|program|test|package|all]   (default: all)
+#
+# QX770_WIN_CACHE   the cache folder (default /var/cache/qx770-win)
+# QX770_WIN_JOBS    parallel compile jobs (default: the number of cores)
+# Everything that compiles runs under `nice -n 19`.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CACHE=${QX770_WIN_CACHE:-/var/cache/qx770-win}
+JOBS=${QX770_WIN_JOBS:-$(nproc)}
+NICE=(nice -n 19)
+
+QT_VERSION=6.4.2
+QCP_VERSION=2.1.0
+MINIZIP_VERSION=1.1-8+deb12u1
+GTEST_VERSION=1.12.1
+ABI=mingw12-posix
+
+QT_PREFIX=$CACHE/qt-$QT_VERSION-$ABI
+QCP_PREFIX=$CACHE/qcustomplot-$QCP_VERSION-qt$QT_VERSION-$ABI
+MINIZIP_PREFIX=$CACHE/minizip-$MINIZIP_VERSION-$ABI
+GTEST_PREFIX=$CACHE/googletest-$GTEST_VERSION-$ABI
+TOOLCHAIN=$CACHE/toolchain/mingw-w64-x86_64.cmake
+SOURCES=$CACHE/src
+WORK=$CACHE/build
+STAMP=.qx770-complete
+
+PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation
+          nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest)
+
+log() { printf '== %s: %s\n' "$(date +%T)" "$*" >&2; }
+
+# timed <label> <command...>: runs the command and notes how long it took.
+timed() {
+  local label=$1 start=$SECONDS
+  shift
+  "$@"
+  log "$label took $((SECONDS - start)) s"
+  mkdir -p "$CACHE"
+  printf '%s\t%s\t%d s\n' "$(date -Is)" "$label" $((SECONDS - start)) >>"$CACHE/timings.log"
+}
+
+# ---------------------------------------------------------------- toolchain
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  log "installing ${missing[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# The sources come from Debian's archive: a deb-src entry for bookworm main.
+ensure_deb_src() {
+  if apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package:'; then
+    return
+  fi
+  log "adding a deb-src entry for bookworm"
+  cat >/etc/apt/sources.list.d/qx770-deb-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  apt-get update -q
+}
+
+# fetch <source package> <version prefix>: unpacks it under $SOURCES and
+# prints its folder; fails when Debian's version is not the one we build.
+fetch() {
+  local package=$1 want=$2 dir
+  mkdir -p "$SOURCES/$package"
+  dir=$(find "$SOURCES/$package" -mindepth 1 -maxdepth 1 -type d | head -n1)
+  if [ -z "$dir" ]; then
+    (cd "$SOURCES/$package" && apt-get source -q "$package" >&2)
+    dir=$(find "$SOURCES/$package" -mindepth 1 -maxdepth 1 -type d | head -n1)
+  fi
+  local version
+  version=$(cd "$dir" && dpkg-parsechangelog -S Version)
+  case $version in
+    "$want"*) ;;
+    *) echo "$package: Debian has $version, this script builds $want" >&2; exit 1 ;;
+  esac
+  echo "$dir"
+}
+
+cross_cmake() { # cross_cmake <source> <build> <prefix> [cmake options...]
+  local src=$1 build=$2 prefix=$3
+  shift 3
+  rm -rf "$build"
+  "${NICE[@]}" cmake -G Ninja -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  "${NICE[@]}" cmake --build "$build" --parallel "$JOBS"
+  rm -rf "$prefix"
+  cmake --install "$build"
+}
+
+build_qt() {
+  local src
+  src=$(fetch qt6-base "$QT_VERSION")
+  cross_cmake "$src" "$WORK/qt" "$QT_PREFIX" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF \
+    -DFEATURE_pkg_config=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_sql=OFF \
+    -DFEATURE_network=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_androiddeployqt=OFF -DFEATURE_testlib=ON -DFEATURE_tabletevent=OFF \
+    -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+}
+
+# minizip is five C files: built as a static library with the zlib of
+# libz-mingw-w64-dev, and described by a minizip.pc like Debian's.
+build_minizip() {
+  local src
+  src=$(fetch minizip "$MINIZIP_VERSION")
+  rm -rf "$WORK/minizip" "$MINIZIP_PREFIX"
+  mkdir -p "$WORK/minizip" "$MINIZIP_PREFIX/lib/pkgconfig" "$MINIZIP_PREFIX/include/minizip"
+  local objects=()
+  for c in ioapi unzip zip mztools iowin32; do
+    "${NICE[@]}" x86_64-w64-mingw32-gcc-posix -O2 -c "$src/$c.c" -o "$WORK/minizip/$c.o"
+    objects+=("$WORK/minizip/$c.o")
+  done
+  x86_64-w64-mingw32-gcc-ar-posix rcs "$MINIZIP_PREFIX/lib/libminizip.a" "${objects[@]}"
+  cp "$src"/{ioapi,unzip,zip,mztools,iowin32,crypt}.h "$MINIZIP_PREFIX/include/minizip/"
+  cat >"$MINIZIP_PREFIX/lib/pkgconfig/minizip.pc" <<PC
+prefix=$MINIZIP_PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: minizip
+Description: Minizip zip file manipulation library (mingw-w64, static)
+Version: $MINIZIP_VERSION
+Libs: -L\${libdir} -lminizip -lz
+Cflags: -I\${includedir} -I\${includedir}/minizip
+PC
+}
+
+# Debian ships QCustomPlot as one source file; its CMake package
+# (QCustomPlotQt6::QCustomPlotQt6) is written here the same way.
+build_qcustomplot() {
+  local src
+  src=$(fetch qcustomplot "$QCP_VERSION")
+  rm -rf "$WORK/qcustomplot"
+  mkdir -p "$WORK/qcustomplot"
+  cp "$src/qcustomplot.cpp" "$src/qcustomplot.h" "$WORK/qcustomplot/"
+  cat >"$WORK/qcustomplot/CMakeLists.txt" <<'CM'
+cmake_minimum_required(VERSION 3.21)
+project(QCustomPlotQt6 LANGUAGES CXX)
+set(CMAKE_AUTOMOC ON)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+add_library(QCustomPlotQt6 SHARED qcustomplot.cpp qcustomplot.h)
+target_compile_definitions(QCustomPlotQt6 PRIVATE QCUSTOMPLOT_COMPILE_LIBRARY
+                           INTERFACE QCUSTOMPLOT_USE_LIBRARY)
+target_link_libraries(QCustomPlotQt6 PUBLIC Qt6::Widgets Qt6::PrintSupport)
+target_include_directories(QCustomPlotQt6 INTERFACE $<INSTALL_INTERFACE:include>)
+install(TARGETS QCustomPlotQt6 EXPORT QCustomPlotQt6Targets
+        RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
+install(FILES qcustomplot.h DESTINATION include)
+install(EXPORT QCustomPlotQt6Targets NAMESPACE QCustomPlotQt6::
+        FILE QCustomPlotQt6Targets.cmake DESTINATION lib/cmake/QCustomPlotQt6)
+file(WRITE ${CMAKE_BINARY_DIR}/QCustomPlotQt6Config.cmake
+     "include(CMakeFindDependencyMacro)\n"
+     "find_dependency(Qt6 COMPONENTS Widgets PrintSupport)\n"
+     "include(\${CMAKE_CURRENT_LIST_DIR}/QCustomPlotQt6Targets.cmake)\n")
+install(FILES ${CMAKE_BINARY_DIR}/QCustomPlotQt6Config.cmake DESTINATION lib/cmake/QCustomPlotQt6)
+CM
+  cross_cmake "$WORK/qcustomplot" "$WORK/qcustomplot-build" "$QCP_PREFIX" \
+    -DCMAKE_PREFIX_PATH="$QT_PREFIX" -DCMAKE_FIND_ROOT_PATH="$QT_PREFIX"
+}
+
+build_googletest() {
+  cross_cmake /usr/src/googletest "$WORK/googletest" "$GTEST_PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+}
+
+# once <prefix> <label> <function>: builds into prefix unless its stamp is there.
+once() {
+  local prefix=$1 label=$2 step=$3
+  if [ -f "$prefix/$STAMP" ]; then
+    log "$label: cached in $prefix"
+    return
+  fi
+  timed "$label" "$step"
+  date -Is >"$prefix/$STAMP"
+  rm -rf "${WORK:?}/${step#build_}"*  # its build folders (build_qt: $WORK/qt)
+}
+
+stage_toolchain() {
+  timed "apt install" install_packages
+  timed "deb-src" ensure_deb_src
+  mkdir -p "$(dirname "$TOOLCHAIN")"
+  cp "$ROOT/cmake/mingw-w64-x86_64.cmake" "$TOOLCHAIN"
+  for p in qt6-base qcustomplot minizip; do
+    [ -n "$(find "$SOURCES/$p" -mindepth 1 -maxdepth 1 -type d 2>/dev/null)" ] ||
+      timed "fetch $p" fetch "$p" "" >/dev/null
+  done
+  once "$MINIZIP_PREFIX" "minizip build" build_minizip
+  once "$QT_PREFIX" "Qt build" build_qt
+  once "$QCP_PREFIX" "QCustomPlot build" build_qcustomplot
+  once "$GTEST_PREFIX" "googletest build" build_googletest
+}
+
+# ------------------------------------------------------------------ program
+
+BUILD=$ROOT/build-win
+# Wine for the tests and the program: its own prefix, quiet, Qt's variables
+# under a WINE prefix (wine drops QT_*), and a font folder for the offscreen
+# platform, which on Windows reads fonts only from there.
+export WINEPREFIX=${WINEPREFIX:-$CACHE/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-'Z:\usr\share\fonts\truetype\dejavu'}
+
+need_toolchain() {
+  for prefix in "$QT_PREFIX" "$QCP_PREFIX" "$MINIZIP_PREFIX" "$GTEST_PREFIX"; do
+    if [ ! -f "$prefix/$STAMP" ]; then
+      echo "$prefix is missing: run $0 toolchain first" >&2
+      exit 1
+    fi
+  done
+}
+
+stage_program() {
+  need_toolchain
+  local prefixes="$QT_PREFIX;$QCP_PREFIX;$MINIZIP_PREFIX;$GTEST_PREFIX"
+  export PKG_CONFIG_LIBDIR=$MINIZIP_PREFIX/lib/pkgconfig  # minizip.pc, and no host library
+  "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQX770_BUILD_TESTS=ON -DQX770_BUILD_BENCH=OFF
+  "${NICE[@]}" cmake --build "$BUILD" --parallel "$JOBS"
+}
+
+# wine_ready: the prefix exists, with the fonts of fonts-wine in its Fonts
+# folder (the windows platform otherwise falls back to a serif).
+wine_ready() {
+  if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
+    wineboot --init >/dev/null 2>&1
+    wineserver -w
+  fi
+  cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+}
+
+# --------------------------------------------------------------------- test
+
+# Tests left out of the Windows run, each for a reason of the system itself.
+WINDOWS_EXCLUDED=(
+  # A FIFO and a UNIX socket under a log's name: Windows has neither in its file system.
+  'MainWindowTest\.ListShowsOnlyRegularFilesAndLinksToThem$'
+  'MainWindowTest\.AFifoNeverHangsAndAFailedFileGivesTheSelectionBack$'
+  # A writer killed in the middle of its work needs fork().
+  'CrashSafeSettingsTest\.FileIsOldOrNewAfterEveryKill'
+  # A read error made by linking /proc/self/mem, and a file made unreadable by
+  # its permission bits: Linux only.
+  'BadLogFileTest\.WindowStaysUsableAndTellsTheUser/(ReadError|NoReadPermission)$'
+)
+
+# The cross-built suite under wine, on Qt's offscreen platform.
+stage_test() {
+  need_toolchain
+  wine_ready
+  local excluded
+  excluded=$(IFS='|'; echo "${WINDOWS_EXCLUDED[*]}")
+  "${NICE[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 900 -j "$JOBS" -E "$excluded"
+}
+
+# ------------------------------------------------------------------ package
+
+stage_package() {
+  need_toolchain
+  [ -f "$BUILD/build.ninja" ] || stage_program
+  (cd "$BUILD" &&
+     "${NICE[@]}" cpack -G ZIP &&
+     "${NICE[@]}" cpack -G NSIS -D CPACK_PACKAGE_FILE_NAME="QX770_GView-$(version)-setup")
+  ls -l "$BUILD"/QX770_GView-*-win64.zip "$BUILD"/QX770_GView-*-setup.exe
+}
+
+version() { sed -n 's/^project(QX770_GView VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"; }
+
+case ${1:-all} in
+  toolchain) stage_toolchain ;;
+  program) timed "program build" stage_program ;;
+  test) timed "tests under wine" stage_test ;;
+  package) stage_package ;;
+  all) stage_toolchain; timed "program build" stage_program; stage_package ;;
+  *) echo "usage: $0 [toolchain|program|test|package|all]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,46 @@
+#pragma once
+// What the Qt layers ask of the operating system where Qt gives no common
+// answer. Every branch on the system above the plain core lives in
+// DesktopPlatform.cpp (the core's own are in data/Platform.cpp); callers stay
+// the same on every system.
+#include <QString>
+#include <QStringDecoder>
+#include <vector>
+
+namespace qx770 {
+
+// The data folder used when none is configured: "C:\QX770_DATA" on Windows,
+// QX770_DATA in the home folder elsewhere (native separators).
+QString DefaultDataFolder();
+
+// True when this user can create files in folder. On Windows the folder's
+// attributes say nothing about its permissions (Program Files is not
+// read-only, yet a user cannot write there), so a file is tried.
+bool CanCreateFilesIn(const QString& folder);
+
+// A volume offered in the drive list: its caption and root path.
+struct DriveEntry {
+  QString caption;
+  QString root;
+};
+// Windows: the drive letters ("C:", root "C:\"). Elsewhere: the file system
+// root, the home folder's volume and removable media, each shown with its
+// root path.
+std::vector<DriveEntry> ListDrives();
+
+// A decoder for text in the legacy (non-Unicode) code page the controller's
+// PCs write in: the system's ANSI code page on Windows; elsewhere CP949 (the
+// Korean Windows code page), or Latin-1 where the toolkit has no CP949.
+// Stateless; one per thread.
+QStringDecoder LegacyCodePageDecoder();
+
+// False where the program would need a display server and none is named
+// (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
+bool HasDisplay();
+
+// The desktop's opener program when it is one whose exit status tells
+// whether the file was opened (xdg-open); empty where the shell call of
+// QDesktopServices itself reports the outcome (Windows, macOS).
+QString DesktopOpenerProgram();
+
+}  // namespace qx770
