@@ -288,6 +288,9 @@ TEST_F(GraphSaveTest, RealDisplaySavesWhatTheScreenShowedAtTheClickUnderAWindowM
   button.move(2, 2);
   button.show();
   QObject::connect(&button, &QPushButton::clicked, [this] { RunGraphSave(&window, chart, Job()); });
+  // The press takes the focus to the button, so the chart shows no focus
+  // frame at the click: the screen is grabbed in that state.
+  button.setFocus();
   Pump(500);
 
   const QRect onScreen = ChartScreenRect(*chart);
