@@ -100,10 +100,12 @@ fetch() {
   echo "$dir"
 }
 
+# A build folder left by a run that was stopped is taken up where it ended
+# (Qt's build is long); it goes once its library is installed.
 cross_cmake() { # cross_cmake <source> <build> <prefix> [cmake options...]
   local src=$1 build=$2 prefix=$3
   shift 3
-  rm -rf "$build"
+  [ -f "$build/build.ninja" ] || rm -rf "$build"
   "${NICE[@]}" cmake -G Ninja -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   "${NICE[@]}" cmake --build "$build" --parallel "$JOBS"
