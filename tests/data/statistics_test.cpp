@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,14 @@
 using namespace qx770;
 
 namespace {
+
+// A decimal text as a double, whatever the process' locale.
+double CDouble(const std::string& text) {
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -135,7 +144,7 @@ TEST(StatisticsTest, ToleranceEdgeMatchesWholeNumberReference) {
     ASSERT_TRUE(ParseLogBuffer(log, d, 1).ok);
     ASSERT_EQ(d.Count(), n);
     for (const auto& tol : tolerances) {
-      const ViewStats s = ComputeViewStats(d, 0, n - 1, {std::stod(tol.temp), std::stod(tol.humi)});
+      const ViewStats s = ComputeViewStats(d, 0, n - 1, {CDouble(tol.temp), CDouble(tol.humi)});
       const IntegerLoop want[2] = {IntegerReference(tempRows, tol.temp), IntegerReference(humiRows, tol.humi)};
       for (int l = 0; l < 2; ++l) {
         const std::string what = std::string(swapped ? "two-decimal temperature" : "one-decimal temperature") +

@@ -124,7 +124,7 @@ TEST_F(RangeTest, PlotsTheValuesOfTheChosenRecordsAsTheLogLinesGiveThem) {
       const QStringList fields = QString::fromStdString(LogLine(int(range.first + j))).split('\t');
       EXPECT_EQ(QString::fromStdString(sub->ChartFX1->PointLabel(int(j))), fields[1] + ' ' + fields[2]);
       for (int s = 0; s < 6; ++s) {
-        const double value = std::stod(fields[3 + s].toStdString());
+        const double value = fields[3 + s].toDouble();  // "." whatever the locale
         ASSERT_EQ(sub->ChartFX1->Value(s, int(j)), value) << "point " << j << ", series " << s;
         if (s < 3) low = std::min(low, value), high = std::max(high, value);
       }
