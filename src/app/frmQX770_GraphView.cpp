@@ -52,6 +52,8 @@ namespace qx770 {
 
 namespace {
 
+constexpr int kReloadRetryMs = 1000;  // a rewritten log that could not be read again now
+
 // The local file or folder a drag carries (the first of several), or nothing.
 QString DroppedPath(const QMimeData* mime) {
   if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) return QString();
@@ -401,24 +403,43 @@ void frmQX770_GraphView::ShownLogBack() {
 // open dialog (the range dialogs read the data set) nor during a load: the
 // follower tells again at its next look. Notes go to the status bar only, as
 // nobody asked for this read.
+// The follower stops at a rewrite until the log is shown again, so a reload
+// that cannot happen now (a dialog that reads the data set is open, or the
+// read failed) is tried again a second later, for as long as the log is shown.
 void frmQX770_GraphView::ReloadShownLog() {
-  if (reloading_ || loading_ || QApplication::activeModalWidget()) return;
+  if (reloading_ || loading_) return;
+  if (QApplication::activeModalWidget()) {
+    ReloadShownLogLater();
+    return;
+  }
   reloading_ = true;
   const QString path = shownFile_;
   StartBesideEventLoop(this, [path] { return ReadLog(path); }, [this, path](const LogLoad& load) {
     reloading_ = false;
-    if (path != shownFile_ || loading_ || QApplication::activeModalWidget()) return;  // meanwhile another log, or a dialog
+    if (path != shownFile_ || loading_) return;  // meanwhile another log
+    if (QApplication::activeModalWidget()) {
+      ReloadShownLogLater();
+      return;
+    }
     const QString name = QFileInfo(path).fileName();
     if (!load.result.ok) {
       statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
+      ReloadShownLogLater();
       return;
     }
     if (load.result.records == 0 && load.result.lfLineEndsOnly) {
       statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+      ReloadShownLogLater();
       return;
     }
     ShowLog(path, load);
     statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
+  });
+}
+
+void frmQX770_GraphView::ReloadShownLogLater() {
+  QTimer::singleShot(kReloadRetryMs, this, [this, path = shownFile_] {
+    if (path == shownFile_) ReloadShownLog();
   });
 }
 

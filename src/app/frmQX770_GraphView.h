@@ -135,6 +135,7 @@ class frmQX770_GraphView : public QMainWindow {
   void ShowLog(const QString& path, const LogLoad& load);
   void BuildFollowing();
   void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
+  void ReloadShownLogLater();
   void ShownLogVanished();
   void ShownLogBack();
   void ReloadShownLog();

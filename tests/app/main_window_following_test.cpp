@@ -2,10 +2,12 @@
 // appear without a click, and rewritten, vanished and new files are handled.
 // The reference is always a full read of the file as it stands.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "AppFixture.h"
@@ -338,6 +341,42 @@ TEST_F(MainWindowFollowingTest, RecordsAppendedWhileTheRangeWindowIsOpenArriveAf
               QString::fromStdString(LogLine(50)).section('\t', 1, 2).replace('\t', ' '));
   }
   QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 120, kFollowWaitMs);
+  ExpectSameAsFullRead();
+}
+
+// Records appended and a rewrite that come while a modal window is open (the
+// range window, which reads the set in place, or any dialog) reach the chart
+// once it has closed, and the log is followed on from there.
+TEST_F(MainWindowFollowingTest, WhatComesWhileAModalWindowIsOpenIsTakenInWhenItCloses) {
+  QDialog dialog(w.get());
+  const std::function<void()> rangeGraph = [&] { QTest::mouseClick(w->btnSubGraph, Qt::LeftButton); };
+  const std::function<void()> anyDialog = [&] { dialog.exec(); };
+  struct Case {
+    const char* name;
+    const std::function<void()>& open;
+    std::function<void()> change;
+    std::size_t count;  // records once the window has closed
+  };
+  const Case cases[] = {{"appended, Range Graph", rangeGraph, [&] { Append(path, Lines(100, 120)); }, 120u},
+                        {"rewritten, Range Graph", rangeGraph, [&] { WriteFile(path, LogText(40)); }, 40u},
+                        {"rewritten, a dialog", anyDialog, [&] { WriteFile(path, LogText(30)); }, 30u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = mdlQX770_Common::TrendData().Count();
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      c.change();
+      QTest::qWait(2 * kFollowWaitMs);
+      EXPECT_EQ(mdlQX770_Common::TrendData().Count(), before) << "the set changed under the modal window";
+      modal->close();
+    });
+    c.open();
+    QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.count, 3 * kFollowWaitMs);
+    ExpectSameAsFullRead();
+  }
+  Append(path, Lines(30, 35));
+  QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), 35u, kFollowWaitMs);
   ExpectSameAsFullRead();
 }
 
