@@ -134,9 +134,15 @@ pdf_words() {
   pdftotext -bbox "$1" - | sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="[0-9.]*" yMax="\([0-9.]*\)">\([^<]*\)<.*/\2 \3 \1 \4/p'
 }
 # Checks a printed chart: axis title at its point size, legend and a time label.
+# Files are put in place in one step once complete: wait up to 15 s for one.
+wait_file() {  # path
+  for _ in $(seq 150); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+
 check_print() {  # pdf, expected first time label
   local words
-  [ -s "$1" ] || fail "no PDF was written at $1"
+  wait_file "$1" || fail "no PDF was written at $1"
   words=$(pdf_words "$1")
   echo "$words" | awk '$4 == "TIME" { h = $2 - $1; found = 1 } END { exit !(found && h < 24) }' \
     || fail "$1: the axis title TIME is missing or not at its point size"
@@ -234,6 +240,7 @@ SAVE=$(wait_window "Save As" 15) || fail "Graph Save showed no Save dialog"
 (( $(wmctrl -l | wc -l) == WINDOWS_BEFORE + 1 )) || fail "a window besides the Save dialog came up: $(wmctrl -l)"
 shot 04b-graph-save-dialog
 save_dialog "Save As" "$WORK/data/graph.bmp"
+wait_file "$WORK/data/graph.bmp" || fail "no picture was written at $WORK/data/graph.bmp"
 convert "$WORK/data/graph.bmp" "$WORK/graph.png"
 n=$(changed_pixels "$WORK/chart_before.png" "$WORK/graph.png")
 [ "$n" = 0 ] || fail "the saved picture differs from the screen in $n pixels"
