@@ -153,14 +153,15 @@ check_print() {  # pdf, expected first time label
   pdftoppm -r 50 -png -singlefile "$1" "$ART/$(basename "$1" .pdf)"
 }
 
-# The record rows of the "Select Range" list alternate white and green: the
+# The record rows of the "Select Range" list alternate white and green (the
+# current row in the highlight's blue): the
 # index (from 0) of the row at pixel height $5 of the window, counted from the
 # first row below the headers at pixel column $2 between heights $3 and $4.
 row_at() {  # wid, x, top, bottom, y
   import -window "$1" "$WORK/sel.png"
   convert "$WORK/sel.png" -crop "1x$(($4 - $3))+$2+$3" +repage txt:- |
     awk -v y="$(($5 - $3))" -F'[,: ]+' 'NR > 1 {
-      c = ($0 ~ /#FFFFFF/) ? "W" : (($0 ~ /#C0FFC0|#B4FFB4|#C8FFC8/) ? "G" : "")
+      c = ($0 ~ /#FFFFFF/) ? "W" : (($0 ~ /#C0FFC0|#B4FFB4|#C8FFC8/) ? "G" : (($0 ~ /#308[CE]C[68]/) ? "H" : ""))
       if (c == "") next
       if (c != last) { if (last != "") row++; last = c }
       if ($2 >= y && !done) { print row; done = 1 }
