@@ -270,6 +270,9 @@ WINDOWS_EXCLUDED=(
   # A FIFO and a UNIX socket under a log's name: Windows has neither in its file system.
   'MainWindowTest\.ListShowsOnlyRegularFilesAndLinksToThem$'
   'MainWindowTest\.AFifoNeverHangsAndAFailedFileGivesTheSelectionBack$'
+  # A read that stalls at a FIFO stands for a hung network share.
+  'LogFollowerTest\.AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog$'
+  'MainWindowFollowingTest\.AStalledReadNeverFreezesTheWindow$'
   # A writer killed in the middle of its work needs fork().
   'CrashSafeSettingsTest\.FileIsOldOrNewAfterEveryKill'
   # A read error made by linking /proc/self/mem, and a file made unreadable by

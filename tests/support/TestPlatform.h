@@ -46,6 +46,7 @@ inline bool MayWrite(const std::string& path) {
 
 inline bool MakeFifo(const std::string&) { return false; }
 inline bool ReleaseFifoReader(const std::string&) { return false; }
+inline void WaitAtFifo(const std::string&) {}  // no FIFOs: the tests that stall at one do not run here
 
 class BoundSocket {
  public:
