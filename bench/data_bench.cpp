@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench_app.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Statistics.h"
@@ -38,36 +39,20 @@ const std::string& LogBytes() {
   return bytes;
 }
 
-// Reads a "VmHWM:" / "VmRSS:" figure of /proc/self/status in megabytes.
-double StatusMegabytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string word; status >> word;) {
-    if (word == key) {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-  }
-  return 0;
-}
-
-// Starts a new peak-memory watermark for this process (Linux).
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_ReadLogFile(benchmark::State& state) {
   if (LogPath().empty()) return state.SkipWithError("qx770_loggen could not make the log");
   double before = 0, peak = 0;
   std::size_t records = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    before = StatusMegabytes("VmRSS:");
-    ResetPeakRss();
+    before = qx770::bench::ResidentMegabytes("VmRSS:");
+    qx770::bench::ResetPeakRss();
     state.ResumeTiming();
     qx770::TrendDataSet set;
     const qx770::LogReadResult r = qx770::ReadLogFile(LogPath(), set);
     records = r.records;
     state.PauseTiming();
-    peak = StatusMegabytes("VmHWM:");
+    peak = qx770::bench::ResidentMegabytes("VmHWM:");
     state.ResumeTiming();
   }
   state.counters["records"] = static_cast<double>(records);

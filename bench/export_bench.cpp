@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_app.h"
 #include "output/ExcelExport.h"
 #include "support/SampleData.h"
 
@@ -40,8 +41,6 @@ long StatusKb(const char* key) {
   return 0;
 }
 
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void BM_ExportMillionLines(benchmark::State& state) {
   const QString log = QString::fromStdString(ExportLogPath());
   if (log.isEmpty()) {
@@ -53,7 +52,7 @@ void BM_ExportMillionLines(benchmark::State& state) {
   long growthKb = 0;
   std::int64_t lines = 0;
   for (auto _ : state) {
-    ResetPeakRss();
+    qx770::bench::ResetPeakRss();
     const long before = StatusKb("VmRSS");
     Clock::time_point last = Clock::now();
     const auto progress = [&](int) {
