@@ -38,7 +38,8 @@ WORK=$CACHE/build
 STAMP=.qx770-complete
 
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation
-          nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest)
+          nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest
+          qt6-base-dev)  # the host Qt: moc, rcc and uic for the cross build
 
 log() { printf '== %s: %s\n' "$(date +%T)" "$*" >&2; }
 
@@ -125,6 +126,7 @@ build_qt() {
     -DFEATURE_network=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_androiddeployqt=OFF -DFEATURE_testlib=ON -DFEATURE_tabletevent=OFF \
     -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF \
+    -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "data/MarkerSpan.h"
+
 namespace qx770 {
 
 void LabelArray::append(const LabelArray& other, std::size_t first, std::size_t last) {
@@ -17,6 +19,8 @@ void LabelArray::append(const LabelArray& other, std::size_t first, std::size_t 
   if (needed > ends_.capacity()) ends_.reserve(std::max(needed, ends_.capacity() + ends_.capacity() / 2));
   for (std::size_t i = first; i <= last; ++i) ends_.push_back(base + (other.ends_[i] - begin));
 }
+
+std::optional<std::int64_t> LabelArray::Seconds(std::size_t i) const { return LabelSeconds((*this)[i]); }
 
 const std::vector<double>& TrendDataSet::Series(int s) const {
   switch (s) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,9 @@ class LabelArray {
   }
   void reserve(std::size_t count, std::size_t bytes) { ends_.reserve(count); bytes_.reserve(bytes); }
   void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
+  // Seconds since 1970-01-01 00:00:00 (civil clock, no time zone) of label i,
+  // when it is a time stamp "<date> <time>"; nothing otherwise.
+  std::optional<std::int64_t> Seconds(std::size_t i) const;
   // The two buffers behind the labels, as (start, bytes), for memory advice.
   std::array<std::pair<const void*, std::size_t>, 2> Buffers() const {
     return {{{bytes_.data(), bytes_.capacity()}, {ends_.data(), ends_.capacity() * sizeof(std::uint64_t)}}};
