@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
@@ -40,6 +41,35 @@ void ShowSeriesColors(GridComponent& grid, const ChartComponent& chart) {
     grid.SetCol(col);
     grid.SetBackColor(chart.GetSeriesColor(col - 1));
   }
+}
+
+void SetupUseItemRow(GridComponent& grid) {
+  grid.SetColCount(6);
+  grid.SetRowCount(1);
+  std::vector<QString> headers;
+  for (const char* legend : kSeriesLegends) headers.push_back(QString::fromLatin1(legend));
+  grid.SetHeaderRows({headers});
+  for (int c = 1; c <= 6; ++c) grid.SetColumnKind(c, CellKind::Check);
+}
+
+void RestoreSeriesVisibility(const SettingsFiles& settings, GridComponent& grid, ChartComponent& chart) {
+  const bool loaded = settings.LoadUseItem(grid);
+  grid.SetRow(1);
+  for (int c = 1; c <= 6; ++c) {
+    grid.SetCol(c);
+    if (!loaded) grid.SetText(QStringLiteral("1"));
+    chart.SetSeriesVisible(c - 1, !loaded || IsTickedText(grid.Text()));
+  }
+}
+
+void ApplySavedSeriesLook(const SettingsFiles& settings, ChartComponent& chart) {
+  GridComponent colours;
+  colours.SetColCount(6);
+  colours.SetRowCount(1);
+  LoadChartColors(settings.ChartColor(), colours, chart);
+  GridComponent shown;
+  SetupUseItemRow(shown);
+  RestoreSeriesVisibility(settings, shown, chart);
 }
 
 }  // namespace qx770

@@ -43,6 +43,7 @@
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "graph/Settings.h"
+#include "graph/TestReport.h"
 #include "output/ExcelExport.h"
 #include "output/HelpLauncher.h"
 #include "output/ScreenCapture.h"
@@ -149,6 +150,10 @@ void frmQX770_GraphView::BuildGraphSetup() {
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
+  setup->reportJob = [this] {
+    return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), shownFile_,
+                         [this](const QString& text) { ShowNote(text); }};
+  };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
                                 {setup->chbScroll, 960, 360, 1335, 255},
@@ -177,12 +182,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
             {{setup->sprdMargin, 120, 240, 3915, 615}, {setup->btnPrint, 4080, 240, 1095, 615}});
 
   sprdUseItem = new GridComponent(Frame1);
-  sprdUseItem->SetColCount(6);
-  sprdUseItem->SetRowCount(1);
-  std::vector<QString> headers;
-  for (const char* legend : kSeriesLegends) headers.push_back(QString::fromLatin1(legend));
-  sprdUseItem->SetHeaderRows({headers});
-  for (int c = 1; c <= 6; ++c) sprdUseItem->SetColumnKind(c, CellKind::Check);
+  SetupUseItemRow(*sprdUseItem);
   sprdUseItem->SetFitToSize(true);
   sprdUseItem->setCursor(Qt::PointingHandCursor);
   sprdUseItem->setFont(QFont(font().family(), 8));
@@ -240,7 +240,7 @@ void frmQX770_GraphView::Form_Load() {
     ShowSeriesColors(*sprdColor_Graph, *ChartFX1);
   setup->SetSwatchColor(ChartFX1->GetBorderColor());
   setup->LoadMargins();
-  RestoreSeriesVisibility();
+  RestoreSeriesVisibility(settings_, *sprdUseItem, *ChartFX1);
   ChartFX1->SetZoom(true);
 }
 
@@ -257,24 +257,6 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
   folderWatch_->Start(File1->Path(), File1->Pattern());
 }
 
-
-void frmQX770_GraphView::RestoreSeriesVisibility() {
-  if (!settings_.LoadUseItem(*sprdUseItem)) {
-    // All series shown; the check row says so too, so row and chart agree.
-    sprdUseItem->SetRow(1);
-    for (int c = 1; c <= 6; ++c) {
-      sprdUseItem->SetCol(c);
-      sprdUseItem->SetText(QStringLiteral("1"));
-      ChartFX1->SetSeriesVisible(c - 1, true);
-    }
-    return;
-  }
-  sprdUseItem->SetRow(1);
-  for (int c = 1; c <= 6; ++c) {
-    sprdUseItem->SetCol(c);
-    ChartFX1->SetSeriesVisible(c - 1, IsTickedText(sprdUseItem->Text()));
-  }
-}
 
 QString frmQX770_GraphView::ChosenFilePath(const QString& name) const {
   return File1->Path() + QDir::separator() + name;

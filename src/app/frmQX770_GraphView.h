@@ -130,7 +130,6 @@ class frmQX770_GraphView : public QMainWindow {
   void BuildGraphSetup();
   void LayOutClient();
   void PointListAt(const QString& folder);
-  void RestoreSeriesVisibility();
   LogLoad ReadWithProgress(const QString& path);
   void ShowLog(const QString& path, const LogLoad& load);
   void BuildFollowing();

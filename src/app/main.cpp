@@ -1,5 +1,6 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
 //   QX770_GView [FILE.DAT | FOLDER]
+//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] LOG.DAT
 // Each start is a program of its own: a second start (say, "Open With" on
 // another log) opens a second window beside the first.
 #include <QApplication>
@@ -12,17 +13,34 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/ReportCommand.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/DesktopPlatform.h"
 #include "output/ExcelExport.h"
 
 namespace {
 void DescribeCommandLine(QCommandLineParser& parser) {
-  parser.setApplicationDescription(QStringLiteral("Viewer for QX770 controller logs (.DAT files)."));
+  parser.setApplicationDescription(
+      QStringLiteral("Viewer for QX770 controller logs (.DAT files).\n"
+                     "With --report, writes the test report of a whole log as a PDF and ends, without a window;\n"
+                     "the exit status is 0 when it was written, else 1 with the reason on stderr."));
   parser.addHelpOption();
   parser.addVersionOption();
+  parser.addOption({QStringLiteral("report"),
+                    QStringLiteral("Write the test report of the log given to <OUT.pdf> (exactly this name; a file "
+                                   "there is replaced) and end."),
+                    QStringLiteral("OUT.pdf")});
+  parser.addOption({QStringLiteral("tolerance"),
+                    QStringLiteral("With --report: the allowed |PV - SV| of temperature (°C) and humidity (%), "
+                                   "instead of those kept in Tolerance.CFG; \".\" for decimals, e.g. 2,5 or 1.5,3."),
+                    QStringLiteral("T,H")});
+  parser.addOption({QStringLiteral("rate-tolerance"),
+                    QStringLiteral("With --report: the allowed difference of a ramp's rate from its programmed "
+                                   "rate, in % of the programmed rate, instead of the kept one (10 unless kept)."),
+                    QStringLiteral("P")});
   parser.addPositionalArgument(QStringLiteral("path"),
-                               QStringLiteral("A .DAT log file to plot, or a folder to list (this run only)."),
+                               QStringLiteral("A .DAT log file to plot, or a folder to list (this run only); "
+                                              "with --report, the log to report on."),
                                QStringLiteral("[FILE.DAT | FOLDER]"));
 }
 
@@ -54,6 +72,36 @@ std::optional<QString> PathToOpen(QCommandLineParser& parser, const QApplication
   if (paths.isEmpty()) return std::nullopt;
   return paths.constFirst();
 }
+
+int Refuse(const QString& message) {
+  std::fprintf(stderr, "QX770_GView: %s\n", qPrintable(message));
+  return 1;
+}
+
+// The toolkit's own notes (a missing runtime folder, font fall-backs) would
+// stand beside the one line a report run writes; only its failures pass.
+void KeepToolkitFailuresOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// --report: the report is written with no window, on the offscreen platform,
+// so it needs no display.
+int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(KeepToolkitFailuresOnly);
+  QApplication app(argc, argv);
+  parser.process(app);
+  const QStringList paths = parser.positionalArguments();
+  if (paths.size() != 1)
+    return Refuse(QStringLiteral("--report needs one log file, not %1.").arg(paths.size()));
+  qx770::ReportCommand command{parser.value(QStringLiteral("report")), paths.constFirst(), std::nullopt, std::nullopt};
+  if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
+  if (parser.isSet(QStringLiteral("rate-tolerance")))
+    command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));
+  QString error;
+  if (!qx770::RunReportCommand(command, QCoreApplication::applicationDirPath(), &error)) return Refuse(error);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +110,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   DescribeCommandLine(parser);
   AnswerHelpAndVersion(parser, argc, argv);
+  if (parser.isSet(QStringLiteral("report"))) return WriteReport(parser, argc, argv);
   // Without any display the toolkit would abort with a cryptic error; say
   // what to do instead.
   if (!qx770::HasDisplay()) {
@@ -73,6 +122,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   const std::optional<QString> path = PathToOpen(parser, app);
+  if (parser.isSet(QStringLiteral("tolerance")) || parser.isSet(QStringLiteral("rate-tolerance")))
+    return Refuse(QStringLiteral("--tolerance and --rate-tolerance go with --report."));
   QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral(QX770_APP_ID), QIcon(QStringLiteral(":/qx770/icon.png"))));

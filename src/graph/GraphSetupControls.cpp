@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,6 +124,7 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
 
   connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);
   connect(chart_, &ChartComponent::StatisticsRequested, this, &GraphSetupControls::ChartFX1_Statistics);
+  connect(chart_, &ChartComponent::TestReportRequested, this, [this] { RequestTestReport(); });
   connect(chart_, &ChartComponent::YRangeChanged, this, &GraphSetupControls::ShowLimitsInForce);
   chart_->SetChart3D(true);
   SetSwatchColor(ButtonFaceColor());
@@ -311,6 +314,21 @@ void GraphSetupControls::ChartFX1_Statistics() {
     NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
   });
   dialog.exec();
+}
+
+void GraphSetupControls::RequestTestReport(const std::optional<StepTolerances>& tolerances) {
+  const std::shared_ptr<const TrendDataSet> data = chart_->Data();
+  const auto view = chart_->RecordsInView();
+  if (!data || !view) return;
+  const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
+  const TestReportRequest request{QFileInfo(job.shownLog).fileName(),
+                                  data,
+                                  view->first,
+                                  view->second,
+                                  tolerances.value_or(settings_.ReadStepTolerances()),
+                                  chart_,
+                                  QLocale()};
+  SaveTestReport(owner_, request, job);
 }
 
 }  // namespace qx770

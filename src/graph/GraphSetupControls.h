@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "graph/Settings.h"
+#include "graph/TestReport.h"
 #include "output/PrintMargins.h"
 
 class QCheckBox;
@@ -47,6 +49,9 @@ class GraphSetupControls : public QObject {
 
   // The window's part of a print: the PDF to propose and where to report.
   std::function<PrintJob()> printJob;
+  // The window's part of a test report: the PDF to propose, the log shown
+  // (whose file name the report carries) and where to report.
+  std::function<TestReportJob()> reportJob;
   // Where a settings file that could not be written is noted (the status bar).
   std::function<void(const QString&)> note;
 
@@ -83,6 +88,10 @@ class GraphSetupControls : public QObject {
   // "Statistics..." from the chart's menu: the records in view, with the
   // tolerances of Tolerance.CFG, saved again when the user changes them.
   void ChartFX1_Statistics();
+  // "Test Report..." (the chart's menu, the steps window): a report of the
+  // records in view, with the tolerances given or else those of
+  // Tolerance.CFG, saved where the user says (SaveTestReport).
+  void RequestTestReport(const std::optional<StepTolerances>& tolerances = std::nullopt);
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),

@@ -7,6 +7,7 @@
 #include "components/AtomicFile.h"
 #include "components/DesktopPlatform.h"
 #include "components/grid/GridComponent.h"
+#include "data/NumberFormat.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
 #include "data/Rounding.h"
@@ -42,27 +43,42 @@ bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) con
   return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
 }
 
-std::array<double, 2> SettingsFiles::ReadTolerances() const {
-  std::array<double, 2> tolerances = kDefaultTolerances;
+namespace {
+// The numbers of Tolerance.CFG by line; a missing, unreadable or negative one is none.
+std::array<std::optional<double>, 3> ReadToleranceLines(const QString& path) {
+  std::array<std::optional<double>, 3> values;
   QByteArray bytes;
-  if (!ReadWholeFile(Tolerance(), bytes, kMaxSettingsFileBytes)) return tolerances;
+  if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return values;
   std::size_t i = 0;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
                    const double v = ParseLeadingNumber(line);
                    // 0 is a tolerance like any other; a line with no number is none.
                    const bool number = line.find_first_of("0123456789") != std::string_view::npos;
-                   if (i < tolerances.size() && number && v >= 0 && v < 1e6) tolerances[i] = v;
+                   if (i < values.size() && number && v >= 0 && v < 1e6) values[i] = v;
                    ++i;
                  });
+  return values;
+}
+}  // namespace
+
+std::array<double, 2> SettingsFiles::ReadTolerances() const {
+  const auto lines = ReadToleranceLines(Tolerance());
+  return {lines[0].value_or(kDefaultTolerances[0]), lines[1].value_or(kDefaultTolerances[1])};
+}
+
+StepTolerances SettingsFiles::ReadStepTolerances() const {
+  const auto lines = ReadToleranceLines(Tolerance());
+  StepTolerances tolerances;
+  tolerances.band = {lines[0].value_or(kDefaultTolerances[0]), lines[1].value_or(kDefaultTolerances[1])};
+  tolerances.ratePercent = lines[2].value_or(kDefaultRateTolerance);
   return tolerances;
 }
 
 bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances, QString* error) const {
-  return AtomicWriteFile(Tolerance(),
-                         QByteArray::fromStdString(FormatNumber(tolerances[0]) + "\r\n" +
-                                                   FormatNumber(tolerances[1]) + "\r\n"),
-                         error);
+  std::string text = FormatNumber(tolerances[0]) + "\r\n" + FormatNumber(tolerances[1]) + "\r\n";
+  if (const std::optional<double> rate = ReadToleranceLines(Tolerance())[2]) text += FormatNumber(*rate) + "\r\n";
+  return AtomicWriteFile(Tolerance(), QByteArray::fromStdString(text), error);
 }
 
 std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {

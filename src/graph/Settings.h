@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/StepAnalysis.h"
+
 namespace qx770 {
 
 class GridComponent;
@@ -43,6 +45,9 @@ class SettingsFiles {
   // The allowed |PV - SV| of the temperature (°C) and humidity (%) loops for
   // "Statistics", one number a line in Tolerance.CFG.
   static constexpr std::array<double, 2> kDefaultTolerances = {2.0, 5.0};
+  // The allowed difference of a ramp's achieved rate from its programmed
+  // rate, % of the programmed rate: the third line of Tolerance.CFG.
+  static constexpr double kDefaultRateTolerance = 10.0;
 
   // The settings of the program in exeDir.
   explicit SettingsFiles(const QString& exeDir) : folder_(SettingsFolder(exeDir)) {}
@@ -65,9 +70,11 @@ class SettingsFiles {
   // or unreadable. Written as the one line folder + CR LF.
   std::optional<QString> ReadFolderConfig() const;
   bool WriteFolderConfig(const QString& folder, QString* error = nullptr) const;
-  // Tolerance.CFG: the two tolerances, one a line; a missing, unreadable or
-  // non-positive one is its default.
+  // Tolerance.CFG: the two tolerances, one a line, then the rate tolerance;
+  // a missing, unreadable or negative one is its default. Writing the two
+  // keeps a rate tolerance the file holds.
   std::array<double, 2> ReadTolerances() const;
+  StepTolerances ReadStepTolerances() const;
   bool WriteTolerances(const std::array<double, 2>& tolerances, QString* error = nullptr) const;
   // ChartColor.CFG; nothing when the file is missing or unreadable.
   std::optional<ChartColorEntries> ReadChartColors() const { return ReadChartColorFile(ChartColor()); }

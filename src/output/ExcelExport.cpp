@@ -223,7 +223,7 @@ void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& 
   const QString proposed = QDir(logFolder).filePath(WorkbookName(logPath));
   const auto name = AskNewFileName(parent, {QStringLiteral("Save the workbook"),
                                             QStringLiteral("Excel workbook|*.xlsx"), proposed,
-                                            QStringLiteral("xlsx")});
+                                            QStringLiteral("xlsx"), QString()});
   if (!name) return;
   QString error;
   if (!CopyIntoPlace(xlsxPath, *name, &error))

@@ -22,12 +22,6 @@ const char* PictureFormat(const SaveChoice& choice) {
   return png ? "PNG" : "BMP";
 }
 
-bool SameFile(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  const QString ca = QFileInfo(a).canonicalFilePath();
-  return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 // The questions a chosen name raises before anything is written.
 NameVerdict JudgePictureName(QWidget* parent, const SaveChoice& choice, const GraphSaveJob& job) {
   const QFileInfo info(choice.name);

@@ -102,6 +102,10 @@ void frmQX770_GraphSub::BuildGraphSetup() {
     return PrintJob{links_.outputPathFor ? links_.outputPathFor(QStringLiteral("pdf")) : QString(),
                     [this](const QString& text) { ShowMessage(this, text); }};
   };
+  setup->reportJob = [this] {
+    return TestReportJob{links_.outputPathFor ? ReportPdfPath(links_.outputPathFor(QStringLiteral("pdf"))) : QString(),
+                         links_.shownLog, [this](const QString& text) { ShowMessage(this, text); }};
+  };
   QGroupBox* frame3 = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1695,
                                 {{setup->chb3D, 240, 360, 615, 255},
                                  {setup->chbScroll, 960, 360, 1335, 255},

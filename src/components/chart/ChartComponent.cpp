@@ -745,17 +745,39 @@ bool ChartComponent::PrintOnPage(QPrinter& printer, QString* error) {
   // Laid out in the screen's units, fonts and pens come out on paper at the
   // size they have on screen; a high-resolution page with a scaled painter
   // would scale every point size a second time.
-  printer.setResolution(d->plot->logicalDpiY() > 0 ? d->plot->logicalDpiY() : 96);
+  printer.setResolution(PrintResolution());
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   if (page.width() < 1 || page.height() < 1) return Fail(error, tr("The page margins leave no room to print on."));
-  QCPPainter painter;
-  if (!painter.begin(&printer)) return Fail(error, tr("The printer could not be started."));
-  painter.setMode(QCPPainter::pmVectorized);
-  painter.setMode(QCPPainter::pmNoCaching);
-  d->plot->PaintAt(painter, page.width(), page.height());
-  painter.end();
+  PrintPainter painter(&printer);
+  if (!painter.IsActive()) return Fail(error, tr("The printer could not be started."));
+  PrintInto(painter, QRect(QPoint(0, 0), page.size()));
   return true;
 }
+
+int ChartComponent::PrintResolution() const {
+  return d->plot->logicalDpiY() > 0 ? d->plot->logicalDpiY() : 96;
+}
+
+void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
+  QCPPainter& p = *painter.painter_;
+  p.save();
+  p.translate(area.topLeft());
+  d->plot->PaintAt(p, area.width(), area.height());
+  p.restore();
+}
+
+PrintPainter::PrintPainter(QPaintDevice* device) : painter_(std::make_unique<QCPPainter>()) {
+  if (!painter_->begin(device)) return;
+  painter_->setMode(QCPPainter::pmVectorized);
+  painter_->setMode(QCPPainter::pmNoCaching);
+}
+
+PrintPainter::~PrintPainter() {
+  if (painter_->isActive()) painter_->end();
+}
+
+bool PrintPainter::IsActive() const { return painter_->isActive(); }
+QPainter& PrintPainter::Painter() { return *painter_; }
 
 bool ChartComponent::PrintChart(QPrinter& printer, QString* error) {
   return ApplyPageSetup(printer, error) && PrintOnPage(printer, error);
@@ -775,9 +797,13 @@ std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView
 void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QMenu menu(this);
   QAction* statistics = menu.addAction(tr("Statistics..."));
+  QAction* report = menu.addAction(tr("Test Report..."));
   statistics->setEnabled(RecordsInView().has_value());
+  report->setEnabled(RecordsInView().has_value());
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
-  if (menu.exec(globalPos) == statistics) emit StatisticsRequested();
+  QAction* chosen = menu.exec(globalPos);
+  if (chosen == statistics) emit StatisticsRequested();
+  if (chosen == report) emit TestReportRequested();
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

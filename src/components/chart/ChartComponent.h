@@ -17,6 +17,9 @@
 #include "data/TrendDataSet.h"
 
 class QCustomPlot;
+class QCPPainter;
+class QPaintDevice;
+class QPainter;
 class QScrollBar;
 class QPrinter;
 
@@ -54,6 +57,23 @@ class ChartDataArray {
 };
 
 enum class PrintSide { Top, Bottom, Left, Right };
+
+// A painter for pages that carry the chart among other things (a report):
+// begun on device in vector mode, as PrintOnPage paints. Others draw with
+// Painter(); the chart draws itself with ChartComponent::PrintInto.
+class PrintPainter {
+ public:
+  explicit PrintPainter(QPaintDevice* device);
+  ~PrintPainter();
+  PrintPainter(const PrintPainter&) = delete;
+  PrintPainter& operator=(const PrintPainter&) = delete;
+  bool IsActive() const;
+  QPainter& Painter();
+
+ private:
+  friend class ChartComponent;
+  std::unique_ptr<QCPPainter> painter_;
+};
 
 class ChartComponent : public QWidget {
   Q_OBJECT
@@ -144,6 +164,13 @@ class ChartComponent : public QWidget {
   bool PrintOnPage(QPrinter& printer, QString* error = nullptr);
   // The chart's own print operation: ApplyPageSetup, then PrintOnPage.
   bool PrintChart(QPrinter& printer, QString* error = nullptr);
+  // The dots per inch the chart is laid out at for print: a page printed at
+  // this resolution shows its text at the point size it has on screen.
+  int PrintResolution() const;
+  // Draws the chart into area of painter's device, laid out afresh for that
+  // area exactly as PrintOnPage lays it out for a page. The device should
+  // stand at PrintResolution().
+  void PrintInto(PrintPainter& painter, const QRect& area);
 
   // The data set the chart shows (all of it or a stretch), and the records
   // of it whose points lie in view (first, last, as indices into that set);
@@ -163,6 +190,8 @@ class ChartComponent : public QWidget {
   void XRangeChanged(double lower, double upper);
   // "Statistics..." was chosen in the chart's menu (a right-click without a drag).
   void StatisticsRequested();
+  // "Test Report..." was chosen in the same menu.
+  void TestReportRequested();
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
 

@@ -128,6 +128,12 @@ std::optional<QString> AskName(QWidget* parent, const NewFileRequest& request, c
 
 }  // namespace
 
+bool SameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
 bool AskReplace(QWidget* parent, const QString& path, const QString& title) {
   const QString text =
       QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
@@ -141,7 +147,11 @@ std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& req
     if (!name || name->isEmpty()) return std::nullopt;
     const QString dotted = QLatin1Char('.') + request.suffix;
     if (!name->endsWith(dotted, Qt::CaseInsensitive)) *name += dotted;
-    if (!QFileInfo::exists(*name) || AskReplace(parent, *name, request.title)) return name;
+    if (SameFile(*name, request.kept))
+      ShowMessage(parent, QStringLiteral("%1 is the log shown in the chart; it is not replaced.")
+                              .arg(QDir::toNativeSeparators(*name)));
+    else if (!QFileInfo::exists(*name) || AskReplace(parent, *name, request.title))
+      return name;
     if (SaveFileNameHook()) return std::nullopt;  // a hook would give the same name again
     start = *name;
   }

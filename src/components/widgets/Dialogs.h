@@ -47,15 +47,21 @@ void SetSaveFileHook(std::function<std::optional<SaveChoice>(const QString& filt
 // Save dialog for a file the program makes (a PDF print, a workbook copy):
 // it opens on proposedPath, adds "." + suffix when the name does not end in
 // it, and asks before any existing file is replaced (No, the default, goes
-// back to the dialog). Returns the final name, or nothing on cancel. The
-// Save-dialog hook, when set, answers for the dialog step only.
+// back to the dialog). The kept file (the log shown) is never offered for
+// replacing: a message says so and the dialog comes back. Returns the final
+// name, or nothing on cancel. The Save-dialog hook, when set, answers for
+// the dialog step only.
 struct NewFileRequest {
   QString title;          // the dialog's caption
   QString filter;         // "DESC|PATTERN", as for AskSaveFileName
   QString proposedPath;   // folder and name the dialog starts with
   QString suffix;         // without the dot: "pdf", "xlsx"
+  QString kept;           // a file never replaced; empty for none
 };
 std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& request);
+
+// Whether a and b name one existing file (links and relative paths resolved).
+bool SameFile(const QString& a, const QString& b);
 
 // Yes/No question (Yes first, Yes the default unless noByDefault); true for
 // Yes. An empty title shows the application's title.

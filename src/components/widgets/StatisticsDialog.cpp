@@ -40,18 +40,30 @@ QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit
   return box;
 }
 
+void Put(QTableWidget* table, int row, int col, const QString& text) {
+  table->setItem(row, col, new QTableWidgetItem(text));
+}
+
+void Fill(QTableWidget* table, const TextTable& text) {
+  table->clearContents();
+  for (int r = 0; r < int(text.rows.size()); ++r)
+    for (int c = 0; c < text.rows[r].size(); ++c)
+      if (!text.rows[r][c].isEmpty()) Put(table, r, c, text.rows[r][c]);
+  table->resizeColumnsToContents();
+}
+
+QStringList Header(const char* const* columns, int count) {
+  QStringList header;
+  for (int c = 0; c < count; ++c) header << QString::fromUtf8(columns[c]);
+  return header;
+}
+
 QTableWidget* MakeTable(QWidget* parent, const char* const* columns, int count, int rows) {
   auto* table = new QTableWidget(rows, count, parent);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->verticalHeader()->hide();
-  QStringList header;
-  for (int c = 0; c < count; ++c) header << QString::fromUtf8(columns[c]);
-  table->setHorizontalHeaderLabels(header);
+  table->setHorizontalHeaderLabels(Header(columns, count));
   return table;
-}
-
-void Put(QTableWidget* table, int row, int col, const QString& text) {
-  table->setItem(row, col, new QTableWidgetItem(text));
 }
 
 // A table as tab-separated lines: its header, then one line a row.
@@ -71,6 +83,31 @@ QStringList TabLines(const QTableWidget* table) {
 }
 
 }  // namespace
+
+std::array<TextTable, 2> StatisticsTables(const ViewStats& stats, const std::array<double, 2>& tolerances,
+                                          const std::function<QString(std::size_t)>& label) {
+  std::array<TextTable, 2> tables{TextTable{Header(kColumns, int(std::size(kColumns))), {}},
+                                  TextTable{Header(kLoopColumns, int(std::size(kLoopColumns))), {}}};
+  for (int s = 0; s < kSeriesCount; ++s) {
+    const SeriesStats& st = stats.series[s];
+    QStringList row{QString::fromLatin1(kSeriesLegends[s])};
+    if (st.count > 0) row << Number(st.min) << Number(st.max) << Number(st.mean) << Number(st.stdDev);
+    tables[0].rows.push_back(row);
+  }
+  // Per loop: its tolerance, the largest deviation, the share within, and the
+  // longest stretch outside with the time stamp it starts at.
+  for (int l = 0; l < 2; ++l) {
+    const LoopStats& loop = stats.loops[l];
+    QStringList row{QString::fromUtf8(kLoopNames[l]), Number(tolerances[l])};
+    if (loop.compared) {
+      row << Number(loop.maxDeviation) << QString::fromStdString(FormatShare(loop.within, loop.compared))
+          << Count(loop.longestOutside);
+      if (loop.longestOutside) row << label(loop.longestOutsideStart);
+    }
+    tables[1].rows.push_back(row);
+  }
+  return tables;
+}
 
 StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
                                    std::function<ViewStats(std::array<double, 2>)> compute,
@@ -109,41 +146,10 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
 std::array<double, 2> StatisticsDialog::Tolerances() const { return {txtTolTemp->value(), txtTolHumi->value()}; }
 
 void StatisticsDialog::Recompute() {
-  const ViewStats stats = compute_(Tolerances());
-  Fill(stats);
-  FillLoops(stats);
-}
-
-void StatisticsDialog::Fill(const ViewStats& stats) {
-  table_->clearContents();
-  for (int s = 0; s < kSeriesCount; ++s) {
-    const SeriesStats& st = stats.series[s];
-    Put(table_, s, 0, QString::fromLatin1(kSeriesLegends[s]));
-    if (st.count == 0) continue;
-    Put(table_, s, 1, Number(st.min));
-    Put(table_, s, 2, Number(st.max));
-    Put(table_, s, 3, Number(st.mean));
-    Put(table_, s, 4, Number(st.stdDev));
-  }
-  table_->resizeColumnsToContents();
-}
-
-// Per loop: its tolerance, the largest deviation, the share within, and the
-// longest stretch outside with the time stamp it starts at.
-void StatisticsDialog::FillLoops(const ViewStats& stats) {
-  loopTable_->clearContents();
-  const std::array<double, 2> tol = Tolerances();
-  for (int l = 0; l < 2; ++l) {
-    const LoopStats& loop = stats.loops[l];
-    Put(loopTable_, l, 0, QString::fromUtf8(kLoopNames[l]));
-    Put(loopTable_, l, 1, Number(tol[l]));
-    if (!loop.compared) continue;
-    Put(loopTable_, l, 2, Number(loop.maxDeviation));
-    Put(loopTable_, l, 3, QString::fromStdString(FormatShare(loop.within, loop.compared)));
-    Put(loopTable_, l, 4, Count(loop.longestOutside));
-    if (loop.longestOutside) Put(loopTable_, l, 5, label_(loop.longestOutsideStart));
-  }
-  loopTable_->resizeColumnsToContents();
+  const std::array<double, 2> tolerances = Tolerances();
+  const std::array<TextTable, 2> tables = StatisticsTables(compute_(tolerances), tolerances, label_);
+  Fill(table_, tables[0]);
+  Fill(loopTable_, tables[1]);
 }
 
 QString StatisticsDialog::TableText() const {

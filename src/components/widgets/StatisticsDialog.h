@@ -5,8 +5,10 @@
 // clipboard as tab-separated text (a spreadsheet pastes it into cells).
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "data/Statistics.h"
 
@@ -20,6 +22,20 @@ namespace qx770 {
 struct StatisticsRange {
   std::size_t first = 0, last = 0, total = 0;
 };
+
+// A table as text: the column headers and one list of cells a row (a row
+// may hold fewer cells than there are columns: the rest are empty).
+struct TextTable {
+  QStringList header;
+  std::vector<QStringList> rows;
+};
+
+// The two tables of the dialog, as text: the six series (minimum, maximum,
+// mean, standard deviation), then the two loops (tolerance, largest
+// deviation, share within, longest stretch outside and the time stamp it
+// starts at; label gives the time stamp of record i).
+std::array<TextTable, 2> StatisticsTables(const ViewStats& stats, const std::array<double, 2>& tolerances,
+                                          const std::function<QString(std::size_t)>& label);
 
 class StatisticsDialog : public QDialog {
   Q_OBJECT
@@ -41,8 +57,6 @@ class StatisticsDialog : public QDialog {
 
  private:
   void Recompute();
-  void Fill(const ViewStats& stats);
-  void FillLoops(const ViewStats& stats);
   void btnCopy_Click();
 
   StatisticsRange range_;

@@ -1,0 +1,97 @@
+#include "app/ReportCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "app/LogLoading.h"
+#include "app/SeriesColorSettings.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/Dialogs.h"
+#include "graph/ChartSetup.h"
+#include "graph/Settings.h"
+#include "graph/TestReport.h"
+
+namespace qx770 {
+
+namespace {
+bool Fail(QString* error, const QString& why) {
+  if (error) *error = why;
+  return false;
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The kept tolerances with what the command line gives instead.
+bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QString* error) {
+  if (command.tolerance) {
+    const auto band = ParseBandTolerances(*command.tolerance);
+    if (!band)
+      return Fail(error, QStringLiteral("Bad --tolerance \"%1\": give the temperature and humidity tolerances as "
+                                        "T,H, two numbers not below 0 with \".\" for decimals (for example 2,5 or 1.5,3).")
+                             .arg(*command.tolerance));
+    tolerances.band = *band;
+  }
+  if (command.rateTolerance) {
+    const auto rate = ParseToleranceText(*command.rateTolerance);
+    if (!rate)
+      return Fail(error, QStringLiteral("Bad --rate-tolerance \"%1\": give a percentage not below 0 with \".\" for "
+                                        "decimals (for example 10).")
+                             .arg(*command.rateTolerance));
+    tolerances.ratePercent = *rate;
+  }
+  return true;
+}
+
+// The look the main window starts with, on a chart of no window.
+void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
+  SetupSeries(look);
+  look.SetBackColor(ButtonFaceColor());
+  look.SetPanelBackColor(0xFFFFFF);
+  look.SetChart3D(true);
+  ApplySavedSeriesLook(settings, look);
+}
+}  // namespace
+
+std::optional<double> ParseToleranceText(const QString& text) {
+  static const QRegularExpression number(QStringLiteral(R"(^(\d+(\.\d*)?|\.\d+)$)"));
+  if (!number.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(text, &ok);
+  if (!ok || !(v < 1e6)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 2) return std::nullopt;
+  const auto t = ParseToleranceText(parts[0]), h = ParseToleranceText(parts[1]);
+  if (!t || !h) return std::nullopt;
+  return std::array<double, 2>{*t, *h};
+}
+
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error) {
+  const SettingsFiles settings(exeDir);
+  StepTolerances tolerances = settings.ReadStepTolerances();
+  if (!TolerancesFor(command, tolerances, error)) return false;
+  const QFileInfo log(command.log);
+  if (!log.exists()) return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(command.log)));
+  if (SameFile(command.output, command.log))
+    return Fail(error, QStringLiteral("Cannot write the report %1: it is the log itself.").arg(Native(command.output)));
+  const LogLoad load = ReadLog(command.log);
+  if (!load.result.ok)
+    return Fail(error, QStringLiteral("Cannot read the log %1: %2.")
+                           .arg(Native(command.log), QString::fromLocal8Bit(load.result.error)));
+  if (!load.data || load.data->Empty())
+    return Fail(error, QStringLiteral("The log %1 holds no complete record.").arg(Native(command.log)));
+  ChartComponent look;
+  SetUpLook(look, settings);
+  const TestReportRequest request{log.fileName(), load.data, 0, load.data->Count() - 1, tolerances, &look, QLocale()};
+  QString why;
+  if (!WriteTestReport(command.output, request, &why))
+    return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));
+  return true;
+}
+
+}  // namespace qx770

@@ -1,0 +1,31 @@
+#pragma once
+// The command line's report: "QX770_GView --report OUT.pdf LOG.DAT" writes the
+// test report of the whole log without a window. The tolerances are those
+// kept in Tolerance.CFG unless --tolerance T,H (°C, %) or --rate-tolerance P
+// (% of the programmed rate) give others; the chart takes the series colours
+// and the shown series the main window starts with.
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qx770 {
+
+struct ReportCommand {
+  QString output;  // the PDF, written under exactly this name
+  QString log;
+  std::optional<QString> tolerance;      // --tolerance as given
+  std::optional<QString> rateTolerance;  // --rate-tolerance as given
+};
+
+// A tolerance as typed: digits with "." for decimals, not negative. Nothing
+// for anything else (a sign, a comma, an exponent, spaces, an empty text).
+std::optional<double> ParseToleranceText(const QString& text);
+// "T,H": two such tolerances, temperature then humidity.
+std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
+
+// Writes the report; false with one line for the user in error (a missing or
+// unreadable log, a log without records, a bad tolerance, an output that
+// cannot be written). exeDir: where the settings files are looked for.
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error);
+
+}  // namespace qx770

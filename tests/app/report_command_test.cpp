@@ -1,0 +1,127 @@
+// "QX770_GView --report OUT.pdf LOG.DAT" as a user runs it, with no display:
+// the exit status, the one line on stderr, and the PDF read back by poppler.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/ReportCommand.h"
+#include "support/ChamberLogs.h"
+#include "support/ReportPdf.h"
+
+namespace qx770::test {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  QString out, err;
+};
+
+// The program, started without any display.
+ProgramRun RunProgram(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(QX770_BINARY_DIR "/QX770_GView"), args);
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+          QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+class ReportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    log = dir.filePath("CHAMBER.DAT");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(ChamberLogText(SoakRampSoak(true))));
+  }
+  QTemporaryDir dir;
+  QString log;
+};
+
+TEST(ToleranceTextTest, TakesPlainDecimalsOnly) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"2", 2.0},    {"1.5", 1.5},  {"0", 0.0},     {".5", 0.5},
+                                                   {"10.", 10.0}, {"-1", {}},    {"+1", {}},     {"1,5", {}},
+                                                   {"abc", {}},   {"", {}},      {" 2", {}},     {"2 ", {}},
+                                                   {"1e3", {}},   {"inf", {}},   {"nan", {}},    {"1.2.3", {}},
+                                                   {".", {}},     {"2%", {}},    {"0x10", {}}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseToleranceText(QString::fromUtf8(c.text)), c.value);
+  }
+  using Band = std::optional<std::array<double, 2>>;
+  EXPECT_EQ(ParseBandTolerances("2,5"), Band({2.0, 5.0}));
+  EXPECT_EQ(ParseBandTolerances("1.5,0"), Band({1.5, 0.0}));
+  for (const char* bad : {"2", "2,", ",5", "2,5,1", "2;5", "-2,5", "2,-5", "2, 5", "a,b", ""})
+    EXPECT_EQ(ParseBandTolerances(QString::fromUtf8(bad)), Band()) << bad;
+}
+
+TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiven) {
+  const QString out = dir.filePath("out.pdf");
+  // The last soak sits 3 °C off: it fails within ±2 °C and passes within ±4 °C.
+  for (const auto& [tolerance, verdict] : {std::pair{"2,5", "FAIL: step 3, temperature"}, {"4,5", "PASS: 4 of 4 steps"}}) {
+    SCOPED_TRACE(tolerance);
+    const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    const desktop::ReportPdf r = desktop::ReadReportPdf(out);
+    EXPECT_TRUE(r.text.value(0).contains(verdict)) << r.text.value(0).toStdString();
+    EXPECT_TRUE(r.text.value(0).contains("ramp rate ±12.5 % of the programmed rate"));
+    EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
+  }
+}
+
+TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
+  QFile blocker(dir.filePath("a file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString out = dir.filePath("out.pdf");
+  struct Case {
+    QStringList args;
+    QString message;  // the start of the line after "QX770_GView: "
+  };
+  const std::vector<Case> cases = {
+      {{"--report", out, dir.filePath("NONE.DAT")},
+       "Cannot read the log " + QDir::toNativeSeparators(dir.filePath("NONE.DAT")) + ": there is no such file."},
+      {{"--report", dir.filePath("a file/out.pdf"), log},
+       "Cannot write the report " + QDir::toNativeSeparators(dir.filePath("a file/out.pdf")) + ": "},
+      {{"--report", dir.filePath("no folder/out.pdf"), log},
+       "Cannot write the report " + QDir::toNativeSeparators(dir.filePath("no folder/out.pdf")) + ": "},
+      {{"--report", out, "--tolerance", "2", log}, "Bad --tolerance \"2\": "},
+      {{"--report", out, "--tolerance", "-1,5", log}, "Bad --tolerance \"-1,5\": "},
+      {{"--report", out, "--tolerance", "2,x", log}, "Bad --tolerance \"2,x\": "},
+      {{"--report", out, "--rate-tolerance", "-5", log}, "Bad --rate-tolerance \"-5\": "},
+      {{"--report", out, "--rate-tolerance", "ten", log}, "Bad --rate-tolerance \"ten\": "},
+      {{"--report", out, dir.path()}, "Cannot read the log " + QDir::toNativeSeparators(dir.path()) + ": "},
+      {{"--report", log, log}, "Cannot write the report " + QDir::toNativeSeparators(log) + ": it is the log itself."},
+      {{"--report", out}, "--report needs one log file, not 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ProgramRun run = RunProgram(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.startsWith("QX770_GView: " + c.message)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith('\n'));
+    EXPECT_EQ(run.err.count('\n'), 1) << "one line";
+    EXPECT_FALSE(QFileInfo::exists(out)) << "nothing written";
+  }
+  EXPECT_EQ(QFileInfo(log).size(), qint64(ChamberLogText(SoakRampSoak(true)).size())) << "the log untouched";
+}
+
+TEST(ReportCommandHelpTest, HelpNamesTheReportAndItsOptions) {
+  const ProgramRun run = RunProgram({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* text : {"--report <OUT.pdf>", "--tolerance <T,H>", "--rate-tolerance <P>", "test report"})
+    EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
+}
+
+}  // namespace
+}  // namespace qx770::test

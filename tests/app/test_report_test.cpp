@@ -1,0 +1,308 @@
+// The test report as a user reads it: the PDF read back by poppler (text as
+// laid out, word boxes, fonts, page size, pixels) against figures worked out
+// by hand on small chamber programs; and "Test Report..." in the main window:
+// the Save dialog's proposal, ".pdf", the questions, the shown log, the
+// status bar.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+
+#include <cstring>
+
+#include "app/AppFixture.h"
+#include "app/frmQX770_GraphView.h"
+#include "components/chart/ChartCodes.h"
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/FileListComponent.h"
+#include "data/LogReader.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
+#include "graph/TestReport.h"
+#include "support/ChamberLogs.h"
+#include "support/DesktopStandIns.h"
+#include "support/ReportPdf.h"
+
+namespace qx770::test {
+namespace {
+
+using desktop::ReadReportPdf;
+using desktop::ReportPdf;
+
+class TestReportTest : public AppFixture {
+ protected:
+  // The report of every record of the log text, written by WriteTestReport.
+  ReportPdf Report(const std::string& log, const QString& name, const QLocale& locale = QLocale::c(),
+                   const ChartComponent* look = nullptr, StepTolerances tolerances = {}) {
+    const QString dat = data.filePath(name);
+    WriteFile(dat, log);
+    auto set = std::make_shared<TrendDataSet>();
+    EXPECT_TRUE(ReadLogFile(QFileInfo(dat).filesystemFilePath(), *set).ok);
+    pdf = data.filePath(QFileInfo(name).completeBaseName() + "-report.pdf");
+    QString error;
+    EXPECT_TRUE(WriteTestReport(pdf, {name, set, 0, set->Count() - 1, tolerances, look, locale}, &error))
+        << error.toStdString();
+    return ReadReportPdf(pdf);
+  }
+  QString pdf;
+};
+
+// One line of the report, as laid out, that matches pattern; fails when
+// there is not exactly one.
+QString OneLine(const ReportPdf& report, const QString& pattern) {
+  const QStringList lines = report.Lines(pattern);
+  EXPECT_EQ(lines.size(), 1) << pattern.toStdString() << "\n" << report.text.join("\f").toStdString();
+  return lines.value(0);
+}
+
+TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
+  const ReportPdf r = Report(ChamberLogText(SoakRampSoak(false)), "CHAMBER.DAT");
+  ASSERT_GE(r.pages, 2);
+  const QString first = r.text.value(0);
+  // Three temperature steps and one humidity step, all within ±2 °C, ±5 %.
+  EXPECT_TRUE(first.contains("PASS: 4 of 4 steps")) << first.toStdString();
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(First record:\s+2026-03-02 08:00:00 \(record 1\))")));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Last record:\s+2026-03-02 09:00:00 \(record 61\))")));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Records:\s+61\n)")));
+  EXPECT_TRUE(first.contains(QRegularExpression(
+      R"(Tolerances:\s+temperature ±2 °C, humidity ±5 %, ramp rate ±10 % of the programmed rate)")));
+
+  // Statistics: SV = 11 x 25 + (27 + 29 + ... + 85) + 20 x 85 = 3655 over
+  // 61 records: mean 59.918; sample deviation 24.305 (computed apart).
+  OneLine(r, R"(^\s*TEMP\. SV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*HUMI\. SV\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
+
+  // Steps, numbered per loop: PV on SV throughout, so each soak settles at
+  // once with no overshoot, and the ramp climbs 2.00 °C a minute as set.
+  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+\S+\s+25\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:1\d:00\s+\S+\s+2\d\.0 → 85\.0\s+2\.00\s+2\.00\s+0\.00\s+PASS\s*$)");
+  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:4\d:00\s+\S+\s+85\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  // Humidity: one soak over the whole hour.
+  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  EXPECT_TRUE(r.Lines(R"(FAIL)").isEmpty());
+}
+
+TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
+  const ReportPdf r = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT");
+  // The last temperature soak sits 3 °C below SV (band 2): step 3 fails.
+  const QString verdict = OneLine(r, R"(^\s*FAIL: )").trimmed();
+  EXPECT_TRUE(verdict.startsWith("FAIL: step 3, temperature")) << verdict.toStdString();
+  const QString row = OneLine(r, R"(^\s*3\s+Soak\s+.*\s85\.0\s.*FAIL)");
+  const QString reason = verdict.section(", ", 2);
+  EXPECT_FALSE(reason.isEmpty()) << "the verdict gives the reason";
+  EXPECT_TRUE(row.trimmed().endsWith("FAIL " + reason) || row.contains("FAIL   " + reason) ||
+              row.contains(QRegularExpression("FAIL\\s+" + QRegularExpression::escape(reason))))
+      << row.toStdString();
+  EXPECT_EQ(r.Lines(R"(^\s*[12]\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 3) << "steps 1 and 2 and humidity's 1 pass";
+  // PV 3 °C off over the last 20 of 61 records: 41 within (67.2%), the
+  // longest stretch outside 20 records from 08:41.
+  OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+3\.00\s+67\.2%\s+20\s+2026-03-02 08:41:00\s*$)");
+  // PV = 3655 - 20 x 3 = 3595 over 61: mean 58.934; deviation 23.294.
+  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+58\.93\s+23\.29\s*$)");
+
+  // A band of ±4 °C takes the soak in.
+  const ReportPdf wider = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT", QLocale::c(), nullptr,
+                                 StepTolerances{{4.0, 5.0}, 10.0});
+  EXPECT_TRUE(wider.text.value(0).contains("PASS: 4 of 4 steps"));
+  EXPECT_TRUE(wider.text.value(0).contains("temperature ±4 °C"));
+}
+
+// Landscape paper of the locale's measurement system; several pages for a
+// long program, each with the log's name and "Page n of N".
+TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
+  struct Case {
+    QLocale locale;
+    QSizeF points;
+  };
+  for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), {841.89, 595.28}},      // A4
+                        Case{QLocale(QLocale::English, QLocale::UnitedKingdom), {841.89, 595.28}},
+                        Case{QLocale(QLocale::English, QLocale::UnitedStates), {792, 612}}}) {  // Letter
+    SCOPED_TRACE(c.locale.name().toStdString());
+    const ReportPdf r = Report(ChamberLogText(ManySteps(20)), "LONG_RUN.DAT", c.locale);
+    EXPECT_NEAR(r.size.width(), c.points.width(), 1);
+    EXPECT_NEAR(r.size.height(), c.points.height(), 1);
+    ASSERT_GE(r.pages, 3) << "80 temperature steps fill more than one page";
+    for (int p = 1; p <= r.pages; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_TRUE(r.text[p - 1].contains("Test report: LONG_RUN.DAT"));
+      EXPECT_TRUE(r.text[p - 1].contains(QStringLiteral("Page %1 of %2").arg(p).arg(r.pages)));
+    }
+    // Every judged step has its row: 80 temperature steps and 1 humidity step.
+    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 81);
+    EXPECT_EQ(r.Lines(R"(^\s*80\s+Ramp\s)").size(), 1);
+    EXPECT_EQ(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 2);
+  }
+}
+
+// No word under 8 pt. The report's text is all DejaVu Sans (pdffonts), whose
+// box is 1.164 em high (ascender 1901 + descender 483 of 2048 units), so an
+// 8 pt word has a box 9.31 pt high.
+TEST_F(TestReportTest, NoTextUnderEightPoints) {
+  const ReportPdf r = Report(ChamberLogText(ManySteps(20)), "LONG_RUN.DAT");
+  ASSERT_FALSE(r.fonts.isEmpty());
+  for (const QString& font : r.fonts) EXPECT_TRUE(font.contains("DejaVuSans")) << font.toStdString();
+  ASSERT_GT(r.words.size(), 500u);
+  const double minimum = 8 * (1901.0 + 483.0) / 2048.0 - 0.02;
+  for (const desktop::PdfWord& w : r.words)
+    EXPECT_GE(w.Height(), minimum) << "\"" << w.text.toStdString() << "\" on page " << w.page;
+}
+
+// Page 1 holds the chart as it prints: the legend's texts and the colours of
+// the chart whose look it takes; a hidden series draws no line (its legend
+// entry stays, greyed, as on screen).
+TEST_F(TestReportTest, ChartOnPageOneTakesTheLookOfTheChartGiven) {
+  ChartComponent look;
+  SetupSeries(look);
+  look.OpenData(kColourBlock, kSeriesCount, 1);
+  look.SetSeriesColor(0, 0x00A0FF);  // TEMP. SV orange (0x00BBGGRR)
+  look.SetSeriesColor(3, 0xA000A0);  // HUMI. SV purple
+  look.CloseData(kColourBlock);
+  look.SetSeriesVisible(3, false);
+  look.SetChart3D(false);
+  look.SetLineWidth(3);
+  const ReportPdf r = Report(ChamberLogText(SoakRampSoak(false)), "CHAMBER.DAT", QLocale::c(), &look);
+  for (const char* legend : {"TEMP. SV", "TEMP. PV", "HUMI. PV", "TEMP.(°C)", "TIME"})
+    EXPECT_TRUE(r.text.value(0).contains(legend)) << legend;
+  // The plot lies above the X axis' title; the legend below it.
+  double plotBottom = 0;
+  for (const desktop::PdfWord& w : r.words)
+    if (w.page == 1 && w.text == "TIME") plotBottom = w.yMin;
+  ASSERT_GT(plotBottom, 0);
+  const int dpi = 60;
+  const QImage page = desktop::PdfPagePixels(pdf, 1, dpi);
+  ASSERT_FALSE(page.isNull());
+  auto countInPlot = [&](QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < int(plotBottom * dpi / 72); ++y)
+      for (int x = 0; x < page.width(); ++x) n += (page.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_GT(countInPlot(qRgb(0xFF, 0xA0, 0x00)), 100) << "TEMP. SV's line in the orange given";
+  EXPECT_EQ(countInPlot(qRgb(0xA0, 0x00, 0xA0)), 0) << "HUMI. SV hidden";
+}
+
+// ---- "Test Report..." in the main window ------------------------------------
+
+class TestReportWindowTest : public TestReportTest {
+ protected:
+  void SetUp() override {
+    TestReportTest::SetUp();
+    WriteFile(data.filePath("CHAMBER.DAT"), ChamberLogText(SoakRampSoak(false)));
+    PointFolderConfigAt(data.path());
+    main = std::make_unique<frmQX770_GraphView>(exeDir.path());
+    main->show();
+    main->File1->Select(0);
+    ASSERT_EQ(main->ChartFX1->PointCount(), 61);
+  }
+
+  // "Test Report..." from the chart's menu; the Save dialog is answered by
+  // typing typed + Enter, its proposal recorded. A dialog that comes back is
+  // cancelled.
+  void ReportAs(const QString& typed) {
+    proposed.clear();
+    bool answered = false, found = false;
+    desktop::AnswerNextDialog([&](QWidget* dialog) {
+      proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
+      desktop::TypeFileName(dialog, typed);
+      answered = true;
+      WatchForComeBack();
+    }, "QFileDialog");
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &found] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      timer->stop();
+      timer->deleteLater();
+      for (QAction* a : menu->actions())
+        if (a->text() == "Test Report..." && a->isEnabled()) {
+          found = true;
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return;
+        }
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer->start(10);
+    QWidget* plot = main->ChartFX1->PlotWidget();
+    QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    comeBack_.stop();
+    ASSERT_TRUE(found) << "the chart's menu offers Test Report...";
+    ASSERT_TRUE(answered) << "no Save dialog appeared";
+  }
+
+  // Cancels a Save dialog that shows again, until ReportAs returns.
+  void WatchForComeBack() {
+    comeBack_.disconnect();
+    QObject::connect(&comeBack_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || !modal->inherits("QFileDialog")) return;
+      comeBack_.stop();
+      cameBack = true;
+      QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    comeBack_.start(10);
+  }
+  QTimer comeBack_;
+
+  std::unique_ptr<frmQX770_GraphView> main;
+  QString proposed;
+  bool cameBack = false;  // the Save dialog came back after the name typed
+};
+
+TEST_F(TestReportWindowTest, ProposesTheLogsReportAddsPdfAndNotesItInTheStatusBar) {
+  ReportAs(data.filePath("first"));
+  EXPECT_EQ(proposed, data.filePath("CHAMBER-report.pdf"));
+  const QString written = data.filePath("first.pdf");
+  const ReportPdf r = ReadReportPdf(written);
+  EXPECT_TRUE(r.text.value(0).contains("PASS: 4 of 4 steps"));
+  EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
+  EXPECT_EQ(main->statusBar()->currentMessage(),
+            "Test report saved as " + QDir::toNativeSeparators(written));
+  EXPECT_TRUE(messages.empty());
+
+  // The records in view are reported: 08:10 .. 08:40.
+  main->ChartFX1->SetXRange(10, 40);
+  ReportAs(data.filePath("view.pdf"));
+  const ReportPdf view = ReadReportPdf(data.filePath("view.pdf"));
+  EXPECT_TRUE(view.text.value(0).contains(QRegularExpression(R"(Records:\s+31\n)")));
+  EXPECT_TRUE(view.text.value(0).contains(QRegularExpression(R"(First record:\s+2026-03-02 08:10:00 \(record 11\))")));
+}
+
+TEST_F(TestReportWindowTest, AsksBeforeReplacingAndNeverReplacesTheShownLog) {
+  const QString existing = data.filePath("old.pdf");
+  WriteFile(existing, "old");
+  answerYes = false;  // "No": the dialog comes back, and is cancelled
+  ReportAs(existing);
+  EXPECT_TRUE(cameBack);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].contains("old.pdf already exists")) << questions[0].toStdString();
+  EXPECT_EQ(ReadFile(existing), "old");
+
+  // A log named like a PDF, shown, is refused with a message.
+  const QString log = data.filePath("RUN.pdf");
+  WriteFile(log, ChamberLogText(SoakRampSoak(false)));
+  ASSERT_TRUE(main->LoadLogFile(log));
+  answerYes = true;
+  cameBack = false;
+  ReportAs(data.filePath("RUN"));
+  EXPECT_TRUE(cameBack);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_TRUE(messages.back().contains("is the log shown in the chart; it is not replaced"))
+      << messages.back().toStdString();
+  EXPECT_EQ(ReadFile(log), ChamberLogText(SoakRampSoak(false)));
+}
+
+TEST_F(TestReportWindowTest, FailureToWriteIsShownInAMessage) {
+  ReportAs(data.filePath("no such folder/report.pdf"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith("The test report could not be written to " +
+                                     QDir::toNativeSeparators(data.filePath("no such folder/report.pdf"))))
+      << messages[0].toStdString();
+  EXPECT_FALSE(main->statusBar()->currentMessage().startsWith("Test report saved"));
+}
+
+}  // namespace
+}  // namespace qx770::test
