@@ -134,28 +134,27 @@ class StepBuilder {
     direction_ = 0;
     changes_ = 0;
   }
+  // A short piece joins the one before it (a short first piece takes in the
+  // one after it), as it is cut.
   void CutPiece(std::size_t at, double sv) {
-    pieces_.push_back({pieceStart_, at, pieceSv_, sv});
+    const Piece piece{pieceStart_, at, pieceSv_, sv};
     pieceStart_ = at;
     pieceSv_ = sv;
-  }
-  // A short piece joins the one before it (a short first piece takes in the
-  // one after it); what is left short is the region's only piece: a jump.
-  void CloseRegion() {
-    std::vector<Piece> merged;
-    for (const Piece& p : pieces_) {
-      if (!merged.empty() && (clock_.Short(p.first, p.last) || clock_.Short(merged.back().first, merged.back().last))) {
-        merged.back().last = p.last;
-        merged.back().svTo = p.svTo;
-      } else {
-        merged.push_back(p);
-      }
+    if (!pieces_.empty() && (Short(piece) || Short(pieces_.back()))) {
+      pieces_.back().last = piece.last;
+      pieces_.back().svTo = piece.svTo;
+    } else {
+      pieces_.push_back(piece);
     }
-    pieces_.clear();
-    for (const Piece& p : merged) {
-      const bool jump = merged.size() == 1 && clock_.Short(p.first, p.last);
+  }
+  bool Short(const Piece& p) const { return clock_.Short(p.first, p.last); }
+  // What is left short is the region's only piece: a jump.
+  void CloseRegion() {
+    for (const Piece& p : pieces_) {
+      const bool jump = pieces_.size() == 1 && Short(p);
       Emit(jump ? StepKind::Jump : StepKind::Ramp, p.first, p.last, p.svFrom, p.svTo);
     }
+    pieces_.clear();
   }
   void EmitSoak(const Stretch& s) { Emit(StepKind::Soak, s.first, s.last, s.sv, s.sv); }
   void Emit(StepKind kind, std::size_t first, std::size_t last, double svFrom, double svTo) {
