@@ -83,6 +83,19 @@ class GraphSetupControls : public QObject {
   // "Statistics..." from the chart's menu: the records in view, with the
   // tolerances of Tolerance.CFG, saved again when the user changes them.
   void ChartFX1_Statistics();
+  // "Steps..." from the chart's menu: the steps of the records in view, with
+  // the tolerances of Tolerance.CFG; a step chosen there is zoomed to.
+  void ChartFX1_Steps();
+  // "Test Report..." in the "Steps" dialog. Does nothing yet: the test
+  // report comes here.
+  void RequestTestReport();
+  // "Tolerance band" ticked or cleared in the chart's menu: remembered in
+  // ToleranceBand.CFG.
+  void ChartFX1_ToleranceBand(bool on);
+  // The tolerances and the tolerance band as the settings files hold them,
+  // applied to the chart: at the start, and after another window (which
+  // may have changed them) closes.
+  void LoadToleranceSettings();
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
@@ -90,6 +103,7 @@ class GraphSetupControls : public QObject {
   void ShowWidthInForce();
   void ShowAxisLimitsInForce(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
+  void SaveTolerances(const StepTolerances& tolerances);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   void SetLimitFromBox(int axis, bool max, const QString& text);

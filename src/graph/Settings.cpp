@@ -42,8 +42,9 @@ bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) con
   return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
 }
 
-std::array<double, 2> SettingsFiles::ReadTolerances() const {
-  std::array<double, 2> tolerances = kDefaultTolerances;
+StepTolerances SettingsFiles::ReadTolerances() const {
+  StepTolerances tolerances;
+  const std::array<double*, 3> lines = {&tolerances.band[0], &tolerances.band[1], &tolerances.ratePercent};
   QByteArray bytes;
   if (!ReadWholeFile(Tolerance(), bytes, kMaxSettingsFileBytes)) return tolerances;
   std::size_t i = 0;
@@ -52,17 +53,36 @@ std::array<double, 2> SettingsFiles::ReadTolerances() const {
                    const double v = ParseLeadingNumber(line);
                    // 0 is a tolerance like any other; a line with no number is none.
                    const bool number = line.find_first_of("0123456789") != std::string_view::npos;
-                   if (i < tolerances.size() && number && v >= 0 && v < 1e6) tolerances[i] = v;
+                   if (i < lines.size() && number && v >= 0 && v < 1e6) *lines[i] = v;
                    ++i;
                  });
   return tolerances;
 }
 
-bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances, QString* error) const {
+bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* error) const {
   return AtomicWriteFile(Tolerance(),
-                         QByteArray::fromStdString(FormatNumber(tolerances[0]) + "\r\n" +
-                                                   FormatNumber(tolerances[1]) + "\r\n"),
+                         QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" +
+                                                   FormatNumber(tolerances.band[1]) + "\r\n" +
+                                                   FormatNumber(tolerances.ratePercent) + "\r\n"),
                          error);
+}
+
+bool SettingsFiles::ReadToleranceBand() const {
+  QByteArray bytes;
+  if (!ReadWholeFile(ToleranceBand(), bytes, kMaxSettingsFileBytes)) return false;
+  bool on = false, first = true;
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&](std::string_view line) {
+                   const std::size_t begin = line.find_first_not_of(" \t\n");
+                   const std::size_t end = line.find_last_not_of(" \t\n");
+                   if (first) on = begin != std::string_view::npos && line.substr(begin, end + 1 - begin) == "1";
+                   first = false;
+                 });
+  return on;
+}
+
+bool SettingsFiles::WriteToleranceBand(bool on, QString* error) const {
+  return AtomicWriteFile(ToleranceBand(), on ? QByteArray("1\r\n") : QByteArray("0\r\n"), error);
 }
 
 std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {
