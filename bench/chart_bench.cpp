@@ -36,7 +36,7 @@ ChartDataArray MillionArray() {
 }
 
 // A chart laid out as the windows lay it out, shown offscreen at 1001 x 545.
-std::unique_ptr<ChartComponent> MakeChart(bool threeD) {
+std::unique_ptr<ChartComponent> MakeChart(bool threeD, const ChartDataArray& array = MillionArray()) {
   qx770::bench::EnsureApplication();
   auto chart = std::make_unique<ChartComponent>();
   for (int s = 0; s < qx770::kSeriesCount; ++s) chart->SetSeriesLegend(s, qx770::kSeriesLegends[s]);
@@ -48,7 +48,7 @@ std::unique_ptr<ChartComponent> MakeChart(bool threeD) {
   chart->SetZoom(true);
   chart->resize(kWidth, kHeight);
   chart->show();
-  chart->LoadChartData(MillionArray());
+  chart->LoadChartData(array);
   QApplication::processEvents();
   return chart;
 }
@@ -93,5 +93,53 @@ void BM_ChartReplotPanned(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChartReplotPanned)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The million records above with PVs that cross their tolerance every few
+// records (some 270,000 stretches outside per loop): the worst case for the
+// tolerance band's strip.
+std::shared_ptr<const TrendDataSet> FlickeringRecords() {
+  static const std::shared_ptr<const TrendDataSet> set = [] {
+    auto flicker = std::make_shared<TrendDataSet>(*MillionRecords());
+    for (std::size_t i = 0; i < kRecords; ++i) {
+      flicker->TempPv[i] = flicker->TempSv[i] + 2.2 * std::sin(double(i) * 0.9);
+      flicker->HumiPv[i] = flicker->HumiSv[i] + 5.5 * std::sin(double(i) * 1.1);
+    }
+    return flicker;
+  }();
+  return set;
+}
+
+// A full replot, painting included, with the tolerance band off and on
+// (tolerances 2 °C and 5 %), on the soak-like set or the flickering one. The
+// band's stretches outside are found at the first replot, before the timing.
+void BM_ChartReplotBand(benchmark::State& state) {
+  ChartDataArray array;
+  array.AddDataSet(state.range(2) ? FlickeringRecords() : MillionRecords());
+  auto chart = MakeChart(state.range(1) != 0, array);
+  chart->SetBandTolerances({2.0, 5.0});
+  chart->SetToleranceBand(state.range(0) != 0);
+  PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+  for (auto _ : state) PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ChartReplotBand)
+    ->ArgNames({"band", "3d", "flicker"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The replot after a tolerance changed: the stretches outside of both loops
+// are found again over the million records.
+void BM_ChartBandNewTolerance(benchmark::State& state) {
+  ChartDataArray array;
+  array.AddDataSet(state.range(0) ? FlickeringRecords() : MillionRecords());
+  auto chart = MakeChart(false, array);
+  chart->SetToleranceBand(true);
+  double tolerance = 2.0;
+  for (auto _ : state) {
+    tolerance = tolerance == 2.0 ? 2.1 : 2.0;
+    chart->SetBandTolerances({tolerance, 5.0});
+    PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+  }
+}
+BENCHMARK(BM_ChartBandNewTolerance)->ArgName("flicker")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

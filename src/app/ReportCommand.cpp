@@ -50,6 +50,7 @@ void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
   look.SetBackColor(ButtonFaceColor());
   look.SetPanelBackColor(0xFFFFFF);
   look.SetChart3D(true);
+  look.SetToleranceBand(settings.ReadToleranceBand());
   ApplySavedSeriesLook(settings, look);
 }
 }  // namespace
@@ -73,7 +74,7 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text) {
 
 bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error) {
   const SettingsFiles settings(exeDir);
-  StepTolerances tolerances = settings.ReadStepTolerances();
+  StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
   const QFileInfo log(command.log);
   if (!log.exists()) return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(command.log)));

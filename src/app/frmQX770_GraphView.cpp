@@ -555,6 +555,7 @@ void frmQX770_GraphView::btnSubGraph_Click() {
     frmQX770_GraphSub sub(RangeLinks(), this);
     sub.exec();
   }
+  setup->LoadToleranceSettings();  // the range window may have changed them
   for (const HeldAppend& held : std::exchange(heldAppends_, {})) AppendFollowed(*held.records, held.dropLast, held.skipped);
   FollowShownLog();
 }

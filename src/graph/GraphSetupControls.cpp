@@ -22,6 +22,7 @@
 #include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/StatisticsDialog.h"
+#include "components/widgets/StepsDialog.h"
 #include "components/TextDecoding.h"
 #include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
@@ -124,9 +125,12 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
 
   connect(chart_, &ChartComponent::ChartEvent, this, &GraphSetupControls::ChartFX1_Event);
   connect(chart_, &ChartComponent::StatisticsRequested, this, &GraphSetupControls::ChartFX1_Statistics);
-  connect(chart_, &ChartComponent::TestReportRequested, this, [this] { RequestTestReport(); });
+  connect(chart_, &ChartComponent::StepsRequested, this, &GraphSetupControls::ChartFX1_Steps);
+  connect(chart_, &ChartComponent::TestReportRequested, this, &GraphSetupControls::ChartFX1_TestReport);
+  connect(chart_, &ChartComponent::ToleranceBandToggled, this, &GraphSetupControls::ChartFX1_ToleranceBand);
   connect(chart_, &ChartComponent::YRangeChanged, this, &GraphSetupControls::ShowLimitsInForce);
   chart_->SetChart3D(true);
+  LoadToleranceSettings();
   SetSwatchColor(ButtonFaceColor());
 }
 
@@ -298,6 +302,23 @@ void GraphSetupControls::btnPrint_Click() {
 
 void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(kEventCommand, 0); }
 
+void GraphSetupControls::LoadToleranceSettings() {
+  chart_->SetBandTolerances(settings_.ReadTolerances().band);
+  chart_->SetToleranceBand(settings_.ReadToleranceBand());
+}
+
+void GraphSetupControls::ChartFX1_ToleranceBand(bool on) {
+  QString error;
+  NoteFailure(settings_.WriteToleranceBand(on, &error), settings_.ToleranceBand(), error);
+}
+
+// New tolerances from a dialog: saved, and the chart's band follows them.
+void GraphSetupControls::SaveTolerances(const StepTolerances& tolerances) {
+  chart_->SetBandTolerances(tolerances.band);
+  QString error;
+  NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
+}
+
 void GraphSetupControls::ChartFX1_Statistics() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
@@ -309,25 +330,41 @@ void GraphSetupControls::ChartFX1_Statistics() {
         return ComputeViewStats(*data, first, last, tolerances);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
-  connect(&dialog, &StatisticsDialog::TolerancesChanged, this, [this](std::array<double, 2> tolerances) {
-    QString error;
-    NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
-  });
+  connect(&dialog, &StatisticsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
   dialog.exec();
 }
 
-void GraphSetupControls::RequestTestReport(const std::optional<StepTolerances>& tolerances) {
+void GraphSetupControls::ChartFX1_Steps() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
+  const auto [first, last] = *view;
+  StepsSource source{StatisticsRange{first, last, data->Count()},
+                     [data, first = first, last = last](const StepTolerances& tolerances) {
+                       return AnalyseSteps(*data, first, last, tolerances);
+                     },
+                     [data](std::size_t i) { return DecodeText(data->Labels[i]); },
+                     {data->Decimals[std::size_t(SvSeries(Loop::Temperature))],
+                      data->Decimals[std::size_t(SvSeries(Loop::Humidity))]}};
+  StepsDialog dialog(owner_, std::move(source), settings_.ReadTolerances());
+  connect(&dialog, &StepsDialog::StepChosen, this,
+          [this](std::size_t from, std::size_t to) { chart_->ShowRecords(from, to); });
+  connect(&dialog, &StepsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
+  connect(&dialog, &StepsDialog::TestReportRequested, this,
+          [this, first = first, last = last] { RequestTestReport(first, last); });
+  dialog.exec();
+}
+
+void GraphSetupControls::ChartFX1_TestReport() {
+  if (const auto view = chart_->RecordsInView()) RequestTestReport(view->first, view->second);
+}
+
+void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) {
+  const std::shared_ptr<const TrendDataSet> data = chart_->Data();
+  if (!data || first > last || last >= data->Count()) return;
   const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
-  const TestReportRequest request{QFileInfo(job.shownLog).fileName(),
-                                  data,
-                                  view->first,
-                                  view->second,
-                                  tolerances.value_or(settings_.ReadStepTolerances()),
-                                  chart_,
-                                  QLocale()};
+  const TestReportRequest request{
+      QFileInfo(job.shownLog).fileName(), data, first, last, settings_.ReadTolerances(), chart_, QLocale()};
   SaveTestReport(owner_, request, job);
 }
 

@@ -6,8 +6,8 @@
 // except the print margins.
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
-#include <optional>
 
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
@@ -88,10 +88,22 @@ class GraphSetupControls : public QObject {
   // "Statistics..." from the chart's menu: the records in view, with the
   // tolerances of Tolerance.CFG, saved again when the user changes them.
   void ChartFX1_Statistics();
-  // "Test Report..." (the chart's menu, the steps window): a report of the
-  // records in view, with the tolerances given or else those of
-  // Tolerance.CFG, saved where the user says (SaveTestReport).
-  void RequestTestReport(const std::optional<StepTolerances>& tolerances = std::nullopt);
+  // "Steps..." from the chart's menu: the steps of the records in view, with
+  // the tolerances of Tolerance.CFG; a step chosen there is zoomed to, and
+  // "Test Report..." there reports the records the dialog shows.
+  void ChartFX1_Steps();
+  // "Test Report..." from the chart's menu: the records in view.
+  void ChartFX1_TestReport();
+  // A test report of records first..last of the chart's data set, with the
+  // tolerances of Tolerance.CFG, saved where the user says (SaveTestReport).
+  void RequestTestReport(std::size_t first, std::size_t last);
+  // "Tolerance band" ticked or cleared in the chart's menu: remembered in
+  // ToleranceBand.CFG.
+  void ChartFX1_ToleranceBand(bool on);
+  // The tolerances and the tolerance band as the settings files hold them,
+  // applied to the chart: at the start, and after another window (which
+  // may have changed them) closes.
+  void LoadToleranceSettings();
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
@@ -99,6 +111,7 @@ class GraphSetupControls : public QObject {
   void ShowWidthInForce();
   void ShowAxisLimitsInForce(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
+  void SaveTolerances(const StepTolerances& tolerances);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   void SetLimitFromBox(int axis, bool max, const QString& text);

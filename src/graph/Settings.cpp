@@ -7,7 +7,6 @@
 #include "components/AtomicFile.h"
 #include "components/DesktopPlatform.h"
 #include "components/grid/GridComponent.h"
-#include "data/NumberFormat.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
 #include "data/Rounding.h"
@@ -43,42 +42,47 @@ bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) con
   return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
 }
 
-namespace {
-// The numbers of Tolerance.CFG by line; a missing, unreadable or negative one is none.
-std::array<std::optional<double>, 3> ReadToleranceLines(const QString& path) {
-  std::array<std::optional<double>, 3> values;
+StepTolerances SettingsFiles::ReadTolerances() const {
+  StepTolerances tolerances;
+  const std::array<double*, 3> lines = {&tolerances.band[0], &tolerances.band[1], &tolerances.ratePercent};
   QByteArray bytes;
-  if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) return values;
+  if (!ReadWholeFile(Tolerance(), bytes, kMaxSettingsFileBytes)) return tolerances;
   std::size_t i = 0;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
                    const double v = ParseLeadingNumber(line);
                    // 0 is a tolerance like any other; a line with no number is none.
                    const bool number = line.find_first_of("0123456789") != std::string_view::npos;
-                   if (i < values.size() && number && v >= 0 && v < 1e6) values[i] = v;
+                   if (i < lines.size() && number && v >= 0 && v < 1e6) *lines[i] = v;
                    ++i;
                  });
-  return values;
-}
-}  // namespace
-
-std::array<double, 2> SettingsFiles::ReadTolerances() const {
-  const auto lines = ReadToleranceLines(Tolerance());
-  return {lines[0].value_or(kDefaultTolerances[0]), lines[1].value_or(kDefaultTolerances[1])};
-}
-
-StepTolerances SettingsFiles::ReadStepTolerances() const {
-  const auto lines = ReadToleranceLines(Tolerance());
-  StepTolerances tolerances;
-  tolerances.band = {lines[0].value_or(kDefaultTolerances[0]), lines[1].value_or(kDefaultTolerances[1])};
-  tolerances.ratePercent = lines[2].value_or(kDefaultRateTolerance);
   return tolerances;
 }
 
-bool SettingsFiles::WriteTolerances(const std::array<double, 2>& tolerances, QString* error) const {
-  std::string text = FormatNumber(tolerances[0]) + "\r\n" + FormatNumber(tolerances[1]) + "\r\n";
-  if (const std::optional<double> rate = ReadToleranceLines(Tolerance())[2]) text += FormatNumber(*rate) + "\r\n";
-  return AtomicWriteFile(Tolerance(), QByteArray::fromStdString(text), error);
+bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* error) const {
+  return AtomicWriteFile(Tolerance(),
+                         QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" +
+                                                   FormatNumber(tolerances.band[1]) + "\r\n" +
+                                                   FormatNumber(tolerances.ratePercent) + "\r\n"),
+                         error);
+}
+
+bool SettingsFiles::ReadToleranceBand() const {
+  QByteArray bytes;
+  if (!ReadWholeFile(ToleranceBand(), bytes, kMaxSettingsFileBytes)) return false;
+  bool on = false, first = true;
+  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                 [&](std::string_view line) {
+                   const std::size_t begin = line.find_first_not_of(" \t\n");
+                   const std::size_t end = line.find_last_not_of(" \t\n");
+                   if (first) on = begin != std::string_view::npos && line.substr(begin, end + 1 - begin) == "1";
+                   first = false;
+                 });
+  return on;
+}
+
+bool SettingsFiles::WriteToleranceBand(bool on, QString* error) const {
+  return AtomicWriteFile(ToleranceBand(), on ? QByteArray("1\r\n") : QByteArray("0\r\n"), error);
 }
 
 std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {

@@ -42,12 +42,7 @@ class SettingsFiles {
   static constexpr const char* kUseItem = "UseItem.CFG";
   static constexpr const char* kPrintMargin = "PrintMargin.CFG";
   static constexpr const char* kTolerance = "Tolerance.CFG";
-  // The allowed |PV - SV| of the temperature (°C) and humidity (%) loops for
-  // "Statistics", one number a line in Tolerance.CFG.
-  static constexpr std::array<double, 2> kDefaultTolerances = {2.0, 5.0};
-  // The allowed difference of a ramp's achieved rate from its programmed
-  // rate, % of the programmed rate: the third line of Tolerance.CFG.
-  static constexpr double kDefaultRateTolerance = 10.0;
+  static constexpr const char* kToleranceBand = "ToleranceBand.CFG";
 
   // The settings of the program in exeDir.
   explicit SettingsFiles(const QString& exeDir) : folder_(SettingsFolder(exeDir)) {}
@@ -60,6 +55,7 @@ class SettingsFiles {
   QString UseItem() const { return PathOf(kUseItem); }
   QString PrintMargin() const { return PathOf(kPrintMargin); }
   QString Tolerance() const { return PathOf(kTolerance); }
+  QString ToleranceBand() const { return PathOf(kToleranceBand); }
 
   // One reader and one writer for each settings file, here and nowhere else.
   // Every writer replaces its file in one step (AtomicWriteFile) and returns
@@ -70,12 +66,18 @@ class SettingsFiles {
   // or unreadable. Written as the one line folder + CR LF.
   std::optional<QString> ReadFolderConfig() const;
   bool WriteFolderConfig(const QString& folder, QString* error = nullptr) const;
-  // Tolerance.CFG: the two tolerances, one a line, then the rate tolerance;
-  // a missing, unreadable or negative one is its default. Writing the two
-  // keeps a rate tolerance the file holds.
-  std::array<double, 2> ReadTolerances() const;
-  StepTolerances ReadStepTolerances() const;
-  bool WriteTolerances(const std::array<double, 2>& tolerances, QString* error = nullptr) const;
+  // Tolerance.CFG: the tolerances of "Statistics", "Steps" and the chart's
+  // tolerance band, one number a line: the allowed |PV - SV| of the
+  // temperature loop (°C), of the humidity loop (%), and the allowed
+  // difference of a ramp's rate from its programmed rate (% of it). A
+  // missing, unreadable or negative one is its default (StepTolerances), so
+  // a file of two lines, as written before the rate came, keeps its two.
+  StepTolerances ReadTolerances() const;
+  bool WriteTolerances(const StepTolerances& tolerances, QString* error = nullptr) const;
+  // ToleranceBand.CFG: whether the charts show the tolerance band, the line
+  // "1" (on) or "0"; a missing, unreadable or other file means off.
+  bool ReadToleranceBand() const;
+  bool WriteToleranceBand(bool on, QString* error = nullptr) const;
   // ChartColor.CFG; nothing when the file is missing or unreadable.
   std::optional<ChartColorEntries> ReadChartColors() const { return ReadChartColorFile(ChartColor()); }
   bool WriteChartColors(const std::array<std::int32_t, 6>& colours, QString* error = nullptr) const {

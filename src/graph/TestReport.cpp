@@ -20,6 +20,8 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/StatisticsDialog.h"
+#include "components/widgets/StepsDialog.h"
+#include "components/widgets/ToleranceDialog.h"
 #include "data/NumberFormat.h"
 #include "data/Statistics.h"
 #include "data/StepVerdict.h"
@@ -37,14 +39,9 @@ const QColor kPassColour(0x1B, 0x7A, 0x32), kFailColour(0xC6, 0x28, 0x28), kOpen
 const QColor kRule(0xA0, 0xA0, 0xA0), kHeaderFill(0xE4, 0xE4, 0xE4), kStripeFill(0xF4, 0xF4, 0xF4);
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-QString Fixed(double v, int decimals) { return Text(FormatNumber(v, NumberStyle::Fixed(decimals))); }
 QString Count(std::size_t n) { return Text(FormatCount(n)); }
-// A tolerance as it is kept: "2", "0.5".
-QString Kept(double v) { return Text(FormatNumber(v, 6)); }
 
 // ---- What the report says -------------------------------------------------
-
-const char* const kUnits[] = {"°C", "%"};
 
 // A table with its title; the result column's PASS and FAIL are coloured.
 struct ReportTable {
@@ -55,87 +52,32 @@ struct ReportTable {
   int wrapColumn = -1;  // takes what room is left, its text wrapped
 };
 
-// "1:05:00" for seconds; a count of records when times are not usable.
-QString Span(double amount, bool seconds) {
-  if (!seconds) return Count(std::size_t(std::llround(amount)));
-  const long long total = std::llround(amount);
-  return QStringLiteral("%1:%2:%3")
-      .arg(total / 3600)
-      .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter, kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-// The decimals a loop's set values are written with in its log (1 when unknown).
-int SvDecimals(const TrendDataSet& data, Loop loop) {
-  const int d = data.Decimals[loop == Loop::Temperature ? 0 : 3];
-  return d == kDecimalsUnknown ? 1 : d;
-}
-
-QString KindName(StepKind kind) {
-  switch (kind) {
-    case StepKind::Soak: return QStringLiteral("Soak");
-    case StepKind::Ramp: return QStringLiteral("Ramp");
-    case StepKind::Jump: return QStringLiteral("Jump");
-  }
-  return QString();
-}
-
-QStringList StepRow(const Step& step, std::optional<int> number, const TrendDataSet& data, bool seconds) {
-  const int svDecimals = SvDecimals(data, step.loop);
-  const bool soak = step.kind == StepKind::Soak, ramp = step.kind == StepKind::Ramp;
-  QString sv = Fixed(step.svFrom, svDecimals);
-  if (!soak) sv += QStringLiteral(" → ") + Fixed(step.svTo, svDecimals);
-  QStringList row{number ? QString::number(*number) : QString(), KindName(step.kind), DecodeText(data.Labels[step.first]),
-                  Span(step.duration, seconds), sv};
-  if (soak) {
-    const std::size_t n = step.last - step.first + 1;
-    row << (step.settledAt ? Span(step.settlingTime, seconds) : QStringLiteral("—")) << Fixed(step.overshoot, 2)
-        << (step.settledAt ? Fixed(step.halfRange, 2) : QString()) << (step.settledAt ? Fixed(step.stdDev, 2) : QString())
-        << Text(FormatShare(std::size_t(std::llround(step.shareWithin * double(n))), n));
-  } else {
-    row << QString() << QString() << QString() << QString() << QString();
-  }
-  if (ramp)
-    row << Fixed(step.programmedRate, 2) << Fixed(step.achievedRate, 2) << Fixed(step.maxLag, 2);
-  else
-    row << QString() << QString() << QString();
-  row << (step.judged ? (step.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL")) : QString())
-      << (step.judged && !step.pass ? Text(step.reason) : QString());
-  return row;
-}
-
-ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const TrendDataSet& data, double band) {
-  const QString u = QString::fromUtf8(kUnits[int(loop)]);
-  const bool seconds = analysis.timesUsable;
-  const QString per = seconds ? QStringLiteral("/min") : QStringLiteral("/record");
-  const QString time = seconds ? QString() : QStringLiteral(" (records)");
+// One loop's steps as the "Steps" dialog shows them, numbered (see
+// StepNumbers) and without the end time stamp (the next step starts there).
+ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const TrendDataSet& data) {
+  const TextTable shown = StepTableText(analysis, loop, data.Decimals[std::size_t(SvSeries(loop))],
+                                        [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
+  const qsizetype end = shown.header.indexOf(QStringLiteral("End"));
+  const auto withoutEnd = [end](QStringList cells) {
+    if (end >= 0 && end < cells.size()) cells.removeAt(end);
+    return cells;
+  };
   ReportTable table;
   table.title = loop == Loop::Temperature ? QStringLiteral("Temperature steps") : QStringLiteral("Humidity steps");
-  table.text.header = {QStringLiteral("No."),
-                       QStringLiteral("Kind"),
-                       QStringLiteral("Start"),
-                       QStringLiteral("Duration") + time,
-                       QStringLiteral("SV (%1)").arg(u),
-                       QStringLiteral("Settling time") + time,
-                       QStringLiteral("Overshoot (%1)").arg(u),
-                       QStringLiteral("± after settling (%1)").arg(u),
-                       QStringLiteral("Std. dev. (%1)").arg(u),
-                       QStringLiteral("Within ±%1 %2").arg(Kept(band), u),
-                       QStringLiteral("Rate set (%1%2)").arg(u, per),
-                       QStringLiteral("Rate got (%1%2)").arg(u, per),
-                       QStringLiteral("Largest lag (%1)").arg(u),
-                       QStringLiteral("Result"),
-                       QStringLiteral("Reason")};
-  table.align.assign(table.text.header.size(), Qt::AlignRight | Qt::AlignVCenter);
-  table.align[1] = table.align[2] = table.align[14] = Qt::AlignLeft | Qt::AlignVCenter;
-  table.align[13] = Qt::AlignHCenter | Qt::AlignVCenter;
-  table.resultColumn = 13;
-  table.wrapColumn = 14;
-  const std::vector<Step>& steps = analysis.loops[int(loop)];
-  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    table.text.rows.push_back(StepRow(steps[i], numbers[i], data, seconds));
-  if (steps.empty()) table.text.rows.push_back({QString(), QStringLiteral("No steps")});
+  table.text.header = QStringList{QStringLiteral("No.")} + withoutEnd(shown.header);
+  const std::vector<std::optional<int>> numbers = StepNumbers(analysis.loops[std::size_t(loop)]);
+  for (std::size_t i = 0; i < shown.rows.size(); ++i)
+    table.text.rows.push_back(QStringList{numbers[i] ? QString::number(*numbers[i]) : QString()} +
+                              withoutEnd(shown.rows[i]));
+  if (table.text.rows.empty()) table.text.rows.push_back({QString(), QStringLiteral("No steps")});
+  table.align.assign(table.text.header.size(), kRight);
+  table.align[1] = table.align[2] = kLeft;  // the kind and the start
+  table.resultColumn = int(table.text.header.indexOf(QStringLiteral("Result")));
+  table.wrapColumn = int(table.text.header.indexOf(QStringLiteral("Reason")));
+  if (table.resultColumn >= 0) table.align[std::size_t(table.resultColumn)] = Qt::AlignHCenter | Qt::AlignVCenter;
+  if (table.wrapColumn >= 0) table.align[std::size_t(table.wrapColumn)] = kLeft;
   return table;
 }
 
@@ -172,13 +114,12 @@ ReportContent Content(const TestReportRequest& r) {
             << QStringLiteral("First record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.first]), Count(r.first + 1))
             << QStringLiteral("Last record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.last]), Count(r.last + 1))
             << QStringLiteral("Records:\t%1").arg(Count(r.last - r.first + 1))
-            << QStringLiteral("Tolerances:\ttemperature ±%1 °C, humidity ±%2 %, ramp rate ±%3 % of the programmed rate")
-                   .arg(Kept(r.tolerances.band[0]), Kept(r.tolerances.band[1]), Kept(r.tolerances.ratePercent));
+            << ToleranceSummary(r.tolerances).replace(QStringLiteral(": "), QStringLiteral(":\t"));
   if (!analysis.timesUsable)
     c.summary << QStringLiteral("Times:\tnot every record has a usable time stamp: durations count records, rates are per record");
   for (ReportTable& t : StatisticsSection(r)) c.tables.push_back(std::move(t));
   for (Loop loop : {Loop::Temperature, Loop::Humidity})
-    c.tables.push_back(StepTable(analysis, loop, data, r.tolerances.band[int(loop)]));
+    c.tables.push_back(StepTable(analysis, loop, data));
   return c;
 }
 
@@ -273,12 +214,15 @@ class PageFlow {
 
  private:
   struct Layout {
+    double points = kTablePt;  // the table's text size
+    bool fits = true;          // every column as wide as its text
     std::vector<double> widths;
     std::vector<double> rowHeights;
     QStringList header;  // broken into lines at spaces to fit the widths
     double headerHeight = 0;
   };
   Layout Measure(const ReportTable& table) const;
+  Layout MeasureAt(const ReportTable& table, double points) const;
   void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at,
                bool header, bool stripe);
   void Footer() {
@@ -304,8 +248,14 @@ class PageFlow {
   double y_ = 0;
 };
 
+// At the table size, or at the smallest when that is too wide for the page.
 PageFlow::Layout PageFlow::Measure(const ReportTable& table) const {
-  const QFontMetricsF fm(Font(kTablePt), &writer_), fb(Font(kTablePt, true), &writer_);
+  const Layout layout = MeasureAt(table, kTablePt);
+  return layout.fits ? layout : MeasureAt(table, kSmallPt);
+}
+
+PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) const {
+  const QFontMetricsF fm(Font(points), &writer_), fb(Font(points, true), &writer_);
   // Room around the text, and a little more so that the printed text never
   // wraps where the measured one just fitted.
   const double pad = Pt(3), slack = Pt(1);
@@ -331,6 +281,7 @@ PageFlow::Layout PageFlow::Measure(const ReportTable& table) const {
     return total;
   };
   Layout layout;
+  layout.points = points;
   layout.widths = widths(headers);
   if (sum(layout.widths) > Width()) layout.widths = widths(words);
   double total = sum(layout.widths);
@@ -339,7 +290,8 @@ PageFlow::Layout PageFlow::Measure(const ReportTable& table) const {
     layout.widths[table.wrapColumn] = std::max(Pt(60), Width() - rest);
     total = rest + layout.widths[table.wrapColumn];
   }
-  if (total > Width())
+  layout.fits = total <= Width();
+  if (!layout.fits)
     for (double& w : layout.widths) w *= Width() / total;
   else if (table.wrapColumn >= 0)
     layout.widths[table.wrapColumn] += Width() - total;  // the table spans the page
@@ -366,7 +318,7 @@ void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QSt
                        bool header, bool stripe) {
   if (!painter_) return;
   const double pad = Pt(3), vpad = Pt(1.5);
-  const QFont font = Font(kTablePt), bold = Font(kTablePt, true);
+  const QFont font = Font(layout.points), bold = Font(layout.points, true);
   double width = 0;
   for (double w : layout.widths) width += w;
   const QRectF row(at.left(), at.top(), width, at.height());
@@ -453,9 +405,11 @@ void SetUpChart(ChartComponent& chart, const TestReportRequest& r) {
     chart.SetBackColor(look->GetBackColor());
     chart.SetPanelBackColor(look->GetPanelBackColor());
     chart.SetTitle(TitlePos::Top, look->GetTitle(TitlePos::Top));
+    chart.SetToleranceBand(look->GetToleranceBand());
   } else {
     chart.SetBackColor(ButtonFaceColor());
   }
+  chart.SetBandTolerances(r.tolerances.band);
   ChartDataArray array;
   array.AddDataSet(r.data, r.first, r.last);
   chart.LoadChartData(array);

@@ -67,14 +67,14 @@ TEST(ToleranceTextTest, TakesPlainDecimalsOnly) {
 TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiven) {
   const QString out = dir.filePath("out.pdf");
   // The last soak sits 3 °C off: it fails within ±2 °C and passes within ±4 °C.
-  for (const auto& [tolerance, verdict] : {std::pair{"2,5", "FAIL: step 3, temperature"}, {"4,5", "PASS: 4 of 4 steps"}}) {
+  for (const auto& [tolerance, verdict] : {std::pair{"2,5", "FAIL: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
     SCOPED_TRACE(tolerance);
     const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     const desktop::ReportPdf r = desktop::ReadReportPdf(out);
     EXPECT_TRUE(r.text.value(0).contains(verdict)) << r.text.value(0).toStdString();
-    EXPECT_TRUE(r.text.value(0).contains("ramp rate ±12.5 % of the programmed rate"));
+    EXPECT_TRUE(r.text.value(0).contains(QStringLiteral("± %1 °C, ± 5 %RH, rate ± 12.5 %").arg(QLatin1Char(tolerance[0]))));
     EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
   }
 }

@@ -65,8 +65,7 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
   EXPECT_TRUE(first.contains(QRegularExpression(R"(First record:\s+2026-03-02 08:00:00 \(record 1\))")));
   EXPECT_TRUE(first.contains(QRegularExpression(R"(Last record:\s+2026-03-02 09:00:00 \(record 61\))")));
   EXPECT_TRUE(first.contains(QRegularExpression(R"(Records:\s+61\n)")));
-  EXPECT_TRUE(first.contains(QRegularExpression(
-      R"(Tolerances:\s+temperature ±2 °C, humidity ±5 %, ramp rate ±10 % of the programmed rate)")));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Tolerances:\s+± 2 °C, ± 5 %RH, rate ± 10 %)")));
 
   // Statistics: SV = 11 x 25 + (27 + 29 + ... + 85) + 20 x 85 = 3655 over
   // 61 records: mean 59.918; sample deviation 24.305 (computed apart).
@@ -75,27 +74,25 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
   OneLine(r, R"(^\s*HUMI\. SV\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
 
-  // Steps, numbered per loop: PV on SV throughout, so each soak settles at
-  // once with no overshoot, and the ramp climbs 2.00 °C a minute as set.
-  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+\S+\s+25\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
-  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:1\d:00\s+\S+\s+2\d\.0 → 85\.0\s+2\.00\s+2\.00\s+0\.00\s+PASS\s*$)");
-  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:4\d:00\s+\S+\s+85\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  // Steps, numbered per loop; steps meet at a record: the ramp runs from
+  // 08:10 (the soak's last record) to 08:40. PV on SV throughout, so each
+  // soak settles at once with no overshoot and holds ± 0.00, and the ramp
+  // climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
+  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+0:30:00\s+25\.0 → 85\.0\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
+  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   // Humidity: one soak over the whole hour.
-  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   EXPECT_TRUE(r.Lines(R"(FAIL)").isEmpty());
 }
 
 TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   const ReportPdf r = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT");
-  // The last temperature soak sits 3 °C below SV (band 2): step 3 fails.
-  const QString verdict = OneLine(r, R"(^\s*FAIL: )").trimmed();
-  EXPECT_TRUE(verdict.startsWith("FAIL: step 3, temperature")) << verdict.toStdString();
-  const QString row = OneLine(r, R"(^\s*3\s+Soak\s+.*\s85\.0\s.*FAIL)");
-  const QString reason = verdict.section(", ", 2);
-  EXPECT_FALSE(reason.isEmpty()) << "the verdict gives the reason";
-  EXPECT_TRUE(row.trimmed().endsWith("FAIL " + reason) || row.contains("FAIL   " + reason) ||
-              row.contains(QRegularExpression("FAIL\\s+" + QRegularExpression::escape(reason))))
-      << row.toStdString();
+  // The last temperature soak sits 3 °C below SV (band 2) from 08:41 to its
+  // end: it never settles. PV came from below and stays below: no
+  // overshoot. Within: 08:40 only, 1 of 21 records (4.8%).
+  EXPECT_EQ(OneLine(r, R"(^\s*FAIL: )").trimmed(), "FAIL: step 3, temperature, not settled");
+  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
   EXPECT_EQ(r.Lines(R"(^\s*[12]\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 3) << "steps 1 and 2 and humidity's 1 pass";
   // PV 3 °C off over the last 20 of 61 records: 41 within (67.2%), the
   // longest stretch outside 20 records from 08:41.
@@ -107,7 +104,7 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   const ReportPdf wider = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT", QLocale::c(), nullptr,
                                  StepTolerances{{4.0, 5.0}, 10.0});
   EXPECT_TRUE(wider.text.value(0).contains("PASS: 4 of 4 steps"));
-  EXPECT_TRUE(wider.text.value(0).contains("temperature ±4 °C"));
+  EXPECT_TRUE(wider.text.value(0).contains("± 4 °C, ± 5 %RH"));
 }
 
 // Landscape paper of the locale's measurement system; several pages for a

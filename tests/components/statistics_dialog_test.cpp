@@ -1,5 +1,5 @@
 // "Statistics": what the dialog shows and copies for a small hand-made view,
-// with the tolerance typed as a user types it.
+// with the tolerance typed as a user types it in "Tolerances".
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "components/widgets/StatisticsDialog.h"
+#include "components/widgets/ToleranceDialog.h"
+#include "support/DesktopStandIns.h"
 
 using namespace qx770;
 
@@ -45,7 +47,7 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   StatisticsDialog dialog(
       nullptr, StatisticsRange{0, 4, 5},
       [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 4, tol); },
-      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, {2.0, 5.0});
+      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, StepTolerances{});
   dialog.show();
   const QTableWidget* t = dialog.Table();
   const QTableWidget* loops = dialog.LoopTable();
@@ -61,18 +63,32 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   EXPECT_EQ(Cell(loops, 0, 5), "2026-03-02 08:00:30");
   EXPECT_EQ(Cell(loops, 1, 3), "100.0%");  // humidity holds exactly
 
-  // The user types a tolerance of 5.5: 4 of 5 within, the stretch is one record.
-  std::array<double, 2> told{};
-  QObject::connect(&dialog, &StatisticsDialog::TolerancesChanged, [&](auto tol) { told = tol; });
-  auto* box = dialog.findChildren<QDoubleSpinBox*>().front();
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClicks(box, "5.5");
-  QTest::keyClick(box, Qt::Key_Tab);
+  // The user types a tolerance of 5.5 in "Tolerances...": 4 of 5 within,
+  // the stretch is one record. Cancelled, the dialog changes nothing.
+  StepTolerances told;
+  int changes = 0;
+  QObject::connect(&dialog, &StatisticsDialog::TolerancesChanged, [&](const StepTolerances& tol) {
+    told = tol;
+    ++changes;
+  });
+  for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
+    desktop::AnswerNextDialog([end](QWidget* tolerances) {
+      auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolTemp;
+      EXPECT_TRUE(box->hasFocus());
+      box->selectAll();
+      QTest::keyClicks(box, "5.5");
+      QTest::keyClick(box, end);
+    }, "qx770::ToleranceDialog");
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+      if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(changes, end == Qt::Key_Escape ? 0 : 1);
+  }
   EXPECT_EQ(Cell(loops, 0, 3), "80.0%");
   EXPECT_EQ(Cell(loops, 0, 4), "1");
   EXPECT_EQ(Cell(loops, 0, 5), "2026-03-02 08:00:45");
-  EXPECT_EQ(told[0], 5.5);
+  EXPECT_EQ(told.band[0], 5.5);
+  EXPECT_EQ(told.band[1], 5.0);
+  EXPECT_EQ(told.ratePercent, 10.0);
 
   // "Copy": the records' range, then both tables as tab-separated lines, one
   // a row, as a spreadsheet pastes them; the stretch's start under its own heading.
@@ -111,7 +127,7 @@ TEST(StatisticsDialogTest, AShareNeverRoundsToAllOrNothing) {
   StatisticsDialog dialog(
       nullptr, StatisticsRange{0, 2999, 3000},
       [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 2999, tol); },
-      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, {2.0, 5.0});
+      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, StepTolerances{});
   EXPECT_EQ(Cell(dialog.LoopTable(), 0, 3), "99.9%");
   EXPECT_EQ(Cell(dialog.LoopTable(), 1, 3), "0.1%");
   EXPECT_EQ(Cell(dialog.LoopTable(), 1, 4), "2,299");  // records 701 .. 2999

@@ -19,7 +19,8 @@
 
 namespace qx770::test {
 
-inline const char* const kSettingsFiles[] = {"Folder.CFG", "ChartColor.CFG", "UseItem.CFG", "PrintMargin.CFG"};
+inline const char* const kSettingsFiles[] = {"Folder.CFG", "ChartColor.CFG", "UseItem.CFG", "PrintMargin.CFG",
+                                             "ToleranceBand.CFG"};
 
 // Bytes 0..255 at random (fixed seed), NUL, CR, LF, TAB and "," among them.
 inline std::string RandomBytes(std::size_t n, unsigned seed) {

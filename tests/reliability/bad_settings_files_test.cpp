@@ -15,6 +15,7 @@
 
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
+#include "graph/Settings.h"
 #include "app/frmSelect_Folder.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
@@ -89,6 +90,12 @@ const SettingsCase kFiles[] = {
     {"UseItem.CFG", [](frmQX770_GraphView& w) { w.SetSeriesShown(4, false); },
      [](frmQX770_GraphView& w) { return !w.ChartFX1->GetSeriesVisible(4); }},
     {"PrintMargin.CFG", SetTopMargin, TopMarginIs125},
+    {"ToleranceBand.CFG",
+     [](frmQX770_GraphView& w) {
+       w.ChartFX1->SetToleranceBand(true);
+       w.setup->ChartFX1_ToleranceBand(true);
+     },
+     [](frmQX770_GraphView& w) { return w.ChartFX1->GetToleranceBand(); }},
 };
 
 struct Param {
@@ -103,7 +110,7 @@ class SettingsFixture : public ReliabilityFixture {
     ASSERT_TRUE(QDir().mkpath(exeDir.filePath(QStringLiteral("logs"))));
     WriteFile(data.filePath(QStringLiteral("a.DAT")), LogText(5));
   }
-  // Good versions of all four files, written by the program itself, with
+  // Good versions of all five files, written by the program itself, with
   // settings other than those the cases change.
   void WriteGoodFiles() {
     PointFolderConfigAt(data.path());
@@ -116,6 +123,7 @@ class SettingsFixture : public ReliabilityFixture {
     w->setup->sprdMargin->SetCol(2);
     w->setup->sprdMargin->SetText(QStringLiteral("3"));
     w->setup->sprdMargin_LostFocus();
+    w->setup->ChartFX1_ToleranceBand(false);
     for (const char* name : kSettingsFiles) ASSERT_TRUE(QFile::exists(ExePath(name))) << name;
   }
   void ExpectSeriesColoursAgree(frmQX770_GraphView& w) {
@@ -202,6 +210,62 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
   EXPECT_EQ(ReadFile(exeDir.filePath(QStringLiteral("plain"))), root ? "not a folder" : "<missing>");
   const QStringList left = QDir(exeDir.path()).entryList(QDir::Files | QDir::Hidden);
   for (const QString& name : left) EXPECT_FALSE(name.contains(QStringLiteral(".tmp"))) << name.toStdString();
+}
+
+// Tolerance.CFG as the program wrote it before the ramp rate's tolerance
+// came (two lines), as it writes it now (three), and files it never wrote:
+// each number that is there counts, whatever is missing or no number is its
+// default (2 °C, 5 %RH, 10 %).
+TEST_F(SettingsFixture, ToleranceFileOldNewAndGarbage) {
+  const SettingsFiles settings(exeDir.path());
+  const struct {
+    const char* name;
+    std::string bytes;  // "<missing>": no file
+    double temp, humi, rate;
+  } cases[] = {
+      {"two lines, as written before", "3\r\n4.5\r\n", 3, 4.5, 10},
+      {"three lines", "1.5\r\n2\r\n25\r\n", 1.5, 2, 25},
+      {"zeros are tolerances", "0\r\n0\r\n0\r\n", 0, 0, 0},
+      {"one line", "0.5\r\n", 0.5, 5, 10},
+      {"a negative rate", "1\r\n2\r\n-5\r\n", 1, 2, 10},
+      {"words", "warm\r\nhumid\r\nfast\r\n", 2, 5, 10},
+      {"bytes without a digit", std::string("\x01\xff\xfe\0--\r\n\x7f\r\n", 11), 2, 5, 10},
+      {"empty", "", 2, 5, 10},
+      {"missing", "<missing>", 2, 5, 10},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(settings.Tolerance());
+    if (c.bytes != "<missing>") WriteFile(settings.Tolerance(), c.bytes);
+    const StepTolerances read = settings.ReadTolerances();
+    EXPECT_EQ(read.band[0], c.temp) << c.name;
+    EXPECT_EQ(read.band[1], c.humi) << c.name;
+    EXPECT_EQ(read.ratePercent, c.rate) << c.name;
+  }
+  StepTolerances mine;
+  mine.band = {1.25, 3};
+  mine.ratePercent = 15;
+  ASSERT_TRUE(settings.WriteTolerances(mine));
+  EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\n");
+}
+
+// ToleranceBand.CFG: on only for the line "1"; anything else is off.
+TEST_F(SettingsFixture, ToleranceBandFileIsOnOnlyForOne) {
+  const SettingsFiles settings(exeDir.path());
+  const struct {
+    std::string bytes;
+    bool on;
+  } cases[] = {{"1\r\n", true}, {"1", true}, {" 1 \r\n", true}, {"1\n", true}, {"0\r\n", false},
+               {"", false},     {"yes\r\n", false}, {"11\r\n", false}, {"<missing>", false},
+               {std::string("\0\x01", 2), false}};
+  for (const auto& c : cases) {
+    QFile::remove(settings.ToleranceBand());
+    if (c.bytes != "<missing>") WriteFile(settings.ToleranceBand(), c.bytes);
+    EXPECT_EQ(settings.ReadToleranceBand(), c.on) << "\"" << c.bytes << "\"";
+  }
+  for (const bool on : {true, false}) {
+    ASSERT_TRUE(settings.WriteToleranceBand(on));
+    EXPECT_EQ(ReadFile(settings.ToleranceBand()), on ? "1\r\n" : "0\r\n");
+  }
 }
 
 }  // namespace

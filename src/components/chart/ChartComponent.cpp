@@ -18,6 +18,7 @@
 #include "components/chart/ChartZoom.h"
 #include "components/Colour.h"
 #include "components/chart/ReplotBatch.h"
+#include "components/chart/ToleranceBand.h"
 #include "components/chart/TrendPlottable.h"
 #include "components/chart/XLabelTicker.h"
 
@@ -203,6 +204,7 @@ struct ChartComponent::Impl {
   ChartBorder* border = nullptr;
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
+  std::unique_ptr<ToleranceBand> band;  // off until turned on
   std::shared_ptr<const ChartSeriesData> data;
   std::shared_ptr<ChartSeriesData> growing;  // data, for DataGrew
   std::optional<PendingValues> pending;
@@ -321,6 +323,7 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   data = growing = std::move(shown);
   batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
+  band->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
   axisSet = {false, false};
   AutoScale(0);
@@ -399,6 +402,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->yAxis2->setVisible(true);
   d->backdrop = new ChartBackdrop(plot);
   d->border = new ChartBorder(plot);
+  d->band = std::make_unique<ToleranceBand>(plot, d->series);
   d->zoom = new ChartZoom(
       plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
   connect(d->zoom, &ChartZoom::Clicked, this, [this](int button, int x, int y) {
@@ -447,7 +451,9 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   const bool whole = shown.lower <= full.lower && shown.upper >= full.upper;
   const bool lastInView = shown.upper >= full.upper;
   d->batch->Settle();  // no line is being worked out from the arrays now
-  d->growing->Update(append());
+  const std::size_t firstChanged = append();
+  d->growing->Update(firstChanged);
+  d->band->DataChanged(firstChanged);
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
@@ -793,17 +799,52 @@ std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView
   return std::make_pair(d->data->first + points->first, d->data->first + points->second);
 }
 
+void ChartComponent::ShowRecords(std::size_t first, std::size_t last) {
+  if (!d->data || d->data->count == 0) return;
+  const double from = double(first) - double(d->data->first), to = double(last) - double(d->data->first);
+  d->SetXRange(from, std::max(from, to));
+}
+
+// ---- Tolerance band ---------------------------------------------------------
+
+void ChartComponent::SetToleranceBand(bool on) {
+  if (d->band->On() == on) return;
+  d->band->SetOn(on);
+  d->Replot();
+}
+
+bool ChartComponent::GetToleranceBand() const { return d->band->On(); }
+
+void ChartComponent::SetBandTolerances(const std::array<double, 2>& tolerances) {
+  if (d->band->Tolerances() == tolerances) return;
+  d->band->SetTolerances(tolerances);
+  if (d->band->On()) d->Replot();
+}
+
+std::array<double, 2> ChartComponent::GetBandTolerances() const { return d->band->Tolerances(); }
+
 // The chart's menu, at the place of a right-click that did not drag.
 void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QMenu menu(this);
+  const bool inView = RecordsInView().has_value();
   QAction* statistics = menu.addAction(tr("Statistics..."));
+  statistics->setEnabled(inView);
+  QAction* steps = menu.addAction(tr("Steps..."));
+  steps->setEnabled(inView);
   QAction* report = menu.addAction(tr("Test Report..."));
-  statistics->setEnabled(RecordsInView().has_value());
-  report->setEnabled(RecordsInView().has_value());
+  report->setEnabled(inView);
+  QAction* band = menu.addAction(tr("Tolerance band"));
+  band->setCheckable(true);
+  band->setChecked(d->band->On());
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
   QAction* chosen = menu.exec(globalPos);
   if (chosen == statistics) emit StatisticsRequested();
+  if (chosen == steps) emit StepsRequested();
   if (chosen == report) emit TestReportRequested();
+  if (chosen == band) {
+    SetToleranceBand(band->isChecked());
+    emit ToleranceBandToggled(band->isChecked());
+  }
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

@@ -178,6 +178,16 @@ class ChartComponent : public QWidget {
   std::shared_ptr<const TrendDataSet> Data() const;
   std::optional<std::pair<std::size_t, std::size_t>> RecordsInView() const;
 
+  // Zooms the time axis to records first..last of the data set (first <= last).
+  void ShowRecords(std::size_t first, std::size_t last);
+
+  // The tolerance band (see ToleranceBand.h): off by default; the allowed
+  // |PV - SV| per loop (temperature °C, humidity %).
+  void SetToleranceBand(bool on);
+  bool GetToleranceBand() const;
+  void SetBandTolerances(const std::array<double, 2>& tolerances);
+  std::array<double, 2> GetBandTolerances() const;
+
   // Draws the chart as it stands into an image of the given size.
   QImage RenderToImage(int width, int height);
   // The widget that shows the plot (for placing boxes over its corners).
@@ -190,8 +200,13 @@ class ChartComponent : public QWidget {
   void XRangeChanged(double lower, double upper);
   // "Statistics..." was chosen in the chart's menu (a right-click without a drag).
   void StatisticsRequested();
+  // "Steps..." was chosen in the chart's menu.
+  void StepsRequested();
   // "Test Report..." was chosen in the same menu.
   void TestReportRequested();
+  // "Tolerance band" was ticked or cleared in the chart's menu (the chart
+  // already shows it so).
+  void ToleranceBandToggled(bool on);
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
 

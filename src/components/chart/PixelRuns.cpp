@@ -239,29 +239,37 @@ void PixelRuns::Write(QRgb* origin, qsizetype stride, const QRect& visible, QPoi
   }
 }
 
-bool PixelRuns::WriteInto(QCPPainter* painter) const {
+std::optional<PixelTarget> PixelTargetOf(QCPPainter* painter, const QRect& clip, bool blending) {
   QPaintDevice* device = painter->device();
-  if (!device || device->devType() != QInternal::Image) return false;
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
   QImage* image = static_cast<QImage*>(device);
   const QImage::Format format = image->format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-      format != QImage::Format_ARGB32_Premultiplied)
-    return false;
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+      (blending || format != QImage::Format_ARGB32))
+    return std::nullopt;
   const QTransform transform = painter->deviceTransform();
   if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
       transform.dy() != std::floor(transform.dy()) || painter->opacity() != 1.0 ||
       painter->compositionMode() != QPainter::CompositionMode_SourceOver || !image->isDetached())
-    return false;
-  QRect visible = clip_;
+    return std::nullopt;
+  PixelTarget target;
+  target.visible = clip;
   if (painter->hasClipping()) {
     const QRegion region = painter->clipRegion();
-    if (region.rectCount() > 1) return false;
-    visible &= region.boundingRect();
+    if (region.rectCount() > 1) return std::nullopt;
+    target.visible &= region.boundingRect();
   }
-  const QPoint offset(int(transform.dx()), int(transform.dy()));
-  visible &= image->rect().translated(-offset);
-  if (visible.isEmpty()) return true;
-  Write(reinterpret_cast<QRgb*>(image->bits()), image->bytesPerLine() / qsizetype(sizeof(QRgb)), visible, offset);
+  target.offset = QPoint(int(transform.dx()), int(transform.dy()));
+  target.visible &= image->rect().translated(-target.offset);
+  target.origin = reinterpret_cast<QRgb*>(image->bits());
+  target.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+  return target;
+}
+
+bool PixelRuns::WriteInto(QCPPainter* painter) const {
+  const std::optional<PixelTarget> target = PixelTargetOf(painter, clip_, false);
+  if (!target) return false;
+  if (!target->visible.isEmpty()) Write(target->origin, target->stride, target->visible, target->offset);
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,23 @@ class PixelRuns {
   std::vector<QRect> rects_;
   std::vector<std::pair<std::size_t, QRgb>> colours_;  // end of each colour's runs
 };
+
+// Where pixels may be written straight into what a painter paints on: its
+// image, in a 32-bit RGB format, painted unscaled, opaque, source over, and
+// clipped to no more than a rectangle. visible: clip within that and the
+// image, in the painter's coordinates; pixel (x, y) is at
+// origin[(y + offset.y) * stride + x + offset.x].
+struct PixelTarget {
+  QRgb* origin = nullptr;
+  qsizetype stride = 0;
+  QRect visible;
+  QPoint offset;
+  QRgb* At(int x, int y) const { return origin + (y + offset.y()) * stride + (x + offset.x()); }
+};
+// Nothing when the painter does not allow it. blending: the pixels are to be
+// blended, not set, which needs an image whose colours are premultiplied
+// (or have no alpha channel).
+std::optional<PixelTarget> PixelTargetOf(QCPPainter* painter, const QRect& clip, bool blending);
 
 // The ribbon's fill: the line's colour two thirds of the way to white.
 QColor RibbonFill(const QColor& colour);

@@ -2,16 +2,14 @@
 
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "components/widgets/ToleranceDialog.h"
 #include "data/NumberFormat.h"
 
 namespace qx770 {
@@ -27,18 +25,6 @@ const char* const kLoopNames[] = {"TEMP. PV-SV (°C)", "HUMI. PV-SV (%)"};
 // same everywhere; two decimals as the grids show them.
 QString Number(double v) { return QString::fromStdString(FormatNumber(v, NumberStyle::Fixed(2))); }
 QString Count(std::size_t n) { return QString::fromStdString(FormatCount(n)); }
-
-QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit) {
-  auto* box = new QDoubleSpinBox(parent);
-  box->setLocale(QLocale::c());
-  box->setRange(0, 1000);
-  box->setDecimals(2);
-  box->setSingleStep(0.5);
-  box->setPrefix(QStringLiteral("± "));
-  box->setSuffix(QLatin1Char(' ') + unit);
-  box->setValue(value);
-  return box;
-}
 
 void Put(QTableWidget* table, int row, int col, const QString& text) {
   table->setItem(row, col, new QTableWidgetItem(text));
@@ -111,43 +97,39 @@ std::array<TextTable, 2> StatisticsTables(const ViewStats& stats, const std::arr
 
 StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
                                    std::function<ViewStats(std::array<double, 2>)> compute,
-                                   std::function<QString(std::size_t)> label, std::array<double, 2> tolerances)
-    : QDialog(parent), range_(range), compute_(std::move(compute)), label_(std::move(label)) {
+                                   std::function<QString(std::size_t)> label, const StepTolerances& tolerances)
+    : QDialog(parent), range_(range), compute_(std::move(compute)), label_(std::move(label)), tolerances_(tolerances) {
   setWindowTitle(QStringLiteral("Statistics"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Records %1 to %2 of %3")
                                    .arg(Count(range.first + 1), Count(range.last + 1), Count(range.total)),
                                this));
   layout->addWidget(new QLabel(QStringLiteral("From %1 to %2").arg(label_(range.first), label_(range.last)), this));
-  auto* form = new QFormLayout;
-  txtTolTemp = MakeTolerance(this, tolerances[0], QStringLiteral("°C"));
-  txtTolHumi = MakeTolerance(this, tolerances[1], QStringLiteral("%"));
-  form->addRow(QStringLiteral("Temperature tolerance"), txtTolTemp);
-  form->addRow(QStringLiteral("Humidity tolerance"), txtTolHumi);
-  layout->addLayout(form);
   table_ = MakeTable(this, kColumns, int(std::size(kColumns)), kSeriesCount);
   loopTable_ = MakeTable(this, kLoopColumns, int(std::size(kLoopColumns)), 2);
   layout->addWidget(table_, 3);
   layout->addWidget(loopTable_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  btnTolerances = buttons->addButton(QStringLiteral("Tolerances..."), QDialogButtonBox::ActionRole);
   QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
   layout->addWidget(buttons);
+  connect(btnTolerances, &QPushButton::clicked, this, &StatisticsDialog::btnTolerances_Click);
   connect(copy, &QPushButton::clicked, this, &StatisticsDialog::btnCopy_Click);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  for (QDoubleSpinBox* box : {txtTolTemp, txtTolHumi})
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
-      Recompute();
-      emit TolerancesChanged(Tolerances());
-    });
   Recompute();
   resize(860, 520);  // room for all rows and the time stamps
 }
 
-std::array<double, 2> StatisticsDialog::Tolerances() const { return {txtTolTemp->value(), txtTolHumi->value()}; }
+void StatisticsDialog::btnTolerances_Click() {
+  const std::optional<StepTolerances> chosen = EditTolerances(this, tolerances_);
+  if (!chosen) return;
+  tolerances_ = *chosen;
+  Recompute();
+  emit TolerancesChanged(tolerances_);
+}
 
 void StatisticsDialog::Recompute() {
-  const std::array<double, 2> tolerances = Tolerances();
-  const std::array<TextTable, 2> tables = StatisticsTables(compute_(tolerances), tolerances, label_);
+  const std::array<TextTable, 2> tables = StatisticsTables(compute_(tolerances_.band), tolerances_.band, label_);
   Fill(table_, tables[0]);
   Fill(loopTable_, tables[1]);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // "Statistics": the figures of the records in view, in two small tables (the
-// series, then the two control loops), with the tolerances of the two loops
-// and a "Copy" button that puts the records' range and both tables on the
+// series, then the two control loops, each with its tolerance), a
+// "Tolerances..." button that changes the tolerances (ToleranceDialog), and a
+// "Copy" button that puts the records' range and both tables on the
 // clipboard as tab-separated text (a spreadsheet pastes it into cells).
 #include <QDialog>
 #include <QString>
@@ -10,10 +11,11 @@
 #include <functional>
 #include <vector>
 
+#include "data/StepAnalysis.h"
 #include "data/Statistics.h"
 
-class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 
 namespace qx770 {
@@ -43,9 +45,9 @@ class StatisticsDialog : public QDialog {
   // compute: the figures for the given tolerances (temperature, humidity);
   // label: the time stamp of record i.
   StatisticsDialog(QWidget* parent, StatisticsRange range, std::function<ViewStats(std::array<double, 2>)> compute,
-                   std::function<QString(std::size_t)> label, std::array<double, 2> tolerances);
+                   std::function<QString(std::size_t)> label, const StepTolerances& tolerances);
 
-  std::array<double, 2> Tolerances() const;
+  const StepTolerances& Tolerances() const { return tolerances_; }
   // What the clipboard gets: the range (first and last time stamp, count),
   // then each table as a header line and one line a row, a blank line between.
   QString TableText() const;
@@ -53,17 +55,19 @@ class StatisticsDialog : public QDialog {
   QTableWidget* LoopTable() const { return loopTable_; }  // the two loops
 
  signals:
-  void TolerancesChanged(std::array<double, 2> tolerances);
+  // The user set new tolerances (all three: the dialog sets them together).
+  void TolerancesChanged(const StepTolerances& tolerances);
 
  private:
   void Recompute();
   void btnCopy_Click();
+  void btnTolerances_Click();
 
   StatisticsRange range_;
   std::function<ViewStats(std::array<double, 2>)> compute_;
   std::function<QString(std::size_t)> label_;
-  QDoubleSpinBox* txtTolTemp;
-  QDoubleSpinBox* txtTolHumi;
+  StepTolerances tolerances_;
+  QPushButton* btnTolerances;
   QTableWidget* table_;
   QTableWidget* loopTable_;
 };

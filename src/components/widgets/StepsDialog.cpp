@@ -1,0 +1,250 @@
+#include "components/widgets/StepsDialog.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "components/widgets/ToleranceDialog.h"
+#include "data/NumberFormat.h"
+
+namespace qx770 {
+
+namespace {
+
+enum Column {
+  kKind, kStart, kEnd, kDuration, kSv, kSettling, kOvershoot, kStability, kStdDev, kWithin,
+  kProgrammed, kAchieved, kLag, kResult, kReason, kColumns
+};
+
+const char* const kLoopTitles[] = {"Temperature", "Humidity"};
+const char* const kLoopUnits[] = {"°C", "%RH"};
+const char* const kKinds[] = {"Soak", "Ramp", "Jump"};
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+// The figures of a step with two decimals, rates with three; "." whatever the locale.
+QString Figure(double v) { return Text(FormatNumber(v, NumberStyle::Fixed(2))); }
+QString Rate(double v) { return Text(FormatNumber(v, NumberStyle::Fixed(3))); }
+
+// A set value with the decimals its log writes it with.
+QString SetValue(double v, int decimals) {
+  return Text(decimals == kDecimalsUnknown ? FormatNumber(v) : FormatNumber(v, NumberStyle::Fixed(decimals)));
+}
+
+// A time as h:mm:ss (hours past 24 go on counting), or a count of records.
+QString Span(double amount, bool timesUsable) {
+  if (!timesUsable) return Text(FormatCount(std::uint64_t(std::llround(std::max(0.0, amount)))));
+  const long long seconds = std::llround(std::max(0.0, amount));
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600)
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A share of 0..1 as "97.5%", never "100.0%" short of all nor "0.0%" above none.
+QString Share(double share) {
+  constexpr std::uint64_t kWhole = 1'000'000;
+  return Text(FormatShare(std::uint64_t(std::llround(std::clamp(share, 0.0, 1.0) * kWhole)), kWhole));
+}
+
+QStringList Header(Loop loop, bool timesUsable) {
+  const QString unit = QString::fromUtf8(kLoopUnits[int(loop)]);
+  const QString span = timesUsable ? QString() : QStringLiteral(" (records)");
+  const QString per = unit + (timesUsable ? QStringLiteral("/min") : QStringLiteral("/record"));
+  QStringList h;
+  h << QStringLiteral("Step") << QStringLiteral("Start") << QStringLiteral("End")
+    << QStringLiteral("Duration") + span << QStringLiteral("SV (%1)").arg(unit)
+    << QStringLiteral("Settling") + span << QStringLiteral("Overshoot (%1)").arg(unit)
+    << QStringLiteral("Stability ± (%1)").arg(unit) << QStringLiteral("Std. dev. (%1)").arg(unit)
+    << QStringLiteral("Within tolerance") << QStringLiteral("Programmed rate (%1)").arg(per)
+    << QStringLiteral("Achieved rate (%1)").arg(per) << QStringLiteral("Lag (%1)").arg(unit)
+    << QStringLiteral("Result") << QStringLiteral("Reason");
+  return h;
+}
+
+// The cells of one step; those that do not apply stay empty.
+std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecimals,
+                                    const std::function<QString(std::size_t)>& label) {
+  std::array<QString, kColumns> c;
+  c[kKind] = QString::fromLatin1(kKinds[int(s.kind)]);
+  c[kStart] = label(s.first);
+  c[kEnd] = label(s.last);
+  c[kDuration] = Span(s.duration, timesUsable);
+  c[kSv] = s.kind == StepKind::Soak ? SetValue(s.svFrom, svDecimals)
+                                    : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
+  if (s.kind == StepKind::Soak) {
+    c[kSettling] = s.settledAt ? Span(s.settlingTime, timesUsable) : QStringLiteral("not settled");
+    c[kOvershoot] = Figure(s.overshoot);
+    if (s.settledAt) {
+      c[kStability] = QStringLiteral("± ") + Figure(s.halfRange);
+      c[kStdDev] = Figure(s.stdDev);
+    }
+    c[kWithin] = Share(s.shareWithin);
+  }
+  if (s.kind == StepKind::Ramp) {
+    c[kProgrammed] = Rate(s.programmedRate);
+    c[kAchieved] = Rate(s.achievedRate);
+    c[kLag] = Figure(s.maxLag);
+  }
+  if (s.judged) {
+    c[kResult] = s.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+    if (!s.pass) c[kReason] = Text(s.reason);
+  }
+  return c;
+}
+
+QTableWidget* MakeTable(QWidget* parent) {
+  auto* table = new QTableWidget(0, kColumns, parent);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setTabKeyNavigation(false);  // Tab goes on to the next control; the arrows move between rows
+  table->verticalHeader()->hide();
+  table->setCursor(Qt::PointingHandCursor);
+  return table;
+}
+
+// A table as tab-separated lines: its header, then one line a row.
+QStringList TabLines(const QTableWidget* table) {
+  QStringList lines, header;
+  for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+  lines << header.join(QLatin1Char('\t'));
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c) {
+      const QTableWidgetItem* item = table->item(r, c);
+      cells << (item ? item->text() : QString());
+    }
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
+                        const std::function<QString(std::size_t)>& label) {
+  TextTable text{Header(loop, analysis.timesUsable), {}};
+  for (const Step& step : analysis.loops[std::size_t(loop)]) {
+    const auto cells = Cells(step, analysis.timesUsable, svDecimals, label);
+    text.rows.emplace_back(cells.begin(), cells.end());
+  }
+  return text;
+}
+
+StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances)
+    : QDialog(parent), source_(std::move(source)), tolerances_(tolerances) {
+  setWindowTitle(QStringLiteral("Steps"));
+  const StatisticsRange& range = source_.range;
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Records %1 to %2 of %3")
+                                   .arg(Text(FormatCount(range.first + 1)), Text(FormatCount(range.last + 1)),
+                                        Text(FormatCount(range.total))),
+                               this));
+  layout->addWidget(new QLabel(
+      QStringLiteral("From %1 to %2").arg(source_.label(range.first), source_.label(range.last)), this));
+  lblTimes = new QLabel(QStringLiteral("The log has no usable time stamps: durations are counted in records and "
+                                       "rates are per record."),
+                        this);
+  layout->addWidget(lblTimes);
+  auto* toleranceRow = new QHBoxLayout;
+  lblTolerances = new QLabel(this);
+  auto* btnTolerances = new QPushButton(QStringLiteral("Tolerances..."), this);
+  toleranceRow->addWidget(lblTolerances, 1);
+  toleranceRow->addWidget(btnTolerances);
+  layout->addLayout(toleranceRow);
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+    QTableWidget*& table = tables_[std::size_t(loop)];
+    table = MakeTable(this);
+    table->installEventFilter(this);
+    auto* title = new QLabel(QString::fromLatin1(kLoopTitles[int(loop)]), this);
+    title->setBuddy(table);
+    layout->addWidget(title);
+    layout->addWidget(table, 1);
+    connect(table, &QTableWidget::cellClicked, this, [this, loop](int row) { ChooseRow(loop, row); });
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+  QPushButton* report = buttons->addButton(QStringLiteral("Test Report..."), QDialogButtonBox::ActionRole);
+  layout->addWidget(buttons);
+  connect(btnTolerances, &QPushButton::clicked, this, &StepsDialog::btnTolerances_Click);
+  connect(copy, &QPushButton::clicked, this, &StepsDialog::btnCopy_Click);
+  connect(report, &QPushButton::clicked, this, &StepsDialog::btnReport_Click);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Recompute();
+  tables_[0]->setFocus();
+  resize(1180, 560);  // room for every column of a step
+}
+
+void StepsDialog::Recompute() {
+  analysis_ = source_.analyse(tolerances_);
+  lblTimes->setVisible(!analysis_.timesUsable);
+  lblTolerances->setText(ToleranceSummary(tolerances_));
+  Fill(Loop::Temperature);
+  Fill(Loop::Humidity);
+}
+
+void StepsDialog::Fill(Loop loop) {
+  QTableWidget* table = tables_[std::size_t(loop)];
+  const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
+  table->clearContents();
+  table->setHorizontalHeaderLabels(Header(loop, analysis_.timesUsable));
+  table->setRowCount(int(steps.size()));
+  for (std::size_t r = 0; r < steps.size(); ++r) {
+    const auto cells = Cells(steps[r], analysis_.timesUsable, source_.svDecimals[std::size_t(loop)], source_.label);
+    for (int c = 0; c < kColumns; ++c) table->setItem(int(r), c, new QTableWidgetItem(cells[std::size_t(c)]));
+  }
+  if (!steps.empty()) table->setCurrentCell(0, 0);
+  table->resizeColumnsToContents();
+}
+
+void StepsDialog::ChooseRow(Loop loop, int row) {
+  const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
+  if (row < 0 || std::size_t(row) >= steps.size()) return;
+  emit StepChosen(steps[std::size_t(row)].first, steps[std::size_t(row)].last);
+}
+
+// Enter on a table chooses its current row, and goes no further (to the
+// dialog's default button).
+bool StepsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    for (Loop loop : {Loop::Temperature, Loop::Humidity})
+      if (watched == tables_[std::size_t(loop)] && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        ChooseRow(loop, tables_[std::size_t(loop)]->currentRow());
+        return true;
+      }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void StepsDialog::btnTolerances_Click() {
+  const std::optional<StepTolerances> chosen = EditTolerances(this, tolerances_);
+  if (!chosen) return;
+  tolerances_ = *chosen;
+  Recompute();
+  emit TolerancesChanged(tolerances_);
+}
+
+QString StepsDialog::TableText() const {
+  QStringList lines;
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+    if (loop == Loop::Humidity) lines << QString();
+    lines << QString::fromLatin1(kLoopTitles[int(loop)]) << TabLines(tables_[std::size_t(loop)]);
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void StepsDialog::btnCopy_Click() { QGuiApplication::clipboard()->setText(TableText()); }
+
+void StepsDialog::btnReport_Click() { emit TestReportRequested(); }
+
+}  // namespace qx770

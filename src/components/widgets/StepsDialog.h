@@ -1,0 +1,81 @@
+#pragma once
+// "Steps": the steps of the chamber program over the records in view
+// (AnalyseSteps), one table for the temperature loop and one for humidity,
+// one row a step: its kind, start and end, duration, SV from -> to, how
+// PV settled, overshot and held a soak, how a ramp's rate came out, and the
+// verdict with its reason. Cells of figures that do not apply to a step are
+// blank.
+//
+// A click on a row, or Enter on the focused row, zooms the chart to that
+// step's records (StepChosen). "Tolerances..." changes what the steps are
+// judged by (ToleranceDialog); "Copy" puts both tables on the clipboard as
+// tab-separated text, each under a title line and its header row; "Test
+// Report..." asks for a report (TestReportRequested). Esc closes.
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "components/widgets/StatisticsDialog.h"
+#include "data/StepAnalysis.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace qx770 {
+
+// What the dialog shows the steps of.
+struct StepsSource {
+  StatisticsRange range;  // the records in view
+  // The steps of those records for the given tolerances.
+  std::function<StepAnalysis(const StepTolerances&)> analyse;
+  // The time stamp of record i.
+  std::function<QString(std::size_t)> label;
+  // The decimals each loop's SV is written with in the log (kDecimalsUnknown: as short as exact).
+  std::array<int, 2> svDecimals{kDecimalsUnknown, kDecimalsUnknown};
+};
+
+// One loop's steps as text, as the dialog's table shows them: the header
+// (units by loop, durations and rates per record when times are not usable)
+// and one row a step, in time order.
+TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
+                        const std::function<QString(std::size_t)>& label);
+
+class StepsDialog : public QDialog {
+  Q_OBJECT
+ public:
+  StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances);
+
+  const StepTolerances& Tolerances() const { return tolerances_; }
+  const StepAnalysis& Analysis() const { return analysis_; }
+  QTableWidget* Table(Loop loop) const { return tables_[std::size_t(loop)]; }
+  // What "Copy" puts on the clipboard: per loop a title line, the header row
+  // and one line a step, tab-separated; a blank line between the two.
+  QString TableText() const;
+
+ signals:
+  void StepChosen(std::size_t first, std::size_t last);  // records of the data set
+  void TolerancesChanged(const StepTolerances& tolerances);
+  void TestReportRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Recompute();
+  void Fill(Loop loop);
+  void ChooseRow(Loop loop, int row);
+  void btnTolerances_Click();
+  void btnCopy_Click();
+  void btnReport_Click();
+
+  StepsSource source_;
+  StepTolerances tolerances_;
+  StepAnalysis analysis_;
+  QLabel* lblTimes;       // shown when the log has no usable time stamps
+  QLabel* lblTolerances;  // the tolerances in force
+  std::array<QTableWidget*, 2> tables_{};
+};
+
+}  // namespace qx770

@@ -1,0 +1,191 @@
+// "Steps": what the dialog shows and copies for a hand-made analysis, in
+// time and in records, and what a click, the keyboard and its buttons do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "components/widgets/StepsDialog.h"
+#include "components/widgets/ToleranceDialog.h"
+#include "support/DesktopStandIns.h"
+
+using namespace qx770;
+
+namespace {
+
+// Temperature: a soak that settled, a ramp whose rate was off, a jump.
+// Humidity: a soak that never settled.
+StepAnalysis Analysis(bool timesUsable) {
+  StepAnalysis a;
+  a.timesUsable = timesUsable;
+  Step soak;
+  soak.kind = StepKind::Soak;
+  soak.first = 0, soak.last = 30;
+  soak.svFrom = soak.svTo = 25;
+  soak.duration = timesUsable ? 1800 : 30;
+  soak.settledAt = 4;
+  soak.settlingTime = timesUsable ? 240 : 4;
+  soak.overshoot = 0.75;
+  soak.halfRange = 0.2;
+  soak.stdDev = 0.0816;
+  soak.shareWithin = 29.0 / 31.0;
+  soak.judged = soak.pass = true;
+  Step ramp;
+  ramp.kind = StepKind::Ramp;
+  ramp.first = 30, ramp.last = 90;
+  ramp.svFrom = 25, ramp.svTo = 85;
+  ramp.duration = timesUsable ? 3600 + 61 : 60;
+  ramp.programmedRate = 60.0 / 61.0;
+  ramp.achievedRate = 0.75;
+  ramp.maxLag = 3.5;
+  ramp.judged = true;
+  ramp.reason = "rate off by 24 %";
+  Step jump;
+  jump.kind = StepKind::Jump;
+  jump.first = 90, jump.last = 91;
+  jump.svFrom = 85, jump.svTo = -40;
+  jump.duration = timesUsable ? 60 : 1;
+  a.loops[0] = {soak, ramp, jump};
+  Step wet = soak;
+  wet.loop = Loop::Humidity;
+  wet.first = 0, wet.last = 91;
+  wet.svFrom = wet.svTo = 60;
+  wet.settledAt.reset();
+  wet.settlingTime = 0;
+  wet.overshoot = 0;
+  wet.shareWithin = 1.0 / 1000;
+  wet.pass = false;
+  wet.reason = "not settled";
+  a.loops[1] = {wet};
+  return a;
+}
+
+// Record i at 08:00 + i minutes.
+QString Label(std::size_t i) { return QStringLiteral("2026-03-02 %1:%2:00").arg(8 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')); }
+
+StepsSource Source(bool timesUsable, StepTolerances* seen = nullptr) {
+  return StepsSource{StatisticsRange{0, 91, 200},
+                     [timesUsable, seen](const StepTolerances& t) {
+                       if (seen) *seen = t;
+                       return Analysis(timesUsable);
+                     },
+                     Label,
+                     {1, 0}};
+}
+
+QPushButton* Button(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
+  const struct {
+    bool times;
+    QStringList want;
+  } cases[] = {
+      {true,
+       {"Temperature",
+        "Step\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
+        "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tLag (°C)\tResult\tReason",
+        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → 85.0\t\t\t\t\t\t0.984\t0.750\t3.50\tFAIL\t"
+        "rate off by 24 %",
+        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
+        "",
+        "Humidity",
+        "Step\tStart\tEnd\tDuration\tSV (%RH)\tSettling\tOvershoot (%RH)\tStability ± (%RH)\tStd. dev. (%RH)\tWithin "
+        "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tLag (%RH)\tResult\tReason",
+        "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t0:30:00\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot "
+        "settled",
+        ""}},
+      {false,
+       {"Temperature",
+        "Step\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
+        "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tLag (°C)\tResult\tReason",
+        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → 85.0\t\t\t\t\t\t0.984\t0.750\t3.50\tFAIL\trate off "
+        "by 24 %",
+        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
+        "",
+        "Humidity",
+        "Step\tStart\tEnd\tDuration (records)\tSV (%RH)\tSettling (records)\tOvershoot (%RH)\tStability ± (%RH)\tStd. "
+        "dev. (%RH)\tWithin tolerance\tProgrammed rate (%RH/record)\tAchieved rate (%RH/record)\tLag (%RH)\tResult\t"
+        "Reason",
+        "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t30\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot settled",
+        ""}},
+  };
+  for (const auto& c : cases) {
+    StepsDialog dialog(nullptr, Source(c.times), StepTolerances{});
+    dialog.show();
+    QTest::mouseClick(Button(&dialog, "Copy"), Qt::LeftButton);
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), c.want.size()) << QGuiApplication::clipboard()->text().toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], c.want[i]) << "times " << c.times << ", line " << i;
+    // The line above the tables says when the figures are in records.
+    bool said = false;
+    for (const QLabel* l : dialog.findChildren<QLabel*>())
+      said = said || (l->isVisible() && l->text().contains("no usable time stamps"));
+    EXPECT_EQ(said, !c.times);
+  }
+}
+
+// A click on a row, or Enter on the focused row, chooses that step's
+// records; the arrows move between rows, Tab leaves the table.
+TEST(StepsDialogTest, ARowChosenByMouseOrKeyboardGivesItsRecords) {
+  StepsDialog dialog(nullptr, Source(true), StepTolerances{});
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  std::vector<std::pair<std::size_t, std::size_t>> chosen;
+  QObject::connect(&dialog, &StepsDialog::StepChosen, [&](std::size_t a, std::size_t b) { chosen.emplace_back(a, b); });
+  QTableWidget* temp = dialog.Table(Loop::Temperature);
+  QTableWidget* humi = dialog.Table(Loop::Humidity);
+  const QRect ramp = temp->visualRect(temp->model()->index(1, 3));
+  QTest::mouseClick(temp->viewport(), Qt::LeftButton, {}, ramp.center());
+  EXPECT_TRUE(temp->hasFocus());
+  QTest::keyClick(temp, Qt::Key_Down);
+  QTest::keyClick(temp, Qt::Key_Return);
+  QTest::keyClick(temp, Qt::Key_Tab);
+  EXPECT_TRUE(humi->hasFocus());
+  QTest::keyClick(humi, Qt::Key_Enter);
+  EXPECT_EQ(chosen, (std::vector<std::pair<std::size_t, std::size_t>>{{30, 90}, {90, 91}, {0, 91}}));
+  EXPECT_TRUE(dialog.isVisible()) << "Enter on a row does not close the dialog";
+  QTest::keyClick(humi, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// "Tolerances..." analyses again with what the user set there, and says so;
+// "Test Report..." asks for the report.
+TEST(StepsDialogTest, TolerancesAndTestReportButtons) {
+  StepTolerances seen;
+  StepsDialog dialog(nullptr, Source(true, &seen), StepTolerances{});
+  dialog.show();
+  int reports = 0, changes = 0;
+  QObject::connect(&dialog, &StepsDialog::TestReportRequested, [&] { ++reports; });
+  QObject::connect(&dialog, &StepsDialog::TolerancesChanged, [&](const StepTolerances&) { ++changes; });
+  desktop::AnswerNextDialog([](QWidget* tolerances) {
+    auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "25");
+    QTest::keyClick(box, Qt::Key_Return);
+  }, "qx770::ToleranceDialog");
+  QTest::mouseClick(Button(&dialog, "Tolerances..."), Qt::LeftButton);
+  EXPECT_EQ(seen.ratePercent, 25.0);
+  EXPECT_EQ(seen.band[0], 2.0);
+  EXPECT_EQ(changes, 1);
+  bool shown = false;
+  for (const QLabel* l : dialog.findChildren<QLabel*>()) shown = shown || l->text() == "Tolerances: ± 2 °C, ± 5 %RH, rate ± 25 %";
+  EXPECT_TRUE(shown);
+  QPushButton* report = Button(&dialog, "Test Report...");
+  report->setFocus();
+  QTest::keyClick(report, Qt::Key_Return);
+  EXPECT_EQ(reports, 1);
+}
