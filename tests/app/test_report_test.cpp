@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "components/widgets/StepsDialog.h"
 #include "data/LogReader.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -207,14 +210,24 @@ class TestReportWindowTest : public TestReportTest {
       answered = true;
       WatchForComeBack();
     }, "QFileDialog");
+    found = ChooseInChartMenu("Test Report...");
+    comeBack_.stop();
+    ASSERT_TRUE(found) << "the chart's menu offers Test Report...";
+    ASSERT_TRUE(answered) << "no Save dialog appeared";
+  }
+
+  // Right-clicks the chart and chooses text in its menu; false when the menu
+  // has no such entry enabled.
+  bool ChooseInChartMenu(const QString& text) {
+    bool found = false;
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, &found] {
+    QObject::connect(timer, &QTimer::timeout, [timer, text, &found] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       timer->stop();
       timer->deleteLater();
       for (QAction* a : menu->actions())
-        if (a->text() == "Test Report..." && a->isEnabled()) {
+        if (a->text() == text && a->isEnabled()) {
           found = true;
           menu->setActiveAction(a);
           QTest::keyClick(menu, Qt::Key_Return);
@@ -225,9 +238,7 @@ class TestReportWindowTest : public TestReportTest {
     timer->start(10);
     QWidget* plot = main->ChartFX1->PlotWidget();
     QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
-    comeBack_.stop();
-    ASSERT_TRUE(found) << "the chart's menu offers Test Report...";
-    ASSERT_TRUE(answered) << "no Save dialog appeared";
+    return found;
   }
 
   // Cancels a Save dialog that shows again, until ReportAs returns.
@@ -299,6 +310,36 @@ TEST_F(TestReportWindowTest, FailureToWriteIsShownInAMessage) {
                                      QDir::toNativeSeparators(data.filePath("no such folder/report.pdf"))))
       << messages[0].toStdString();
   EXPECT_FALSE(main->statusBar()->currentMessage().startsWith("Test report saved"));
+}
+
+// "Test Report..." in the Steps dialog reports the records the dialog shows,
+// though a step chosen there zoomed the chart in.
+TEST_F(TestReportWindowTest, StepsDialogsButtonReportsTheRecordsTheDialogShows) {
+  main->ChartFX1->SetXRange(5, 45);  // records 6..46: a soak's end, the ramp, a soak's start
+  bool reported = false;
+  desktop::AnswerNextDialog([&](QWidget* dialog) {
+    auto* steps = qobject_cast<StepsDialog*>(dialog);
+    QTableWidget* table = steps->Table(Loop::Temperature);
+    ASSERT_GT(table->rowCount(), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
+    QPushButton* button = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Test Report...") button = b;
+    ASSERT_NE(button, nullptr);
+    desktop::AnswerNextDialog([&](QWidget* save) {
+      desktop::TypeFileName(save, data.filePath("steps.pdf"));
+      reported = true;
+    }, "QFileDialog");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  }, "qx770::StepsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Steps..."));
+  ASSERT_TRUE(reported);
+  EXPECT_NE(main->ChartFX1->RecordsInView(), std::make_pair(std::size_t(5), std::size_t(45))) << "a step was zoomed to";
+  const ReportPdf r = ReadReportPdf(data.filePath("steps.pdf"));
+  EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Records:\s+41\n)")));
+  EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(First record:\s+2026-03-02 08:05:00 \(record 6\))")));
+  EXPECT_TRUE(r.text.value(0).contains("PASS: 4 of 4 steps")) << "soak, ramp, soak and humidity's soak";
 }
 
 }  // namespace
