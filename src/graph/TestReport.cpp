@@ -153,9 +153,11 @@ class PageFlow {
   }
 
   double Pt(double points) const { return points * writer_.resolution() / 72.0; }
+  // The font at points or a little more: fonts come in whole pixels, and
+  // the pixel is rounded up so that no text falls under its size.
   QFont Font(double points, bool bold = false) const {
     QFont font = base_;
-    font.setPointSizeF(points);
+    font.setPixelSize(int(std::ceil(Pt(points) - 1e-6)));
     font.setBold(bold);
     return font;
   }

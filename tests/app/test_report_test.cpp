@@ -137,10 +137,10 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
   }
 }
 
-// No word under 8 pt. The report's text is all DejaVu Sans (pdffonts), whose
+// No word under 8 pt, on a screen of any dots per inch. The report's text is all DejaVu Sans (pdffonts), whose
 // box is 1.164 em high (ascender 1901 + descender 483 of 2048 units), so an
 // 8 pt word has a box 9.31 pt high.
-TEST_F(TestReportTest, NoTextUnderEightPoints) {
+TEST_F(TestReportTest, NoTextUnderEightPointsAnyDpi) {
   const ReportPdf r = Report(ChamberLogText(ManySteps(20)), "LONG_RUN.DAT");
   ASSERT_FALSE(r.fonts.isEmpty());
   for (const QString& font : r.fonts) EXPECT_TRUE(font.contains("DejaVuSans")) << font.toStdString();
