@@ -9,6 +9,7 @@
 #include "app/SeriesColorSettings.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/Dialogs.h"
+#include "components/widgets/WindowParts.h"
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
@@ -44,7 +45,7 @@ bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QSt
   return true;
 }
 
-// The look the main window starts with, on a chart of no window.
+// The look the main window's chart starts with.
 void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
   SetupSeries(look);
   look.SetBackColor(ButtonFaceColor());
@@ -86,9 +87,11 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
                            .arg(Native(command.log), QString::fromLocal8Bit(load.result.error)));
   if (!load.data || load.data->Empty())
     return Fail(error, QStringLiteral("The log %1 holds no complete record.").arg(Native(command.log)));
-  ChartComponent look;
-  SetUpLook(look, settings);
-  const TestReportRequest request{log.fileName(), load.data, 0, load.data->Count() - 1, tolerances, &look, QLocale()};
+  QWidget window;  // the main window's font, which its chart takes
+  window.setFont(CaptionFont());
+  auto* look = new ChartComponent(&window);
+  SetUpLook(*look, settings);
+  const TestReportRequest request{log.fileName(), load.data, 0, load.data->Count() - 1, tolerances, look, QLocale()};
   QString why;
   if (!WriteTestReport(command.output, request, &why))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));

@@ -432,8 +432,12 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   if (!request.data || request.first > request.last || request.last >= request.data->Count())
     return Fail(error, QStringLiteral("there are no records to report"));
   const ReportContent content = Content(request);
-  ChartComponent chart;
-  SetUpChart(chart, request);
+  // The chart takes its text font from the window it stands in, as the
+  // look's chart did from its own.
+  QWidget window;
+  window.setFont(request.look ? request.look->font() : QApplication::font());
+  auto* chart = new ChartComponent(&window);
+  SetUpChart(*chart, request);
 
   QSaveFile file(path);
   if (!OpenForReplacing(file, error)) return false;
@@ -444,7 +448,7 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
                                    QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
   // The chart lays itself out at its print resolution; the page stands at
   // the same, so the chart's text keeps its point size as on a printed page.
-  writer.setResolution(chart.PrintResolution());
+  writer.setResolution(chart->PrintResolution());
   const QFont base = QApplication::font();
 
   PageFlow count(writer, nullptr, base, request.logName, 0);
@@ -455,7 +459,7 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
     return Fail(error, QStringLiteral("the PDF could not be started"));
   }
   PageFlow flow(writer, &painter.Painter(), base, request.logName, count.Page());
-  LayOut(flow, content, [&](const QRect& area) { chart.PrintInto(painter, area); });
+  LayOut(flow, content, [&](const QRect& area) { chart->PrintInto(painter, area); });
   painter.Painter().end();
   if (!file.commit()) return Fail(error, file.errorString());
   return true;

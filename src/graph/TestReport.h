@@ -29,10 +29,10 @@ struct TestReportRequest {
   std::shared_ptr<const TrendDataSet> data;
   std::size_t first = 0, last = 0;  // the records reported, inclusive, first <= last < data->Count()
   StepTolerances tolerances;
-  // The chart whose look the report's chart takes: series colours, shown
-  // series, 3D, line width, border, background colours, title and whether
-  // the tolerance band shows (drawn with the report's tolerances). The
-  // program's defaults when none.
+  // The chart whose look the report's chart takes: its font, series
+  // colours, shown series, 3D, line width, border, background colours,
+  // title and whether the tolerance band shows (drawn with the report's
+  // tolerances). The program's defaults when none.
   const ChartComponent* look = nullptr;
   QLocale locale;  // picks the paper
 };
