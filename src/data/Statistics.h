@@ -3,9 +3,9 @@
 // standard deviation, and for each control loop how well the process value
 // (PV) held its set value (SV) within a tolerance.
 //
-// |PV - SV| is compared with the tolerance at the log's own decimal
-// resolution (see TrendDataSet::Decimals; the tolerance's decimals when it
-// has more), so a reading exactly on the edge of the tolerance is inside.
+// |PV - SV| is compared with the tolerance by ToleranceRule (at the log's own
+// decimal resolution), so a reading exactly on the edge of the tolerance is
+// inside.
 //
 // Samples that are not finite (an overflowing field reads as infinity) are
 // left out, as the chart leaves them out; a record whose SV or PV is not
@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "data/ToleranceRule.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
@@ -35,8 +36,6 @@ struct LoopStats {
   std::size_t longestOutside = 0;
   std::size_t longestOutsideStart = 0;
 };
-
-enum class Loop { Temperature = 0, Humidity = 1 };
 
 struct ViewStats {
   std::array<SeriesStats, kSeriesCount> series;

@@ -1,18 +1,63 @@
 #pragma once
 // The steps of a chamber program, read from each loop's set value (SV), and
-// how well the process value (PV) followed each of them.
+// how well the process value (PV) followed each of them. Temperature and
+// humidity are split and judged separately, over the records of a range.
 //
-// A loop's records are split into
-//   a soak  SV constant,
-//   a ramp  SV moving steadily in one direction,
-//   a jump  SV changing within one record.
-// Segments shorter than a minute (or than three records) merge into their
-// neighbours. Temperature and humidity are split separately.
+// Splitting. A loop's SV is read as flat stretches (records with the same
+// SV, compared at the log's decimals) and the changes between them.
+// - A soak is a flat stretch of at least a minute (first to last record) and
+//   at least three records.
+// - A slow ramp climbs in single steps of the log's resolution (0.1 at one
+//   decimal) with flat stretches between: a flat stretch between two such
+//   steps in the same direction belongs to the ramp, however long, when it
+//   lasts at most twice as long as a neighbouring stretch of the same kind
+//   (a stretch's length here is the time SV holds its value, up to the next
+//   change). A soak between two equally slow ramps lasts longer than that
+//   and stays a soak.
+// - Everything between two soaks (or a soak and an end of the range) is SV
+//   on the move: it is cut where SV turns (up then down) into ramps, each
+//   moving in one direction. Shorter flat stretches are part of the ramp
+//   they lie in. A ramp under a minute or under three records joins the ramp
+//   before it (the one after when it comes first).
+// - A jump is an SV change between two soaks (or a soak and an end of the
+//   range) too quick for a ramp: under a minute or under three records,
+//   usually from one record to the next.
+// Steps meet at a record: a ramp or jump runs from the last record of the
+// soak before it to the first record of the soak after it, and where SV
+// turns the two ramps share the first record of the turning value. The
+// steps' durations therefore add up to the range's. A step cut by an end of
+// the range is analysed over the part in range.
 //
 // Times come from the records' time stamps (TrendDataSet::Labels.Seconds).
-// When a record in the range has no usable time stamp, every figure of the
-// analysis is in records instead (timesUsable is false): durations count
-// records and rates are per record.
+// When a record in the range has no time stamp, or its time is earlier than
+// the record's before it, no time of the range is used (timesUsable is
+// false): every figure is in records instead. A record then counts as one
+// unit of time: a step over records 10..20 lasts 10, rates are per record,
+// and "under a minute" is not tested (only "under three records").
+//
+// Judging. |PV - SV| is compared with a loop's band by ToleranceRule (at the
+// log's decimal resolution: a reading exactly on the edge is inside).
+// Records whose SV or PV is not finite (an overflowing field reads as
+// infinity) are skipped: they are neither inside nor outside, and take no
+// part in any figure.
+// - Soak: settled from the first record from which PV stays within
+//   SV ± band to the end of the soak (settledAt); the settling time runs
+//   from the soak's first record to it. Overshoot: the largest excursion of
+//   PV beyond SV on the far side from where PV came: from below when the
+//   step before raised SV, from above when it lowered it; for a soak that
+//   opens the range, PV's side at its first record (the first record where
+//   PV is off SV). After settling: half of PV's max - min and its sample
+//   standard deviation. Passes when settled, else fails: "not settled".
+// - Ramp: programmed rate = (svTo - svFrom) / duration, per minute;
+//   achieved rate = least-squares slope of PV against time over the ramp's
+//   records, per minute; lag = largest |PV - SV|. Passes when
+//   |achieved - programmed| <= ratePercent % of |programmed|, else fails:
+//   "rate off by 23 %" (the difference in % of the programmed rate, shown
+//   with as few decimals as make it exceed ratePercent). A ramp without two
+//   PV readings at different times is not judged.
+// - Soaks and ramps: share within = records within the band / records
+//   compared.
+// - Jumps carry no verdict and are not counted.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +88,10 @@ struct Step {
   std::optional<std::size_t> settledAt;  // first record from which PV stays within SV ± band to the end
   double settlingTime = 0;               // first to settledAt, seconds (records); 0 when not settled
   double overshoot = 0;                  // largest excursion of PV beyond SV past the side it came from; >= 0
-  double halfRange = 0, stdDev = 0;      // PV after settling: (max - min) / 2, sample deviation
-  double shareWithin = 0;                // records of the step with |PV - SV| <= band, 0..1
+  double halfRange = 0, stdDev = 0;      // PV after settling: (max - min) / 2, sample deviation; 0 when not settled
+
+  // Soak and ramp.
+  double shareWithin = 0;  // records with |PV - SV| <= band / records compared, 0..1; 0 when none compared
 
   // Ramp.
   double programmedRate = 0;  // (svTo - svFrom) per minute (per record)
@@ -54,7 +101,7 @@ struct Step {
   // Soaks and ramps are judged; jumps carry no verdict and are not counted.
   bool judged = false;
   bool pass = false;
-  std::string reason;  // why it failed: "not settled", "left tolerance", "rate off by 23 %", ...
+  std::string reason;  // why it failed: "not settled", "rate off by 23 %"; empty when it passed
 };
 
 struct StepAnalysis {
@@ -62,7 +109,9 @@ struct StepAnalysis {
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 
-// Over records first..last (inclusive; first <= last < data.Count()).
+// Over records first..last (inclusive; first <= last < data.Count()); an
+// empty analysis otherwise. A loop with no finite SV in range has no steps.
+// The two loops are worked out on two threads.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances);
 

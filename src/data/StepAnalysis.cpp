@@ -1,0 +1,433 @@
+#include "data/StepAnalysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "data/NumberFormat.h"
+#include "data/ParallelWork.h"
+
+namespace qx770 {
+
+namespace {
+
+constexpr double kMinute = 60;
+constexpr std::size_t kFewestRecords = 3;
+
+inline bool Finite(double v) { return ToleranceRule::Finite(v); }
+
+// Whether every record first..last has a time stamp and none is earlier
+// than the one before it. The range is checked in two halves side by side.
+bool TimesUsable(const LabelArray& labels, std::size_t first, std::size_t last) {
+  constexpr std::size_t kCheckEvery = 4096;  // records between looks at the other half's finding
+  std::atomic<bool> usable{true};
+  const std::size_t parts = last - first >= 2 * kCheckEvery ? 2 : 1;
+  RunParts(parts, [&](std::size_t part) {
+    // The halves overlap by one record, so the order across them is checked too.
+    const std::size_t from = first + (last - first) * part / parts;
+    const std::size_t to = first + (last - first) * (part + 1) / parts;
+    std::optional<std::int64_t> previous = labels.Seconds(from);
+    for (std::size_t i = from + 1; previous && i <= to; ++i) {
+      if (i % kCheckEvery == 0 && !usable.load(std::memory_order_relaxed)) return;
+      const std::optional<std::int64_t> t = labels.Seconds(i);
+      previous = t && *t >= *previous ? t : std::nullopt;
+    }
+    if (!previous) usable = false;
+  });
+  return usable;
+}
+
+// The time of a record from the first of the range: seconds, or the count
+// of records when the times are not usable.
+class Clock {
+ public:
+  Clock(const LabelArray& labels, std::size_t first, bool usable)
+      : labels_(labels), first_(first), usable_(usable), origin_(usable ? *labels.Seconds(first) : 0) {}
+  double At(std::size_t i) const {
+    return usable_ ? double(*labels_.Seconds(i) - origin_) : double(i) - double(first_);
+  }
+  double Between(std::size_t a, std::size_t b) const { return At(b) - At(a); }
+  // Under a minute (when times are usable) or under three records.
+  bool Short(std::size_t a, std::size_t b) const {
+    return b - a + 1 < kFewestRecords || (usable_ && Between(a, b) < kMinute);
+  }
+  // Per minute when times are usable, per record otherwise.
+  double RateUnit() const { return usable_ ? kMinute : 1; }
+
+ private:
+  const LabelArray& labels_;
+  std::size_t first_;
+  bool usable_;
+  std::int64_t origin_;
+};
+
+// ---- Splitting --------------------------------------------------------------
+
+// A flat stretch of SV: records first..last; key is SV in whole steps of the
+// log's resolution, sv its value.
+struct Stretch {
+  Stretch() = default;
+  Stretch(std::size_t at, double key, double sv) : first(at), last(at), key(key), sv(sv) {}
+  std::size_t first = 0, last = 0;
+  double key = 0, sv = 0;
+  int direction = 0;     // of the change into it: +1 up, -1 down, 0 for the first stretch
+  bool unitIn = false;   // that change is a single step of the resolution
+  bool between = false;  // between two single steps in the same direction (set once the next stretch is known)
+  std::optional<double> start;  // the time of first, once asked for
+};
+
+// Builds the steps from the flat stretches, each marked as a soak or not,
+// in order. Everything between two soaks is cut into ramps where SV turns.
+class StepBuilder {
+ public:
+  StepBuilder(const Clock& clock, Loop loop, std::size_t rangeLast, std::vector<Step>& out)
+      : clock_(clock), loop_(loop), rangeLast_(rangeLast), out_(out) {}
+
+  void Take(const Stretch& s, bool soak) {
+    if (!started_) {
+      started_ = true;
+      if (soak) EmitSoak(s);
+      OpenRegion(soak ? s.last : s.first, s.sv);
+      Remember(s, soak);
+      return;
+    }
+    ++changes_;
+    if (direction_ != 0 && s.direction != direction_) CutPiece(previousFirst_, previousSv_);
+    direction_ = s.direction;
+    if (soak) {
+      CutPiece(s.first, s.sv);
+      CloseRegion();
+      EmitSoak(s);
+      OpenRegion(s.last, s.sv);
+    }
+    Remember(s, soak);
+  }
+
+  void Finish() {
+    if (!started_ || lastWasSoak_) return;
+    CutPiece(rangeLast_, previousSv_);
+    if (changes_ == 0) {
+      // The whole range is one short flat stretch: a soak is all it can be.
+      pieces_.clear();
+      Stretch whole;
+      whole.first = regionStart_;
+      whole.last = rangeLast_;
+      whole.sv = previousSv_;
+      EmitSoak(whole);
+      return;
+    }
+    CloseRegion();
+  }
+
+ private:
+  struct Piece {
+    std::size_t first, last;
+    double svFrom, svTo;
+  };
+
+  void Remember(const Stretch& s, bool soak) {
+    previousFirst_ = s.first;
+    previousSv_ = s.sv;
+    lastWasSoak_ = soak;
+  }
+  void OpenRegion(std::size_t start, double sv) {
+    regionStart_ = pieceStart_ = start;
+    pieceSv_ = sv;
+    direction_ = 0;
+    changes_ = 0;
+  }
+  // A short piece joins the one before it (a short first piece takes in the
+  // one after it), as it is cut.
+  void CutPiece(std::size_t at, double sv) {
+    const Piece piece{pieceStart_, at, pieceSv_, sv};
+    pieceStart_ = at;
+    pieceSv_ = sv;
+    if (!pieces_.empty() && (Short(piece) || Short(pieces_.back()))) {
+      pieces_.back().last = piece.last;
+      pieces_.back().svTo = piece.svTo;
+    } else {
+      pieces_.push_back(piece);
+    }
+  }
+  bool Short(const Piece& p) const { return clock_.Short(p.first, p.last); }
+  // What is left short is the region's only piece: a jump.
+  void CloseRegion() {
+    for (const Piece& p : pieces_) {
+      const bool jump = pieces_.size() == 1 && Short(p);
+      Emit(jump ? StepKind::Jump : StepKind::Ramp, p.first, p.last, p.svFrom, p.svTo);
+    }
+    pieces_.clear();
+  }
+  void EmitSoak(const Stretch& s) { Emit(StepKind::Soak, s.first, s.last, s.sv, s.sv); }
+  void Emit(StepKind kind, std::size_t first, std::size_t last, double svFrom, double svTo) {
+    Step step;
+    step.loop = loop_;
+    step.kind = kind;
+    step.first = first;
+    step.last = last;
+    step.svFrom = svFrom;
+    step.svTo = svTo;
+    step.duration = clock_.Between(first, last);
+    out_.push_back(std::move(step));
+  }
+
+  const Clock& clock_;
+  Loop loop_;
+  std::size_t rangeLast_;
+  std::vector<Step>& out_;
+  bool started_ = false, lastWasSoak_ = false;
+  std::size_t regionStart_ = 0, pieceStart_ = 0, previousFirst_ = 0, changes_ = 0;
+  double pieceSv_ = 0, previousSv_ = 0;
+  int direction_ = 0;
+  std::vector<Piece> pieces_;
+};
+
+// Decides which flat stretches are soaks, as they come: a stretch is known
+// once the two after it are (whether its neighbours lie between single steps).
+class StretchSorter {
+ public:
+  StretchSorter(const Clock& clock, StepBuilder& builder) : clock_(clock), builder_(builder) {}
+
+  void Take(Stretch s) {
+    if (count_ > 0) {
+      Stretch& before = window_[count_ - 1];
+      const double change = s.key - before.key;
+      s.direction = change > 0 ? 1 : -1;
+      s.unitIn = std::abs(change) == 1;
+      before.between = before.unitIn && s.unitIn && before.direction == s.direction;
+    }
+    if (count_ == kWindow) {
+      std::copy(window_ + 1, window_ + kWindow, window_);
+      --count_;
+    }
+    window_[count_++] = s;
+    if (count_ >= 3) Sort(count_ - 3);
+  }
+
+  void Finish() {
+    // The last stretch has no change after it: it is between nothing.
+    for (std::size_t k = count_ >= 2 ? count_ - 2 : 0; k < count_; ++k) Sort(k);
+    builder_.Finish();
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4;
+
+  double Start(std::size_t k) {
+    if (!window_[k].start) window_[k].start = clock_.At(window_[k].first);
+    return *window_[k].start;
+  }
+  // How long SV holds the value of window_[k]: to the first record of the
+  // next stretch.
+  double Held(std::size_t k) { return Start(k + 1) - Start(k); }
+
+  // window_[k] with its neighbours k - 1 (when k > 0) and k + 1 (when there).
+  void Sort(std::size_t k) {
+    bool tread = false;
+    const Stretch& s = window_[k];
+    if (s.between) {
+      const double held = Held(k);
+      const bool likeBefore = k > 0 && window_[k - 1].between && held <= 2 * Held(k - 1);
+      const bool likeAfter = k + 2 < count_ && window_[k + 1].between && held <= 2 * Held(k + 1);
+      tread = likeBefore || likeAfter;
+    }
+    const bool soak = !tread && !clock_.Short(s.first, s.last);
+    builder_.Take(s, soak);
+  }
+
+  const Clock& clock_;
+  StepBuilder& builder_;
+  Stretch window_[kWindow];
+  std::size_t count_ = 0;
+};
+
+// The steps of one loop's SV over first..last, not yet analysed.
+std::vector<Step> SplitSteps(const double* sv, std::size_t first, std::size_t last, double stepsPerUnit,
+                             const Clock& clock, Loop loop) {
+  std::vector<Step> steps;
+  std::size_t start = first;
+  while (start <= last && !Finite(sv[start])) ++start;
+  if (start > last) return steps;
+  StepBuilder builder(clock, loop, last, steps);
+  StretchSorter sorter(clock, builder);
+  // Records before the first finite SV, and records whose SV is not finite,
+  // carry the SV of the stretch they lie in.
+  Stretch current(first, ToleranceRule::Whole(sv[start] * stepsPerUnit), sv[start]);
+  for (std::size_t i = start + 1; i <= last; ++i) {
+    if (sv[i] == current.sv || !Finite(sv[i])) continue;
+    const double key = ToleranceRule::Whole(sv[i] * stepsPerUnit);
+    if (key == current.key) continue;
+    current.last = i - 1;
+    sorter.Take(current);
+    current = Stretch(i, key, sv[i]);
+  }
+  current.last = last;
+  sorter.Take(current);
+  sorter.Finish();
+  return steps;
+}
+
+// ---- Judging ----------------------------------------------------------------
+
+struct LoopSeries {
+  const double* sv;
+  const double* pv;
+};
+
+// Moments of a sample kept around a shift near it, as Statistics keeps them.
+struct Spread {
+  explicit Spread(double shift) : shift(shift) {}
+  double shift, sum = 0, sumSq = 0;
+  double min = std::numeric_limits<double>::infinity(), max = -std::numeric_limits<double>::infinity();
+  std::size_t n = 0;
+  void Add(double v) {
+    const double d = v - shift;
+    ++n;
+    sum += d;
+    sumSq += d * d;
+    min = std::min(min, v);
+    max = std::max(max, v);
+  }
+  double HalfRange() const { return n ? (max - min) / 2 : 0; }
+  double StdDev() const {
+    return n > 1 ? std::sqrt(std::max(0.0, (sumSq - sum * sum / double(n)) / double(n - 1))) : 0;
+  }
+};
+
+// PV - SV in whole steps of the rule's resolution; the records compared,
+// those within the band and the largest excursions above and below SV.
+struct Deviations {
+  std::size_t compared = 0, within = 0;
+  double above = 0, below = 0;
+  // Records whose SV or PV is not finite add nothing; no branch per record.
+  void Add(double sv, double pv, double scale, double allowed) {
+    const bool comparable = ToleranceRule::Comparable(sv, pv);
+    const double d = comparable ? ToleranceRule::Whole((pv - sv) * scale) : 0.0;
+    compared += comparable;
+    within += comparable && std::abs(d) <= allowed;
+    above = std::max(above, d);
+    below = std::max(below, -d);
+  }
+};
+
+// The side PV came from into a soak: -1 from below, +1 from above, 0 when
+// it never leaves SV. From the step before when it moved SV, else from the
+// soak's first record where PV is off SV.
+int ComingFrom(const Step& soak, const Step* before, LoopSeries s, double scale) {
+  if (before && before->svTo != before->svFrom) return before->svTo > before->svFrom ? -1 : 1;
+  for (std::size_t i = soak.first; i <= soak.last; ++i) {
+    if (!ToleranceRule::Comparable(s.sv[i], s.pv[i])) continue;
+    const double d = ToleranceRule::Whole((s.pv[i] - s.sv[i]) * scale);
+    if (d != 0) return d > 0 ? 1 : -1;
+  }
+  return 0;
+}
+
+// Backwards from the soak's end, the records within the band are the
+// settled tail; the first one outside (from the end) ends it. The records
+// before it are only counted.
+void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock) {
+  const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps();
+  Deviations all;
+  Spread tail(step.svFrom);
+  std::size_t end = step.last + 1;  // records first..end - 1 are not looked at yet
+  for (; end > step.first; --end) {
+    const double sv = s.sv[end - 1], pv = s.pv[end - 1];
+    if (!ToleranceRule::Comparable(sv, pv)) continue;
+    if (std::abs(ToleranceRule::Whole((pv - sv) * scale)) > allowed) break;
+    all.Add(sv, pv, scale, allowed);
+    tail.Add(pv);
+    step.settledAt = end - 1;
+  }
+  for (std::size_t i = step.first; i < end; ++i) all.Add(s.sv[i], s.pv[i], scale, allowed);
+  const int from = ComingFrom(step, before, s, scale);
+  step.overshoot = (from < 0 ? all.above : from > 0 ? all.below : 0) / scale;
+  step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
+  step.judged = true;
+  step.pass = step.settledAt.has_value();
+  if (!step.pass) {
+    step.reason = "not settled";
+    return;
+  }
+  step.settlingTime = clock.Between(step.first, *step.settledAt);
+  step.halfRange = tail.HalfRange();
+  step.stdDev = tail.StdDev();
+}
+
+// "rate off by 23 %": the difference in whole percent, or with as many
+// decimals (up to three) as make it exceed the allowed percentage.
+std::string RateOffText(double percent, double allowed) {
+  int decimals = 0;
+  for (double scale = 1; decimals < 3 && std::round(percent * scale) / scale <= allowed; scale *= 10) ++decimals;
+  return "rate off by " + FormatNumber(percent, NumberStyle::Fixed(decimals)) + " %";
+}
+
+// One forward pass: the least-squares slope of PV against time (sums kept
+// from the ramp's first record and first PV), the lag and the share within.
+void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
+               const StepTolerances& tolerances) {
+  const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps();
+  const double x0 = clock.At(step.first);
+  double y0 = 0;
+  bool haveY0 = false;
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  Deviations all;
+  for (std::size_t i = step.first; i <= step.last; ++i) {
+    const double pv = s.pv[i];
+    all.Add(s.sv[i], pv, scale, allowed);
+    if (!Finite(pv)) continue;
+    if (!haveY0) y0 = pv, haveY0 = true;
+    const double x = clock.At(i) - x0, y = pv - y0;
+    n += 1;
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  step.maxLag = std::max(all.above, all.below) / scale;
+  step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
+  if (step.duration > 0) step.programmedRate = (step.svTo - step.svFrom) / step.duration * clock.RateUnit();
+  const double spreadX = n * sxx - sx * sx;
+  if (step.duration <= 0 || !(spreadX > 0)) return;  // not judged: no rate to compare
+  step.achievedRate = (n * sxy - sx * sy) / spreadX * clock.RateUnit();
+  step.judged = true;
+  const double off = std::abs(step.achievedRate - step.programmedRate);
+  const double limit = tolerances.ratePercent / 100 * std::abs(step.programmedRate);
+  // A hair of slack for the binary rounding of rates that are exactly on the limit.
+  step.pass = off <= limit * (1 + 1e-12);
+  if (!step.pass) step.reason = RateOffText(off / std::abs(step.programmedRate) * 100, tolerances.ratePercent);
+}
+
+void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last,
+                 const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
+  const int svSeries = SvSeries(loop);
+  const LoopSeries s{data.Series(svSeries).data(), data.Series(PvSeries(loop)).data()};
+  // SV's own resolution tells its flat stretches and single steps apart.
+  const int svDecimals = data.Decimals[std::size_t(svSeries)];
+  const double svSteps = std::pow(10.0, svDecimals == kDecimalsUnknown ? 9 : std::clamp(svDecimals, 0, 9));
+  out = SplitSteps(s.sv, first, last, svSteps, clock, loop);
+  const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, tolerances.band[std::size_t(loop)]);
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    Step& step = out[k];
+    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &out[k - 1] : nullptr, s, rule, clock);
+    if (step.kind == StepKind::Ramp) JudgeRamp(step, s, rule, clock, tolerances);
+  }
+}
+
+}  // namespace
+
+StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances) {
+  StepAnalysis analysis;
+  if (data.Empty() || first > last || last >= data.Count()) return analysis;
+  analysis.timesUsable = TimesUsable(data.Labels, first, last);
+  const Clock clock(data.Labels, first, analysis.timesUsable);
+  RunParts(2, [&](std::size_t part) {
+    const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
+    AnalyseLoop(data, loop, first, last, tolerances, clock, analysis.loops[part]);
+  });
+  return analysis;
+}
+
+}  // namespace qx770

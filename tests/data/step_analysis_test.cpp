@@ -1,0 +1,537 @@
+// The step analysis against programs whose answers are worked out by hand:
+// values are written in tenths (whole numbers), every expected figure is
+// written out below from those tenths, and least-squares slopes come from
+// exact integer sums. Then random programs made of known soaks, ramps and
+// jumps: the steps found are the ones they were made of.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/StepAnalysis.h"
+#include "support/TestSeed.h"
+
+// The tables below name only the figures a row sets; the rest keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using namespace qx770;
+
+namespace {
+
+constexpr int kInfinity = INT_MIN;  // a value in tenths that stands for an overflowing field
+constexpr int kSecondsPerRecord = 15;
+
+// One loop's SV and PV in tenths, record by record.
+struct LoopTenths {
+  std::vector<int> sv, pv;
+  LoopTenths& Add(int svTenths, int pvTenths) {
+    sv.push_back(svTenths);
+    pv.push_back(pvTenths);
+    return *this;
+  }
+  LoopTenths& Hold(int records, int svTenths, int pvTenths) {
+    for (int i = 0; i < records; ++i) Add(svTenths, pvTenths);
+    return *this;
+  }
+  std::size_t Count() const { return sv.size(); }
+};
+
+double Value(int tenths) {
+  return tenths == kInfinity ? std::numeric_limits<double>::infinity() : tenths / 10.0;
+}
+
+// "2026-03-02 08:00:00" + 15 s a record.
+std::string Stamp(std::size_t record) {
+  const long long t = 8 * 3600 + kSecondsPerRecord * (long long)record;
+  char text[48];
+  std::snprintf(text, sizeof text, "2026-03-%02lld %02lld:%02lld:%02lld", 2 + t / 86400, t / 3600 % 24, t / 60 % 60,
+                t % 60);
+  return text;
+}
+
+// Both loops written with one decimal; a loop left empty holds 50.0 / 50.0.
+TrendDataSet Data(LoopTenths temp, LoopTenths humi) {
+  const std::size_t n = std::max(temp.Count(), humi.Count());
+  if (temp.Count() == 0) temp.Hold(int(n), 500, 500);
+  if (humi.Count() == 0) humi.Hold(int(n), 500, 500);
+  TrendDataSet d;
+  for (std::size_t i = 0; i < n; ++i) {
+    d.TempSv.push_back(Value(temp.sv[i]));
+    d.TempPv.push_back(Value(temp.pv[i]));
+    d.TempMv.push_back(0);
+    d.HumiSv.push_back(Value(humi.sv[i]));
+    d.HumiPv.push_back(Value(humi.pv[i]));
+    d.HumiMv.push_back(0);
+    d.Labels.push_back(Stamp(i));
+  }
+  d.Decimals = {1, 1, 1, 1, 1, 1};
+  return d;
+}
+
+// The least-squares slope of tenths[first..last] (infinities left out)
+// against the record number, in units (not tenths) per record, from exact
+// integer sums.
+double SlopePerRecord(const std::vector<int>& tenths, std::size_t first, std::size_t last) {
+  long long n = 0, sk = 0, skk = 0, sy = 0, sky = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (tenths[i] == kInfinity) continue;
+    const long long k = (long long)(i - first), y = tenths[i];
+    ++n, sk += k, skk += k * k, sy += y, sky += k * y;
+  }
+  return double(n * sky - sk * sy) / double(n * skk - sk * sk) / 10;
+}
+
+// ---- The programs -------------------------------------------------------------
+
+// SV of a ramp 25.0 -> 85.0 at 1 °C/min sampled every 15 s: 2.5 tenths a
+// record, written with one decimal (halves up): 25.0, 25.3, 25.5, 25.8, ...
+int RampUpTenths(int k) { return 250 + (5 * k + 1) / 2; }
+
+// Temperature:
+//   0..19     soak 25.0, PV on SV
+//   19..259   ramp 25.0 -> 85.0 at 1 °C/min (240 records), PV on SV
+//   259..498  soak 85.0: PV 85.0 85.5 86.0 86.5 87.0 86.5 86.0 85.5, then 85.0
+//   498..578  ramp 85.0 -> 45.0 at 2 °C/min (0.5 a record), PV only 0.4 a record
+//   578..637  soak 45.0: PV from 53.0 down 0.5 a record to 45.0, then 45.0
+LoopTenths ChamberProgram() {
+  LoopTenths t;
+  t.Hold(19, 250, 250);
+  for (int k = 0; k < 240; ++k) t.Add(RampUpTenths(k), RampUpTenths(k));
+  for (int pv : {850, 855, 860, 865, 870, 865, 860, 855}) t.Add(850, pv);
+  t.Hold(232, 850, 850);
+  for (int k = 1; k <= 80; ++k) t.Add(850 - 5 * k, 850 - 4 * k);
+  for (int j = 1; j < 60; ++j) t.Add(450, std::max(450, 530 - 5 * j));
+  return t;
+}
+
+// Humidity: 50.0, a jump to 80.0 (PV overshooting to 83.0 inside the band),
+// a slow ramp down to 79.0 in 0.1 steps every 8 records (2 minutes), a soak,
+// the same slow ramp on to 78.0, a soak, a jump to 90.0.
+//   0..19  50.0 | 20..59 80.0 | 60..131 treads 79.9..79.1 | 132..171 79.0
+//   172..243 treads 78.9..78.1 | 244..303 78.0 | 304..343 90.0
+LoopTenths HumiditySteps() {
+  LoopTenths h;
+  h.Hold(20, 500, 500);
+  for (int pv : {500, 600, 700, 780, 830, 810}) h.Add(800, pv);
+  h.Hold(34, 800, 800);
+  for (int tread = 1; tread <= 9; ++tread) h.Hold(8, 800 - tread, 800 - tread);
+  h.Hold(40, 790, 790);
+  for (int tread = 1; tread <= 9; ++tread) h.Hold(8, 790 - tread, 790 - tread);
+  h.Hold(60, 780, 780);
+  h.Hold(40, 900, 900);
+  return h;
+}
+
+// ---- Expected steps -----------------------------------------------------------
+
+struct Want {
+  StepKind kind = StepKind::Soak;
+  std::size_t first = 0, last = 0;
+  double svFrom = 0, svTo = 0, duration = 0;
+  std::optional<std::size_t> settledAt;
+  double settlingTime = 0, overshoot = 0, halfRange = 0, stdDev = 0;
+  double shareWithin = 0;
+  double programmedRate = 0, achievedRate = 0, maxLag = 0;
+  bool judged = true, pass = true;
+  std::string reason;
+};
+
+constexpr StepKind kSoak = StepKind::Soak, kRamp = StepKind::Ramp, kJump = StepKind::Jump;
+
+// The sample deviation of values whose differences from one of them sum to
+// sum and whose squares sum to squares (n values).
+double Deviation(double sum, double squares, double n) { return std::sqrt((squares - sum * sum / n) / (n - 1)); }
+
+void ExpectNear(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, 1e-9 * (1 + std::abs(want))) << what;
+}
+
+void ExpectSteps(const std::vector<Step>& got, const std::vector<Want>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const Step& g = got[k];
+    const Want& w = want[k];
+    const std::string at = what + ", step " + std::to_string(k);
+    EXPECT_EQ(int(g.kind), int(w.kind)) << at;
+    EXPECT_EQ(g.first, w.first) << at;
+    EXPECT_EQ(g.last, w.last) << at;
+    ExpectNear(g.svFrom, w.svFrom, at + " svFrom");
+    ExpectNear(g.svTo, w.svTo, at + " svTo");
+    ExpectNear(g.duration, w.duration, at + " duration");
+    EXPECT_EQ(g.judged, w.judged) << at;
+    EXPECT_EQ(g.pass, w.pass) << at;
+    EXPECT_EQ(g.reason, w.reason) << at;
+    if (w.kind == kSoak) {
+      EXPECT_EQ(g.settledAt, w.settledAt) << at;
+      ExpectNear(g.settlingTime, w.settlingTime, at + " settling time");
+      ExpectNear(g.overshoot, w.overshoot, at + " overshoot");
+      ExpectNear(g.halfRange, w.halfRange, at + " half range");
+      ExpectNear(g.stdDev, w.stdDev, at + " deviation");
+    }
+    if (w.kind == kRamp) {
+      ExpectNear(g.programmedRate, w.programmedRate, at + " programmed rate");
+      ExpectNear(g.achievedRate, w.achievedRate, at + " achieved rate");
+      ExpectNear(g.maxLag, w.maxLag, at + " lag");
+    }
+    if (w.kind != kJump) ExpectNear(g.shareWithin, w.shareWithin, at + " share within");
+  }
+}
+
+// A soak whose PV stays on SV throughout.
+Want Quiet(std::size_t first, std::size_t last, double sv, double secondsPerRecord = kSecondsPerRecord) {
+  return {.kind = kSoak, .first = first, .last = last, .svFrom = sv, .svTo = sv,
+          .duration = double(last - first) * secondsPerRecord, .settledAt = first, .shareWithin = 1};
+}
+
+struct Case {
+  const char* name;
+  TrendDataSet data;
+  std::size_t first, last;
+  StepTolerances tolerances;
+  bool timesUsable;
+  std::vector<Want> temperature, humidity;
+};
+
+// Labels that are not all usable times: every one blank, one that names no
+// real day, one earlier than the record before it.
+TrendDataSet WithLabels(TrendDataSet d, const char* how) {
+  const std::string kind = how;
+  LabelArray labels;
+  for (std::size_t i = 0; i < d.Count(); ++i) {
+    if (kind == "blank") labels.push_back("");
+    else if (kind == "no such day" && i == 300) labels.push_back("2026-02-30 09:15:00");
+    else if (kind == "backwards" && i == 300) labels.push_back(Stamp(298));
+    else labels.push_back(Stamp(i));
+  }
+  d.Labels = labels;
+  return d;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  const StepTolerances band1{{1.0, 5.0}, 10.0};
+  const LoopTenths chamber = ChamberProgram();
+  const TrendDataSet chamberData = Data(chamber, {});
+
+  // The whole chamber program, in seconds.
+  // Ramp up: PV = SV = 2.5 k tenths + 0.5 on odd k (k = 0..240). The odd
+  // records (k = 1, 3, .., 239: 120 of them, mean 120 = the mean of k) add
+  // nothing to the slope: 2.5 tenths / 15 s = 1.0 °C/min.
+  // Soak 85.0 (band 1.0): outside at 86.5, 87.0, 86.5 (records 262..264);
+  // settled at 265 (86.0, on the edge), 6 records = 90 s after 259. After
+  // settling 86.0, 85.5 and 232 x 85.0: from 85.0 the differences sum to 1.5,
+  // their squares to 1.25, over 234 values. Came from below: overshoot 2.0.
+  // Ramp down: programmed -40.0 / 20 min = -2.0; PV -0.4 / 15 s = -1.6:
+  // off by 0.4 / 2.0 = 20 %. Lag k tenths, 8.0 at k = 80; within 1.0 for
+  // k = 0..10: 11 of 81.
+  // Soak 45.0: PV 53.0 - 0.5 j is within 1.0 from j = 14 (46.0): settled at
+  // 592, 210 s. Came from above and never went below: overshoot 0. After
+  // settling 46.0, 45.5 and 44 x 45.0 (46 values).
+  const std::vector<Want> chamberSteps = {
+      Quiet(0, 19, 25.0),
+      {.kind = kRamp, .first = 19, .last = 259, .svFrom = 25.0, .svTo = 85.0, .duration = 3600,
+       .shareWithin = 1, .programmedRate = 1.0, .achievedRate = 1.0, .maxLag = 0},
+      {.kind = kSoak, .first = 259, .last = 498, .svFrom = 85.0, .svTo = 85.0, .duration = 239 * 15,
+       .settledAt = 265, .settlingTime = 90, .overshoot = 2.0, .halfRange = 0.5,
+       .stdDev = Deviation(1.5, 1.25, 234), .shareWithin = 237.0 / 240},
+      {.kind = kRamp, .first = 498, .last = 578, .svFrom = 85.0, .svTo = 45.0, .duration = 1200,
+       .shareWithin = 11.0 / 81, .programmedRate = -2.0, .achievedRate = -1.6, .maxLag = 8.0, .pass = false,
+       .reason = "rate off by 20 %"},
+      {.kind = kSoak, .first = 578, .last = 637, .svFrom = 45.0, .svTo = 45.0, .duration = 59 * 15,
+       .settledAt = 592, .settlingTime = 210, .overshoot = 0, .halfRange = 0.5,
+       .stdDev = Deviation(1.5, 1.25, 46), .shareWithin = 46.0 / 60},
+  };
+  cases.push_back({"ramp 25 -> 85 at 1 °C/min, overshoot, a ramp too slow", chamberData, 0, 637, band1, true,
+                   chamberSteps, {Quiet(0, 637, 50.0)}});
+
+  // The same program with no usable times: every figure in records. A
+  // record is one unit of time: the ramp up lasts 240 and climbs 0.25 a
+  // record; the soak settles 6 records in.
+  std::vector<Want> inRecords = chamberSteps;
+  for (Want& w : inRecords) {
+    w.duration /= kSecondsPerRecord;
+    w.settlingTime /= kSecondsPerRecord;
+    w.programmedRate /= 60.0 / kSecondsPerRecord;  // 1.0 per minute is 0.25 a record
+    w.achievedRate /= 60.0 / kSecondsPerRecord;
+  }
+  for (const char* how : {"blank", "no such day", "backwards"})
+    cases.push_back({how, WithLabels(chamberData, how), 0, 637, band1, false, inRecords,
+                     {Quiet(0, 637, 50.0, 1)}});
+  // A label that is no time outside the range does not count.
+  {
+    Case c{"no such day, outside the range", WithLabels(chamberData, "no such day"), 0, 299, band1, true, {}, {}};
+    c.temperature = {chamberSteps[0], chamberSteps[1], chamberSteps[2]};
+    Want& soak = c.temperature[2];
+    soak.last = 299, soak.duration = 40 * 15;
+    soak.stdDev = Deviation(1.5, 1.25, 35), soak.shareWithin = 38.0 / 41;
+    c.humidity = {Quiet(0, 299, 50.0)};
+    cases.push_back(c);
+  }
+
+  // Steps cut by the ends of the range. Range 100..300: the ramp from 45.3
+  // (k = 81: 250 + 406 / 2 = 453 tenths) over 159 records; the soak's 42
+  // records hold the same settling, 34 x 85.0 after 86.0 and 85.5.
+  {
+    Case c{"steps cut by the range, 100..300", chamberData, 100, 300, band1, true, {}, {Quiet(100, 300, 50.0)}};
+    c.temperature = {
+        {.kind = kRamp, .first = 100, .last = 259, .svFrom = 45.3, .svTo = 85.0, .duration = 159 * 15,
+         .shareWithin = 1, .programmedRate = 39.7 / (159 * 15 / 60.0),
+         .achievedRate = SlopePerRecord(chamber.pv, 100, 259) * 4, .maxLag = 0},
+        {.kind = kSoak, .first = 259, .last = 300, .svFrom = 85.0, .svTo = 85.0, .duration = 41 * 15,
+         .settledAt = 265, .settlingTime = 90, .overshoot = 2.0, .halfRange = 0.5,
+         .stdDev = Deviation(1.5, 1.25, 36), .shareWithin = 39.0 / 42}};
+    cases.push_back(c);
+  }
+  // Range 10..262: the first soak keeps its 10 records (135 s); the last 4
+  // records at 85.0 (45 s) are too short for a soak and end the ramp, whose
+  // PV then reads 85.5, 86.0, 86.5 (lag 1.5, 86.5 outside 1.0).
+  {
+    Case c{"steps cut by the range, 10..262", chamberData, 10, 262, band1, true, {}, {Quiet(10, 262, 50.0)}};
+    c.temperature = {
+        Quiet(10, 19, 25.0),
+        {.kind = kRamp, .first = 19, .last = 262, .svFrom = 25.0, .svTo = 85.0, .duration = 243 * 15,
+         .shareWithin = 243.0 / 244, .programmedRate = 60.0 / (243 * 15 / 60.0),
+         .achievedRate = SlopePerRecord(chamber.pv, 19, 262) * 4, .maxLag = 1.5}};
+    cases.push_back(c);
+  }
+  // A soak that opens the range with PV above SV (86.0 at 265): PV came from
+  // above and never goes below 85.0, so no overshoot.
+  {
+    Case c{"a soak that opens the range", chamberData, 265, 300, band1, true, {}, {Quiet(265, 300, 50.0)}};
+    c.temperature = {{.kind = kSoak, .first = 265, .last = 300, .svFrom = 85.0, .svTo = 85.0, .duration = 35 * 15,
+                      .settledAt = 265, .settlingTime = 0, .overshoot = 0, .halfRange = 0.5,
+                      .stdDev = Deviation(1.5, 1.25, 36), .shareWithin = 1}};
+    cases.push_back(c);
+  }
+
+  // Humidity steps (band 5.0). After the jump to 80.0, PV 50.0, 60.0, 70.0
+  // (outside), 78.0, 83.0 (inside: overshoot 3.0 within the band), 81.0, then
+  // 80.0: settled at 23 (45 s); from 80.0 the settled differences -2, 3, 1
+  // sum to 2, squares 14, over 37 values; range 78.0..83.0.
+  // Each slow ramp runs from the last 80.0 (59) to the first 79.0 (132): 73
+  // records, 1095 s, -1.0 / 18.25 min; its 2-minute treads belong to it. The
+  // 10-minute soak at 79.0 between two such ramps stays a soak.
+  {
+    const LoopTenths h = HumiditySteps();
+    Case c{"humidity steps", Data({}, h), 0, 343, StepTolerances{}, true, {Quiet(0, 343, 50.0)}, {}};
+    const auto slowRamp = [&](std::size_t first, std::size_t last, double from, double to) {
+      return Want{.kind = kRamp, .first = first, .last = last, .svFrom = from, .svTo = to, .duration = 73 * 15,
+                  .shareWithin = 1, .programmedRate = -1.0 / (73 * 15 / 60.0),
+                  .achievedRate = SlopePerRecord(h.pv, first, last) * 4, .maxLag = 0};
+    };
+    c.humidity = {
+        Quiet(0, 19, 50.0),
+        {.kind = kJump, .first = 19, .last = 20, .svFrom = 50.0, .svTo = 80.0, .duration = 15, .judged = false,
+         .pass = false},
+        {.kind = kSoak, .first = 20, .last = 59, .svFrom = 80.0, .svTo = 80.0, .duration = 39 * 15, .settledAt = 23,
+         .settlingTime = 45, .overshoot = 3.0, .halfRange = 2.5, .stdDev = Deviation(2, 14, 37),
+         .shareWithin = 37.0 / 40},
+        slowRamp(59, 132, 80.0, 79.0),
+        Quiet(132, 171, 79.0),
+        slowRamp(171, 244, 79.0, 78.0),
+        Quiet(244, 303, 78.0),
+        {.kind = kJump, .first = 303, .last = 304, .svFrom = 78.0, .svTo = 90.0, .duration = 15, .judged = false,
+         .pass = false},
+        Quiet(304, 343, 90.0)};
+    cases.push_back(c);
+  }
+
+  // Jumps: 25.0 -> 40.0 from one record to the next, and 40.0 -> 60.0 through
+  // 50.0 in 30 s, too quick for a ramp. At 60.0 PV is already above SV at
+  // the soak's first record (61.2, 61.8, 60.9, 60.3, then 60.0): it came from
+  // below, as SV rose, so the overshoot is the 1.8 above. Settled at 23
+  // (30 s); after settling 60.9, 60.3 and 6 x 60.0: differences 1.2, squares
+  // 0.81 + 0.09, over 8 values.
+  {
+    LoopTenths t;
+    t.Hold(10, 250, 250).Hold(10, 400, 400).Add(500, 500).Hold(10, 600, 600);
+    t.pv[21] = 612, t.pv[22] = 618, t.pv[23] = 609, t.pv[24] = 603;
+    Case c{"jumps", Data(t, {}), 0, 30, band1, true, {}, {Quiet(0, 30, 50.0)}};
+    c.temperature = {Quiet(0, 9, 25.0),
+                     {.kind = kJump, .first = 9, .last = 10, .svFrom = 25.0, .svTo = 40.0, .duration = 15,
+                      .judged = false, .pass = false},
+                     Quiet(10, 19, 40.0),
+                     {.kind = kJump, .first = 19, .last = 21, .svFrom = 40.0, .svTo = 60.0, .duration = 30,
+                      .judged = false, .pass = false},
+                     {.kind = kSoak, .first = 21, .last = 30, .svFrom = 60.0, .svTo = 60.0, .duration = 9 * 15,
+                      .settledAt = 23, .settlingTime = 30, .overshoot = 1.8, .halfRange = 0.45,
+                      .stdDev = Deviation(1.2, 0.81 + 0.09, 8), .shareWithin = 8.0 / 10}};
+    cases.push_back(c);
+  }
+
+  // Noise around SV on the very edge of the band: 20.1 - 20.0 is more than
+  // 0.1 in binary, yet at one decimal it is the edge, inside. PV repeats
+  // 20.1, 19.9, 20.0 over 20 records: 7 x +1, 7 x -1, 6 x 0 tenths, squares
+  // 14 hundredths. No step before: the first reading off SV (above) says
+  // where PV came from, so the overshoot is the 0.1 below.
+  // Humidity: 60.0 with PV 70.0 at the first record (outside 5.0), an SV of
+  // infinity at 10 (the soak goes on) and a PV of infinity at 20 (skipped:
+  // the soak stays settled from 1, 28 records compared).
+  {
+    LoopTenths t, h;
+    constexpr int kNoise[] = {201, 199, 200};
+    for (int i = 0; i < 30; ++i) t.Add(200, kNoise[i % 3]);
+    h.Add(600, 700).Hold(29, 600, 600);
+    h.sv[10] = kInfinity;
+    h.pv[20] = kInfinity;
+    Case c{"noise on the edge, values that are not finite", Data(t, h), 0, 19, {{0.1, 5.0}, 10.0}, true, {}, {}};
+    c.temperature = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 20.0, .svTo = 20.0, .duration = 19 * 15,
+                      .settledAt = 0, .overshoot = 0.1, .halfRange = 0.1, .stdDev = Deviation(0, 0.14, 20),
+                      .shareWithin = 1}};
+    c.humidity = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 60.0, .svTo = 60.0, .duration = 19 * 15,
+                   .settledAt = 1, .settlingTime = 15, .overshoot = 0, .shareWithin = 18.0 / 19}};
+    cases.push_back(c);
+    c.name = "values that are not finite, to record 29";
+    c.last = 29;
+    c.temperature = {};
+    c.humidity = {{.kind = kSoak, .first = 0, .last = 29, .svFrom = 60.0, .svTo = 60.0, .duration = 29 * 15,
+                   .settledAt = 1, .settlingTime = 15, .overshoot = 0, .shareWithin = 27.0 / 28}};
+    cases.push_back(c);
+  }
+
+  // Soaks that never settle (PV 61.5 / 58.5 around 60.0, band 1.0; the first
+  // reading is above, so the overshoot is the 1.5 below) and that settle
+  // only at their last record (humidity: 76.0 x 19, then 74.0).
+  {
+    LoopTenths t, h;
+    for (int i = 0; i < 20; ++i) t.Add(600, i % 2 ? 585 : 615);
+    h.Hold(19, 700, 760).Add(700, 740);
+    Case c{"never settles, settles at the end", Data(t, h), 0, 19, band1, true, {}, {}};
+    c.temperature = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 60.0, .svTo = 60.0, .duration = 19 * 15,
+                      .overshoot = 1.5, .shareWithin = 0, .pass = false, .reason = "not settled"}};
+    c.humidity = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 70.0, .svTo = 70.0, .duration = 19 * 15,
+                   .settledAt = 19, .settlingTime = 19 * 15, .overshoot = 0, .shareWithin = 1.0 / 20}};
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+}  // namespace
+
+TEST(StepAnalysisTest, ProgramsWorkedOutByHand) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const StepAnalysis a = AnalyseSteps(c.data, c.first, c.last, c.tolerances);
+    EXPECT_EQ(a.timesUsable, c.timesUsable);
+    if (!c.temperature.empty()) ExpectSteps(a.loops[0], c.temperature, "temperature");
+    if (!c.humidity.empty()) ExpectSteps(a.loops[1], c.humidity, "humidity");
+    for (int loop = 0; loop < 2; ++loop)
+      for (const Step& s : a.loops[std::size_t(loop)]) EXPECT_EQ(int(s.loop), loop);
+  }
+}
+
+// ---- Random programs ------------------------------------------------------------
+
+namespace {
+
+// A program of one loop made of soaks and the changes between them, with
+// the steps it is made of (kind, records and SV). PV stays on SV.
+struct Made {
+  std::vector<int> sv;
+  std::vector<Want> steps;
+};
+
+int Draw(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+// The changes, each between two soaks unless it turns into the next:
+// Fast   a ramp changing SV every record by 2..10 tenths, 4..12 records long
+// Stairs a slow ramp: 0.1 steps with 2..6 flat treads of 1..8 records between
+// Quick  1..3 records of change: a jump
+// Turn   a fast ramp straight into a fast ramp back, no soak between.
+// A soak lasts 5..40 records; next to stairs, more than twice a tread
+// (17..40), so that it stays a soak.
+Made RandomProgram(std::mt19937& rng) {
+  enum Change { Fast, Stairs, Quick, Turn };
+  const int changes = Draw(rng, 1, 6);
+  std::vector<Change> kinds;
+  for (int k = 0; k < changes; ++k) kinds.push_back(Change(Draw(rng, 0, 3)));
+  Made m;
+  int value = Draw(rng, 200, 800);
+  const auto soak = [&](bool besideStairs) {
+    const std::size_t first = m.sv.empty() ? 0 : m.sv.size() - 1;  // the change's last record is its first
+    const int records = Draw(rng, besideStairs ? 17 : 5, 40);
+    while (m.sv.size() < first + std::size_t(records)) m.sv.push_back(value);
+    m.steps.push_back({.kind = kSoak, .first = first, .last = m.sv.size() - 1, .svFrom = value / 10.0,
+                       .svTo = value / 10.0});
+  };
+  // Records moving SV by the given changes; the last one is the next step's first.
+  const auto move = [&](StepKind kind, const std::vector<int>& by) {
+    const std::size_t first = m.sv.size() - 1;
+    const double from = value / 10.0;
+    for (int d : by) m.sv.push_back(value += d);
+    m.steps.push_back({.kind = kind, .first = first, .last = m.sv.size() - 1, .svFrom = from, .svTo = value / 10.0});
+  };
+  const auto fast = [&](int direction) {
+    std::vector<int> by(std::size_t(Draw(rng, 4, 12)));
+    for (int& d : by) d = direction * Draw(rng, 2, 10);
+    move(kRamp, by);
+  };
+  soak(kinds[0] == Stairs);
+  for (int k = 0; k < changes; ++k) {
+    const int direction = Draw(rng, 0, 1) ? 1 : -1;
+    switch (kinds[std::size_t(k)]) {
+      case Fast: fast(direction); break;
+      case Turn: fast(direction), fast(-direction); break;
+      case Quick: {
+        std::vector<int> by(std::size_t(Draw(rng, 1, 3)));
+        for (int& d : by) d = direction * Draw(rng, 2, 30);
+        move(kJump, by);
+        break;
+      }
+      case Stairs: {
+        const int treads = Draw(rng, 2, 6), length = Draw(rng, treads == 2 ? 2 : 1, 8);
+        std::vector<int> by;
+        for (int t = 0; t < treads; ++t) {
+          by.push_back(direction);
+          for (int r = 1; r < length; ++r) by.push_back(0);
+        }
+        by.push_back(direction);
+        move(kRamp, by);
+        break;
+      }
+    }
+    soak(kinds[std::size_t(k)] == Stairs || (k + 1 < changes && kinds[std::size_t(k) + 1] == Stairs));
+  }
+  return m;
+}
+
+// The made program padded with its last value to n records.
+void PadTo(Made& m, std::size_t n) {
+  while (m.sv.size() < n) m.sv.push_back(m.sv.back());
+  m.steps.back().last = n - 1;
+}
+
+}  // namespace
+
+TEST(StepAnalysisTest, RandomProgramsSplitIntoTheStepsTheyWereMadeOf) {
+  std::mt19937 rng(test::TestSeed());
+  for (int run = 0; run < 400; ++run) {
+    Made temp = RandomProgram(rng), humi = RandomProgram(rng);
+    const std::size_t n = std::max(temp.sv.size(), humi.sv.size());
+    PadTo(temp, n);
+    PadTo(humi, n);
+    const TrendDataSet d = Data({temp.sv, temp.sv}, {humi.sv, humi.sv});
+    const StepAnalysis a = AnalyseSteps(d, 0, n - 1, {});
+    const Made* made[2] = {&temp, &humi};
+    for (int loop = 0; loop < 2; ++loop) {
+      const std::vector<Step>& got = a.loops[std::size_t(loop)];
+      const std::vector<Want>& want = made[loop]->steps;
+      ASSERT_EQ(got.size(), want.size()) << "run " << run << ", loop " << loop;
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        const std::string at = "run " + std::to_string(run) + ", loop " + std::to_string(loop) + ", step " +
+                               std::to_string(k);
+        EXPECT_EQ(int(got[k].kind), int(want[k].kind)) << at;
+        EXPECT_EQ(got[k].first, want[k].first) << at;
+        EXPECT_EQ(got[k].last, want[k].last) << at;
+        ExpectNear(got[k].svFrom, want[k].svFrom, at);
+        ExpectNear(got[k].svTo, want[k].svTo, at);
+      }
+    }
+  }
+}
