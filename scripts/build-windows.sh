@@ -296,10 +296,59 @@ stage_test() {
 stage_package() {
   need_toolchain
   [ -f "$BUILD/build.ninja" ] || stage_program
+  rm -f "$BUILD"/QX770_GView-*-win64.zip "$BUILD"/QX770_GView-*-setup.exe
   (cd "$BUILD" &&
      "${NICE[@]}" cpack -G ZIP &&
      "${NICE[@]}" cpack -G NSIS -D CPACK_PACKAGE_FILE_NAME="QX770_GView-$(version)-setup")
   ls -l "$BUILD"/QX770_GView-*-win64.zip "$BUILD"/QX770_GView-*-setup.exe
+  check_zip
+  check_installer
+}
+
+# The program answers --version on the console instead of in a message box.
+export WINEQT_COMMAND_LINE_PARSER_NO_GUI_MESSAGE_BOXES=1
+expect_version() {  # exe
+  local said
+  said=$(wine "$1" --version 2>/dev/null | tr -d '\r')
+  [ "$said" = "QX770_GView $(version)" ] || { echo "$1 --version said '$said'" >&2; return 1; }
+  echo "$1: $said"
+}
+
+# The zip unpacks into one folder that holds everything the program needs.
+check_zip() {
+  local tmp dir
+  tmp=$(mktemp -d)
+  7z x -bd -o"$tmp" "$BUILD"/QX770_GView-*-win64.zip >/dev/null
+  dir=$tmp/QX770_GView-$(version)-win64
+  for f in QX770_GView.exe Qt6Core.dll Qt6Widgets.dll Qt6PrintSupport.dll libstdc++-6.dll \
+           platforms/qwindows.dll styles/qwindowsvistastyle.dll Help/QX770_GView_ENG.chm Help/html/index.html; do
+    [ -s "$dir/$f" ] || { echo "the zip lacks $f" >&2; rm -rf "$tmp"; return 1; }
+  done
+  wine_ready
+  expect_version "$dir/QX770_GView.exe" || { rm -rf "$tmp"; return 1; }
+  rm -rf "$tmp"
+}
+
+# Installed silently under wine: Program Files, the Start-menu entry, .DAT
+# opening in the viewer; then uninstalled, leaving nothing behind.
+check_installer() {
+  wine_ready
+  local setup dir menu
+  setup=$(ls "$BUILD"/QX770_GView-*-setup.exe)
+  dir=$WINEPREFIX/drive_c/Program\ Files/QX770_GView
+  menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/QX770_GView
+  wine "$setup" /S
+  wineserver -w
+  expect_version "$dir/QX770_GView.exe"
+  [ -n "$(find "$menu" -iname 'QX770_GView.lnk' 2>/dev/null)" ] || { echo "no Start-menu entry in $menu" >&2; return 1; }
+  wine reg query 'HKLM\Software\Classes\QX770_GView.DAT\shell\open\command' 2>/dev/null | tr -d '\r' |
+    grep -qF 'QX770_GView.exe" "%1"' || { echo ".DAT files do not open in the viewer" >&2; return 1; }
+  wine "$dir/Uninstall.exe" /S
+  wineserver -w
+  sleep 2  # the uninstaller copies itself away and finishes from there
+  wineserver -w
+  [ ! -e "$dir/QX770_GView.exe" ] || { echo "the uninstaller left $dir/QX770_GView.exe" >&2; return 1; }
+  echo "installer: installed, ran, uninstalled"
 }
 
 version() { sed -n 's/^project(QX770_GView VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"; }

@@ -8,8 +8,15 @@
 #   3. the end-to-end run of the real program on a virtual X display,
 #   4. the whole suite in an AddressSanitizer + UBSan build,
 #   5. the fuzz targets for a bounded time,
-#   6. the Debian package: built with cpack, unpacked, its program run.
-# QX770_QUICK=1 runs only stage 1. Each stage prints how long it took.
+#   6. the Debian package: built with cpack, unpacked, its program run,
+#   7. Windows: the cross-built suite under wine, the .exe end to end under
+#      wine on a virtual display, the zip and the installer (installed under
+#      wine, its program run). Its toolchain (Qt and its companions built
+#      once into a cache, scripts/build-windows.sh) is built in the background
+#      from the start at the lowest priority, on what the Linux stages leave
+#      of the processors; the Windows stages wait for it.
+# QX770_QUICK=1 runs only stage 1; QX770_WINDOWS=0 leaves out stage 7. Each
+# stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +32,17 @@ timings() {
   echo "== stage timings"
   ((${#STAGES[@]})) && printf '%s\n' "${STAGES[@]}"
 }
-trap timings EXIT
+# A run that stops early takes the background Windows build down with it.
+kill_tree() {  # pid
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+on_exit() {
+  timings
+  [ -z "${WINDOWS_TOOLCHAIN:-}" ] || kill_tree "$WINDOWS_TOOLCHAIN"
+}
+trap on_exit EXIT
 
 run_suite() {  # build dir, label for the log
   echo "== tests ($2)"
@@ -59,6 +76,13 @@ run_unprivileged() {  # build dir
 }
 
 stage "install" bash scripts/install-deps.sh test
+
+WINDOWS_LOG=$(mktemp)
+WINDOWS_TOOLCHAIN=""
+if [ "${QX770_QUICK:-0}" != 1 ] && [ "${QX770_WINDOWS:-1}" != 0 ]; then
+  nice -n 19 bash scripts/build-windows.sh toolchain >"$WINDOWS_LOG" 2>&1 &
+  WINDOWS_TOOLCHAIN=$!
+fi
 stage "build" bash scripts/build.sh build -DQX770_BUILD_TESTS=ON -DQX770_BUILD_BENCH=ON
 stage "tests (default locale)" run_suite build "default locale"
 stage "permission tests unprivileged" run_unprivileged build
@@ -101,5 +125,20 @@ debian_package() {
 }
 echo "== Debian package"
 stage "Debian package" debian_package
+
+windows_toolchain() {
+  local rc=0
+  wait "$WINDOWS_TOOLCHAIN" || rc=$?
+  grep -E '^== .* (took|cached)' "$WINDOWS_LOG" || true
+  if [ $rc != 0 ]; then tail -n 60 "$WINDOWS_LOG"; return $rc; fi
+}
+if [ -n "$WINDOWS_TOOLCHAIN" ]; then
+  echo "== Windows"
+  stage "Windows toolchain (waited for)" windows_toolchain
+  stage "Windows build" bash scripts/build-windows.sh program
+  stage "Windows tests under wine" bash scripts/build-windows.sh test
+  stage "Windows end-to-end under wine" bash tests/e2e/run_wine_e2e.sh build-win
+  stage "Windows packages" bash scripts/build-windows.sh package
+fi
 
 echo "All test stages passed."

@@ -67,11 +67,14 @@ class Clock {
 // A flat stretch of SV: records first..last; key is SV in whole steps of the
 // log's resolution, sv its value.
 struct Stretch {
+  Stretch() = default;
+  Stretch(std::size_t at, double key, double sv) : first(at), last(at), key(key), sv(sv) {}
   std::size_t first = 0, last = 0;
   double key = 0, sv = 0;
   int direction = 0;     // of the change into it: +1 up, -1 down, 0 for the first stretch
   bool unitIn = false;   // that change is a single step of the resolution
   bool between = false;  // between two single steps in the same direction (set once the next stretch is known)
+  std::optional<double> start;  // the time of first, once asked for
 };
 
 // Builds the steps from the flat stretches, each marked as a soak or not,
@@ -211,14 +214,18 @@ class StretchSorter {
  private:
   static constexpr std::size_t kWindow = 4;
 
+  double Start(std::size_t k) {
+    if (!window_[k].start) window_[k].start = clock_.At(window_[k].first);
+    return *window_[k].start;
+  }
   // How long SV holds the value of window_[k]: to the first record of the
   // next stretch.
-  double Held(std::size_t k) const { return clock_.Between(window_[k].first, window_[k + 1].first); }
+  double Held(std::size_t k) { return Start(k + 1) - Start(k); }
 
   // window_[k] with its neighbours k - 1 (when k > 0) and k + 1 (when there).
   void Sort(std::size_t k) {
-    const Stretch& s = window_[k];
     bool tread = false;
+    const Stretch& s = window_[k];
     if (s.between) {
       const double held = Held(k);
       const bool likeBefore = k > 0 && window_[k - 1].between && held <= 2 * Held(k - 1);
@@ -246,14 +253,14 @@ std::vector<Step> SplitSteps(const double* sv, std::size_t first, std::size_t la
   StretchSorter sorter(clock, builder);
   // Records before the first finite SV, and records whose SV is not finite,
   // carry the SV of the stretch they lie in.
-  Stretch current{first, first, ToleranceRule::Whole(sv[start] * stepsPerUnit), sv[start]};
+  Stretch current(first, ToleranceRule::Whole(sv[start] * stepsPerUnit), sv[start]);
   for (std::size_t i = start + 1; i <= last; ++i) {
     if (sv[i] == current.sv || !Finite(sv[i])) continue;
     const double key = ToleranceRule::Whole(sv[i] * stepsPerUnit);
     if (key == current.key) continue;
     current.last = i - 1;
     sorter.Take(current);
-    current = Stretch{i, i, key, sv[i]};
+    current = Stretch(i, key, sv[i]);
   }
   current.last = last;
   sorter.Take(current);

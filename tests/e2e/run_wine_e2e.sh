@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# End-to-end run of the Windows build (QX770_GView.exe) under wine, with Qt's
+# windows platform on a virtual X display and a window manager, driven by
+# real input events (xdotool):
+#   the file list shows the logs of a folder given as Z:\...; a click plots a
+#   log (the chart region holds the series' colours); "Graph Save" writes a
+#   BMP through the Windows Save dialog, read back by ImageMagick; "Print"
+#   with no printer (wine has none) writes a PDF whose time labels poppler
+#   reads; "Excel" where no program opens workbooks gives the message and
+#   "Save As...", and openpyxl reads the workbook; the close box asks
+#   "Quit?" and "Yes" ends the program.
+#
+#   tests/e2e/run_wine_e2e.sh BUILD_WIN_DIR
+#
+# The wine prefix is $WINEPREFIX (scripts/build-windows.sh sets one up).
+# Screenshots of every step go to BUILD_WIN_DIR/e2e-artifacts/; the whole run
+# is limited to 420 s (wine's first start in a prefix takes 15-25 s).
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  cd "$(dirname "$0")/../.."
+  BUILD_DIR="$(cd "${1:-build-win}" && pwd)"
+  [ -f "$BUILD_DIR/QX770_GView.exe" ] || { echo "wine e2e: $BUILD_DIR/QX770_GView.exe is not built"; exit 1; }
+  for tool in xvfb-run xdotool wmctrl openbox import compare convert wine pdftotext; do
+    command -v "$tool" >/dev/null || { echo "wine e2e: $tool is missing"; exit 1; }
+  done
+  ART="$BUILD_DIR/e2e-artifacts"
+  rm -rf "$ART" && mkdir -p "$ART"
+  exec timeout -k 10 420 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+    bash "$PWD/tests/e2e/run_wine_e2e.sh" --inside "$BUILD_DIR" "$PWD/samples" "$ART"
+fi
+
+# ---- inside the virtual display -------------------------------------------
+BUILD_DIR=$2 SAMPLES=$3 ART=$4
+WORK="$(mktemp -d)"
+APP_PID="" WM_PID="" STEP="start"
+export WINEDEBUG=${WINEDEBUG:--all}
+# Wine hands Qt the variables that begin with WINEQT_ as QT_.
+export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_MESSAGE_PATTERN="qt-%{type}: %{message}"
+mkdir -p "$WORK/data"
+cp "$SAMPLES"/* "$WORK/data/"
+
+cleanup() {
+  local rc=$?
+  if [ -n "$APP_PID" ]; then kill -9 "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null; fi || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  [ -f "$WORK/app.log" ] && cp "$WORK/app.log" "$ART/app.log"
+  rm -rf "$WORK"
+  if [ $rc = 0 ]; then echo "wine e2e: all steps passed (screenshots in $ART)"
+  else echo "wine e2e: FAILED at step: $STEP (screenshots in $ART)"; fi
+}
+trap cleanup EXIT
+
+# shellcheck source=tests/e2e/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Distinct colours that are not greys, with at least 20 pixels each, in a picture.
+series_colours() {
+  convert "$1" -format %c histogram:info:- |
+    awk -F'[(),]' '{ n = $1 + 0; r = $2 + 0; g = $3 + 0; b = $4 + 0
+      if (n >= 20 && (r != g || g != b)) c++ } END { print c + 0 }'
+}
+
+step "window manager"
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+for ((i = 0; i < 50; i++)); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.2; done
+wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
+
+step "start QX770_GView.exe under wine, its settings beside it, the data folder a Z: path"
+mkdir -p "$WORK/app"
+cp -r "$BUILD_DIR"/QX770_GView.exe "$BUILD_DIR"/*.dll "$BUILD_DIR"/platforms "$BUILD_DIR"/styles "$WORK/app/"
+[ -d "$BUILD_DIR/Help" ] && cp -r "$BUILD_DIR/Help" "$WORK/app/"
+printf '%s\r\n' "$(winpath "$WORK/data")" >"$WORK/app/Folder.CFG"
+(cd "$WORK/app" && exec wine QX770_GView.exe) >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(wait_window "QX770 - Graph Viwer V1.1.0" 90) || fail "the main window did not appear"
+xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
+WIDTH=$(xdotool getwindowgeometry --shell "$MAIN" | sed -n 's/^WIDTH=//p')
+SCALE=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", w / 1016 }')
+echo "   main window $MAIN, width $WIDTH px, scale $SCALE"
+sleep 2
+shot 01-started
+
+MAIN_CHART=(3300 3300 11000 7200)
+grab_region "$MAIN" "$WORK/main_empty.png" "${MAIN_CHART[@]}"
+
+step "click the first log of the file list: the chart plots it in the series' colours"
+xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
+wait_region_changes "$MAIN" "$WORK/main_empty.png" 30 "${MAIN_CHART[@]}" || fail "the chart did not change after the click"
+sleep 1
+grab_region "$MAIN" "$WORK/main_plotted.png" "${MAIN_CHART[@]}"
+colours=$(series_colours "$WORK/main_plotted.png")
+echo "   colours in the chart region: $colours"
+((colours >= 4)) || fail "the chart region holds $colours colours, not the series'"
+shot 02-log-plotted
+FIRST_LOG=$(cd "$WORK/data" && ls | grep -i '\.dat$' | LC_ALL=C sort -f | head -n1)
+FIRST_TIME=$(head -n1 "$WORK/data/$FIRST_LOG" | cut -f3 | tr -d '\r')
+
+step "\"Graph Save\" through the Windows Save dialog: a BMP that ImageMagick reads"
+import -window "$MAIN" "$WORK/before_save.png"
+convert "$WORK/before_save.png" -crop "$(px 15015)x$(px 8175)+$(px 120)+$(px 2760)" +repage "$WORK/chart_before.png"
+click_twips "$MAIN" 10680 120 1815 375
+save_dialog "Save As" "$(winpath "$WORK/data/graph.bmp")"
+wait_file "$WORK/data/graph.bmp" || fail "no picture was written at $WORK/data/graph.bmp"
+sleep 1
+convert "$WORK/data/graph.bmp" "$ART/graph.png" || fail "ImageMagick cannot read the saved picture"
+n=$(changed_pixels "$WORK/chart_before.png" "$ART/graph.png" || true)
+echo "   pixels of the picture differing from the screen before the click: $n"
+colours=$(series_colours "$ART/graph.png")
+((colours >= 4)) || fail "the saved picture holds $colours colours, not the chart's"
+shot 03-graph-saved
+BOX=$(wait_window "QX770_GView" 3 || true)
+[ -z "$BOX" ] || { xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true; xdotool key Return; }
+
+step "\"Print\" without a printer: a PDF of the chart with its time labels"
+click_twips "$MAIN" 13800 1080 1095 615
+save_dialog "No printer found: save the chart as a PDF file" "$(winpath "$WORK/data/main.pdf")"
+check_print "$WORK/data/main.pdf" "$FIRST_TIME"
+shot 04-printed
+
+step "\"Excel\" where nothing opens workbooks: a message and \"Save As...\""
+click_twips "$MAIN" 12600 120 1215 375
+BOX=$(wait_window "QX770_GView" 60) || fail "no message came when no program opened the workbook"
+shot 05-excel-no-program
+xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+xdotool key Return   # "Save As..." is the default button
+save_dialog "Save the workbook" "$(winpath "$WORK/data/kept.xlsx")"
+wait_file "$WORK/data/kept.xlsx" || fail "no workbook was written"
+/usr/bin/python3 - "$WORK/data/kept.xlsx" "$WORK/data/$FIRST_LOG" <<'PY' || fail "the saved workbook does not hold the log"
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], read_only=True)["Graph Data"]
+lines = sum(1 for _ in open(sys.argv[2], "rb").read().split(b"\r\n") if _)
+rows = sum(1 for _ in ws.iter_rows())
+sys.exit(0 if rows == lines + 1 else 1)
+PY
+
+step "close box, \"Quit?\", Yes: the program ends with exit code 0"
+wmctrl -c "QX770 - Graph Viwer V1.1.0"
+CONFIRM=$(wait_window "Confirm" 15) || fail "closing did not ask \"Quit?\""
+shot 06-confirm
+xdotool windowactivate --sync "$CONFIRM" >/dev/null 2>&1 || true
+xdotool key y
+for ((i = 0; i < 100; i++)); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$APP_PID" 2>/dev/null && fail "the program is still running 20 s after Yes"
+rc=0
+wait "$APP_PID" || rc=$?
+APP_PID=""
+[ "$rc" = 0 ] || fail "the program ended with exit code $rc"
+
+step "the program logged no warning"
+if grep -E '^qt-(warning|critical|fatal):' "$WORK/app.log"; then fail "the program logged warnings (above)"; fi
+STEP="done"
