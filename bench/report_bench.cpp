@@ -55,8 +55,8 @@ void BM_TestReport1M(benchmark::State& state) {
     state.SkipWithError("the benchmark log could not be read");
     return;
   }
-  const qx770::TestReportRequest request{QFileInfo(log).fileName(), data, 0, data->Count() - 1, {}, nullptr,
-                                         QLocale::c()};
+  const qx770::TestReportRequest request{
+      QFileInfo(log).fileName(), data, 0, data->Count() - 1, {}, nullptr, QLocale::c()};
   for (auto _ : state) {
     QString error;
     if (!qx770::WriteTestReport(OutPath(), request, &error)) state.SkipWithError(qPrintable(error));

@@ -29,9 +29,10 @@ bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QSt
   if (command.tolerance) {
     const auto band = ParseBandTolerances(*command.tolerance);
     if (!band)
-      return Fail(error, QStringLiteral("Bad --tolerance \"%1\": give the temperature and humidity tolerances as "
-                                        "T,H, two numbers not below 0 with \".\" for decimals (for example 2,5 or 1.5,3).")
-                             .arg(*command.tolerance));
+      return Fail(error,
+                  QStringLiteral("Bad --tolerance \"%1\": give the temperature and humidity tolerances as "
+                                 "T,H, two numbers not below 0 with \".\" for decimals (for example 2,5 or 1.5,3).")
+                      .arg(*command.tolerance));
     tolerances.band = *band;
   }
   if (command.rateTolerance) {
@@ -78,7 +79,8 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
   StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
   const QFileInfo log(command.log);
-  if (!log.exists()) return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(command.log)));
+  if (!log.exists())
+    return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(command.log)));
   if (SameFile(command.output, command.log))
     return Fail(error, QStringLiteral("Cannot write the report %1: it is the log itself.").arg(Native(command.output)));
   const LogLoad load = ReadLog(command.log);

@@ -257,7 +257,6 @@ void frmQX770_GraphView::PointListAt(const QString& folder) {
   folderWatch_->Start(File1->Path(), File1->Pattern());
 }
 
-
 QString frmQX770_GraphView::ChosenFilePath(const QString& name) const {
   return File1->Path() + QDir::separator() + name;
 }

@@ -92,8 +92,7 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   QApplication app(argc, argv);
   parser.process(app);
   const QStringList paths = parser.positionalArguments();
-  if (paths.size() != 1)
-    return Refuse(QStringLiteral("--report needs one log file, not %1.").arg(paths.size()));
+  if (paths.size() != 1) return Refuse(QStringLiteral("--report needs one log file, not %1.").arg(paths.size()));
   qx770::ReportCommand command{parser.value(QStringLiteral("report")), paths.constFirst(), std::nullopt, std::nullopt};
   if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
   if (parser.isSet(QStringLiteral("rate-tolerance")))

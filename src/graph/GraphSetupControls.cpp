@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -363,8 +362,9 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   if (!data || first > last || last >= data->Count()) return;
   const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
-  const TestReportRequest request{
-      QFileInfo(job.shownLog).fileName(), data, first, last, settings_.ReadTolerances(), chart_, QLocale()};
+  TestReportRequest request{QFileInfo(job.shownLog).fileName(), data, first, last};
+  request.tolerances = settings_.ReadTolerances();
+  request.look = chart_;
   SaveTestReport(owner_, request, job);
 }
 

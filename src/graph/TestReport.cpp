@@ -116,10 +116,10 @@ ReportContent Content(const TestReportRequest& r) {
             << QStringLiteral("Records:\t%1").arg(Count(r.last - r.first + 1))
             << ToleranceSummary(r.tolerances).replace(QStringLiteral(": "), QStringLiteral(":\t"));
   if (!analysis.timesUsable)
-    c.summary << QStringLiteral("Times:\tnot every record has a usable time stamp: durations count records, rates are per record");
+    c.summary << QStringLiteral(
+        "Times:\tnot every record has a usable time stamp: durations count records, rates are per record");
   for (ReportTable& t : StatisticsSection(r)) c.tables.push_back(std::move(t));
-  for (Loop loop : {Loop::Temperature, Loop::Humidity})
-    c.tables.push_back(StepTable(analysis, loop, data));
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) c.tables.push_back(StepTable(analysis, loop, data));
   return c;
 }
 
@@ -186,8 +186,7 @@ class PageFlow {
   // One line of text (wrapped when longer than the page is wide).
   void Line(const QString& text, double points, bool bold = false, const QColor& colour = Qt::black) {
     const QFont font = Font(points, bold);
-    const QRectF need = QFontMetricsF(font, &writer_)
-                            .boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text);
+    const QRectF need = QFontMetricsF(font, &writer_).boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text);
     const QRectF at = Take(need.height());
     if (!painter_) return;
     painter_->setFont(font);
@@ -225,8 +224,8 @@ class PageFlow {
   };
   Layout Measure(const ReportTable& table) const;
   Layout MeasureAt(const ReportTable& table, double points) const;
-  void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at,
-               bool header, bool stripe);
+  void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at, bool header,
+               bool stripe);
   void Footer() {
     if (!painter_) return;
     const QFont font = Font(kSmallPt);
@@ -309,8 +308,8 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
     double h = fm.height();
     for (int c = 0; c < std::min<int>(columns, int(row.size())); ++c)
       if (!row[c].isEmpty() && fm.horizontalAdvance(row[c]) > layout.widths[c] - 2 * pad - slack / 2)
-        h = std::max(h, fm.boundingRect(QRectF(0, 0, layout.widths[c] - 2 * pad, 1e6), Qt::TextWordWrap, row[c])
-                            .height());
+        h = std::max(h,
+                     fm.boundingRect(QRectF(0, 0, layout.widths[c] - 2 * pad, 1e6), Qt::TextWordWrap, row[c]).height());
     layout.rowHeights.push_back(h + 2 * vpad);
   }
   return layout;

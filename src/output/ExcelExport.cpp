@@ -221,9 +221,9 @@ void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& 
   if (!AskAction(parent, text, QStringLiteral("Save As..."))) return;
   const QString logFolder = NoLogChosen(logPath) ? logPath : QFileInfo(logPath).absolutePath();
   const QString proposed = QDir(logFolder).filePath(WorkbookName(logPath));
-  const auto name = AskNewFileName(parent, {QStringLiteral("Save the workbook"),
-                                            QStringLiteral("Excel workbook|*.xlsx"), proposed,
-                                            QStringLiteral("xlsx"), QString()});
+  const auto name =
+      AskNewFileName(parent, {QStringLiteral("Save the workbook"), QStringLiteral("Excel workbook|*.xlsx"), proposed,
+                              QStringLiteral("xlsx"), QString()});
   if (!name) return;
   QString error;
   if (!CopyIntoPlace(xlsxPath, *name, &error))

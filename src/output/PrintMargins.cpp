@@ -65,8 +65,8 @@ bool PrintToPdf(QWidget* parent, ChartComponent& chart, QPrinter& printer, const
 // No printer on this system: the chart goes into a PDF the user names.
 void PrintWithoutPrinter(QWidget* parent, ChartComponent& chart, QPrinter& printer, const PrintJob& job) {
   const auto pdf = AskNewFileName(
-      parent, {QStringLiteral("No printer found: save the chart as a PDF file"),
-               QStringLiteral("PDF files|*.pdf"), job.proposedPdfPath, QStringLiteral("pdf"), QString()});
+      parent, {QStringLiteral("No printer found: save the chart as a PDF file"), QStringLiteral("PDF files|*.pdf"),
+               job.proposedPdfPath, QStringLiteral("pdf"), QString()});
   if (!pdf) return;
   if (PrintToPdf(parent, chart, printer, *pdf))
     Report(job, QStringLiteral("No printer found: the chart was saved as %1").arg(Native(*pdf)));

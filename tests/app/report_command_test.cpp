@@ -1,11 +1,11 @@
 // "QX770_GView --report OUT.pdf LOG.DAT" as a user runs it, with no display:
 // the exit status, the one line on stderr, and the PDF read back by poppler.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "app/ReportCommand.h"
 #include "support/ChamberLogs.h"
@@ -49,11 +49,25 @@ TEST(ToleranceTextTest, TakesPlainDecimalsOnly) {
     const char* text;
     std::optional<double> value;
   };
-  for (const Case& c : std::initializer_list<Case>{{"2", 2.0},    {"1.5", 1.5},  {"0", 0.0},     {".5", 0.5},
-                                                   {"10.", 10.0}, {"-1", {}},    {"+1", {}},     {"1,5", {}},
-                                                   {"abc", {}},   {"", {}},      {" 2", {}},     {"2 ", {}},
-                                                   {"1e3", {}},   {"inf", {}},   {"nan", {}},    {"1.2.3", {}},
-                                                   {".", {}},     {"2%", {}},    {"0x10", {}}}) {
+  for (const Case& c : std::initializer_list<Case>{{"2", 2.0},
+                                                   {"1.5", 1.5},
+                                                   {"0", 0.0},
+                                                   {".5", 0.5},
+                                                   {"10.", 10.0},
+                                                   {"-1", {}},
+                                                   {"+1", {}},
+                                                   {"1,5", {}},
+                                                   {"abc", {}},
+                                                   {"", {}},
+                                                   {" 2", {}},
+                                                   {"2 ", {}},
+                                                   {"1e3", {}},
+                                                   {"inf", {}},
+                                                   {"nan", {}},
+                                                   {"1.2.3", {}},
+                                                   {".", {}},
+                                                   {"2%", {}},
+                                                   {"0x10", {}}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseToleranceText(QString::fromUtf8(c.text)), c.value);
   }
@@ -67,14 +81,16 @@ TEST(ToleranceTextTest, TakesPlainDecimalsOnly) {
 TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiven) {
   const QString out = dir.filePath("out.pdf");
   // The last soak sits 3 °C off: it fails within ±2 °C and passes within ±4 °C.
-  for (const auto& [tolerance, verdict] : {std::pair{"2,5", "FAIL: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
+  for (const auto& [tolerance, verdict] :
+       {std::pair{"2,5", "FAIL: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
     SCOPED_TRACE(tolerance);
     const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     const desktop::ReportPdf r = desktop::ReadReportPdf(out);
     EXPECT_TRUE(r.text.value(0).contains(verdict)) << r.text.value(0).toStdString();
-    EXPECT_TRUE(r.text.value(0).contains(QStringLiteral("± %1 °C, ± 5 %RH, rate ± 12.5 %").arg(QLatin1Char(tolerance[0]))));
+    EXPECT_TRUE(
+        r.text.value(0).contains(QStringLiteral("± %1 °C, ± 5 %RH, rate ± 12.5 %").arg(QLatin1Char(tolerance[0]))));
     EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
   }
 }

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cstring>
@@ -81,11 +81,17 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
   // 08:10 (the soak's last record) to 08:40. PV on SV throughout, so each
   // soak settles at once with no overshoot and holds ± 0.00, and the ramp
   // climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
-  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(
+      r,
+      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+0:30:00\s+25\.0 → 85\.0\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
-  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(
+      r,
+      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   // Humidity: one soak over the whole hour.
-  OneLine(r, R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(
+      r,
+      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   EXPECT_TRUE(r.Lines(R"(FAIL)").isEmpty());
 }
 
@@ -95,7 +101,9 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   // end: it never settles. PV came from below and stays below: no
   // overshoot. Within: 08:40 only, 1 of 21 records (4.8%).
   EXPECT_EQ(OneLine(r, R"(^\s*FAIL: )").trimmed(), "FAIL: step 3, temperature, not settled");
-  OneLine(r, R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
+  OneLine(
+      r,
+      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
   EXPECT_EQ(r.Lines(R"(^\s*[12]\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 3) << "steps 1 and 2 and humidity's 1 pass";
   // PV 3 °C off over the last 20 of 61 records: 41 within (67.2%), the
   // longest stretch outside 20 records from 08:41.
@@ -117,7 +125,7 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
     QLocale locale;
     QSizeF points;
   };
-  for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), {841.89, 595.28}},      // A4
+  for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), {841.89, 595.28}},  // A4
                         Case{QLocale(QLocale::English, QLocale::UnitedKingdom), {841.89, 595.28}},
                         Case{QLocale(QLocale::English, QLocale::UnitedStates), {792, 612}}}) {  // Letter
     SCOPED_TRACE(c.locale.name().toStdString());
@@ -204,12 +212,14 @@ class TestReportWindowTest : public TestReportTest {
   void ReportAs(const QString& typed) {
     proposed.clear();
     bool answered = false, found = false;
-    desktop::AnswerNextDialog([&](QWidget* dialog) {
-      proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
-      desktop::TypeFileName(dialog, typed);
-      answered = true;
-      WatchForComeBack();
-    }, "QFileDialog");
+    desktop::AnswerNextDialog(
+        [&](QWidget* dialog) {
+          proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
+          desktop::TypeFileName(dialog, typed);
+          answered = true;
+          WatchForComeBack();
+        },
+        "QFileDialog");
     found = ChooseInChartMenu("Test Report...");
     comeBack_.stop();
     ASSERT_TRUE(found) << "the chart's menu offers Test Report...";
@@ -267,8 +277,7 @@ TEST_F(TestReportWindowTest, ProposesTheLogsReportAddsPdfAndNotesItInTheStatusBa
   const ReportPdf r = ReadReportPdf(written);
   EXPECT_TRUE(r.text.value(0).contains("PASS: 4 of 4 steps"));
   EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
-  EXPECT_EQ(main->statusBar()->currentMessage(),
-            "Test report saved as " + QDir::toNativeSeparators(written));
+  EXPECT_EQ(main->statusBar()->currentMessage(), "Test report saved as " + QDir::toNativeSeparators(written));
   EXPECT_TRUE(messages.empty());
 
   // The records in view are reported: 08:10 .. 08:40.
@@ -317,22 +326,26 @@ TEST_F(TestReportWindowTest, FailureToWriteIsShownInAMessage) {
 TEST_F(TestReportWindowTest, StepsDialogsButtonReportsTheRecordsTheDialogShows) {
   main->ChartFX1->SetXRange(5, 45);  // records 6..46: a soak's end, the ramp, a soak's start
   bool reported = false;
-  desktop::AnswerNextDialog([&](QWidget* dialog) {
-    auto* steps = qobject_cast<StepsDialog*>(dialog);
-    QTableWidget* table = steps->Table(Loop::Temperature);
-    ASSERT_GT(table->rowCount(), 0);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
-    QPushButton* button = nullptr;
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "Test Report...") button = b;
-    ASSERT_NE(button, nullptr);
-    desktop::AnswerNextDialog([&](QWidget* save) {
-      desktop::TypeFileName(save, data.filePath("steps.pdf"));
-      reported = true;
-    }, "QFileDialog");
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::keyClick(dialog, Qt::Key_Escape);
-  }, "qx770::StepsDialog");
+  desktop::AnswerNextDialog(
+      [&](QWidget* dialog) {
+        auto* steps = qobject_cast<StepsDialog*>(dialog);
+        QTableWidget* table = steps->Table(Loop::Temperature);
+        ASSERT_GT(table->rowCount(), 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
+        QPushButton* button = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+          if (b->text() == "Test Report...") button = b;
+        ASSERT_NE(button, nullptr);
+        desktop::AnswerNextDialog(
+            [&](QWidget* save) {
+              desktop::TypeFileName(save, data.filePath("steps.pdf"));
+              reported = true;
+            },
+            "QFileDialog");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
   ASSERT_TRUE(ChooseInChartMenu("Steps..."));
   ASSERT_TRUE(reported);
   EXPECT_NE(main->ChartFX1->RecordsInView(), std::make_pair(std::size_t(5), std::size_t(45))) << "a step was zoomed to";

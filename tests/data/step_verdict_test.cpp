@@ -42,7 +42,10 @@ TEST(StepVerdictTest, NamesTheFirstFailureInTimeWithItsLoopsNumber) {
     bool pass;
   };
   const std::vector<Case> cases = {
-      {"all pass", {Judged(T, 0, true), Jump(T, 10), Judged(T, 11, true)}, {Judged(H, 0, true)}, "PASS: 3 of 3 steps",
+      {"all pass",
+       {Judged(T, 0, true), Jump(T, 10), Judged(T, 11, true)},
+       {Judged(H, 0, true)},
+       "PASS: 3 of 3 steps",
        true},
       {"one step", {Judged(T, 0, true)}, {}, "PASS: 1 of 1 step", true},
       {"jumps only", {Jump(T, 0)}, {Jump(H, 5)}, "NO VERDICT: no soak or ramp to judge", false},
@@ -77,7 +80,8 @@ TEST(StepVerdictTest, NamesTheFirstFailureInTimeWithItsLoopsNumber) {
 }
 
 TEST(StepVerdictTest, NumbersOnlyJudgedStepsInOrder) {
-  const std::vector<Step> steps = {Jump(T, 0), Judged(T, 1, true), Jump(T, 10), Judged(T, 11, false), Judged(T, 20, true)};
+  const std::vector<Step> steps = {Jump(T, 0), Judged(T, 1, true), Jump(T, 10), Judged(T, 11, false),
+                                   Judged(T, 20, true)};
   const std::vector<std::optional<int>> numbers = StepNumbers(steps);
   const std::vector<std::optional<int>> expected = {std::nullopt, 1, std::nullopt, 2, 3};
   EXPECT_EQ(numbers, expected);

@@ -31,10 +31,10 @@ struct PdfWord {
 
 struct ReportPdf {
   int pages = 0;
-  QSizeF size;                   // of page 1, points
-  QStringList text;              // per page, pdftotext -layout
-  std::vector<PdfWord> words;    // every page
-  QStringList fonts;             // font names as pdffonts lists them
+  QSizeF size;                 // of page 1, points
+  QStringList text;            // per page, pdftotext -layout
+  std::vector<PdfWord> words;  // every page
+  QStringList fonts;           // font names as pdffonts lists them
 
   // The lines of every page that match pattern.
   QStringList Lines(const QString& pattern) const {
@@ -54,8 +54,9 @@ inline ReportPdf ReadReportPdf(const QString& pdf) {
   const auto size = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")).match(info);
   r.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
   for (int p = 1; p <= r.pages; ++p)
-    r.text << ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
-                                                       QStringLiteral("-l"), QString::number(p), pdf, QStringLiteral("-")});
+    r.text << ToolOutput(QStringLiteral("pdftotext"),
+                         {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                          QString::number(p), pdf, QStringLiteral("-")});
   const QString html = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
   const QRegularExpression token(QStringLiteral(
       R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
@@ -78,10 +79,10 @@ inline ReportPdf ReadReportPdf(const QString& pdf) {
 // Page n (from 1) at dpi, as pixels.
 inline QImage PdfPagePixels(const QString& pdf, int n, int dpi) {
   QTemporaryDir dir;
-  ToolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                          QString::number(n), QStringLiteral("-l"), QString::number(n),
-                                          QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-                                          dir.filePath(QStringLiteral("page"))});
+  ToolOutput(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(n),
+              QStringLiteral("-l"), QString::number(n), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+              dir.filePath(QStringLiteral("page"))});
   return QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
 }
 

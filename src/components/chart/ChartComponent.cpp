@@ -760,9 +760,7 @@ bool ChartComponent::PrintOnPage(QPrinter& printer, QString* error) {
   return true;
 }
 
-int ChartComponent::PrintResolution() const {
-  return d->plot->logicalDpiY() > 0 ? d->plot->logicalDpiY() : 96;
-}
+int ChartComponent::PrintResolution() const { return d->plot->logicalDpiY() > 0 ? d->plot->logicalDpiY() : 96; }
 
 void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
   QCPPainter& p = *painter.painter_;

@@ -148,8 +148,9 @@ std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& req
     const QString dotted = QLatin1Char('.') + request.suffix;
     if (!name->endsWith(dotted, Qt::CaseInsensitive)) *name += dotted;
     if (SameFile(*name, request.kept))
-      ShowMessage(parent, QStringLiteral("%1 is the log shown in the chart; it is not replaced.")
-                              .arg(QDir::toNativeSeparators(*name)));
+      ShowMessage(
+          parent,
+          QStringLiteral("%1 is the log shown in the chart; it is not replaced.").arg(QDir::toNativeSeparators(*name)));
     else if (!QFileInfo::exists(*name) || AskReplace(parent, *name, request.title))
       return name;
     if (SaveFileNameHook()) return std::nullopt;  // a hook would give the same name again
