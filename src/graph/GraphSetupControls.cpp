@@ -362,7 +362,11 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   if (!data || first > last || last >= data->Count()) return;
   const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
-  TestReportRequest request{QFileInfo(job.shownLog).fileName(), data, first, last};
+  TestReportRequest request;
+  request.logName = QFileInfo(job.shownLog).fileName();
+  request.data = data;
+  request.first = first;
+  request.last = last;
   request.tolerances = settings_.ReadTolerances();
   request.look = chart_;
   SaveTestReport(owner_, request, job);

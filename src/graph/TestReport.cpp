@@ -1,7 +1,6 @@
 #include "graph/TestReport.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -89,17 +88,17 @@ std::array<ReportTable, 2> StatisticsSection(const TestReportRequest& r) {
   std::array<ReportTable, 2> tables{ReportTable{QStringLiteral("Statistics of the series"), text[0], {}},
                                     ReportTable{QStringLiteral("How PV held SV"), text[1], {}}};
   for (ReportTable& t : tables) {
-    t.align.assign(t.text.header.size(), Qt::AlignRight | Qt::AlignVCenter);
-    t.align[0] = Qt::AlignLeft | Qt::AlignVCenter;
+    t.align.assign(t.text.header.size(), kRight);
+    t.align[0] = kLeft;  // the series, the loop
   }
-  tables[1].align.back() = Qt::AlignLeft | Qt::AlignVCenter;
+  tables[1].align.back() = kLeft;  // the time stamp
   return tables;
 }
 
 // Everything the pages show, worked out before the first is drawn.
 struct ReportContent {
   QString logName;
-  QStringList summary;  // "Label: value" lines
+  QStringList summary;  // "Label:\tvalue" lines
   StepVerdict verdict;
   std::vector<ReportTable> tables;
 };
@@ -163,7 +162,6 @@ class PageFlow {
   }
   double LineHeight(const QFont& font) const { return QFontMetricsF(font, &writer_).height(); }
   double Width() const { return area_.width(); }
-  double Left() const { return area_.left(); }
   double Remaining() const { return area_.bottom() - y_; }
   int Page() const { return page_; }
   QPainter* Painter() const { return painter_; }
