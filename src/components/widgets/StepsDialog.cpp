@@ -87,8 +87,8 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
       c[kStability] = QStringLiteral("± ") + Figure(s.halfRange);
       c[kStdDev] = Figure(s.stdDev);
     }
-    c[kWithin] = Share(s.shareWithin);
   }
+  if (s.kind != StepKind::Jump) c[kWithin] = Share(s.shareWithin);
   if (s.kind == StepKind::Ramp) {
     c[kProgrammed] = Rate(s.programmedRate);
     c[kAchieved] = Rate(s.achievedRate);
