@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +19,9 @@
 #include "components/chart/ChartReadout.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StatisticsDialog.h"
+#include "components/widgets/StepsDialog.h"
+#include "range/frmQX770_GraphSub.h"
+#include "components/widgets/ToleranceDialog.h"
 #include "support/DesktopStandIns.h"
 
 namespace qx770::test {
@@ -45,6 +49,20 @@ void ChooseInNextMenu(const QString& text, bool* found) {
   timer->start(10);
 }
 
+// In an open "Statistics" dialog: "Tolerances...", the temperature's
+// tolerance typed over, Enter.
+void TypeTemperatureTolerance(QWidget* statistics, const char* typed) {
+  desktop::AnswerNextDialog([typed](QWidget* dialog) {
+    QDoubleSpinBox* box = static_cast<ToleranceDialog*>(dialog)->txtTolTemp;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+  }, "qx770::ToleranceDialog");
+  for (QPushButton* b : statistics->findChildren<QPushButton*>())
+    if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+}
+
 TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeepsTheTolerance) {
   WriteFile(data.filePath("log.DAT"), LogText(120));
   PointFolderConfigAt(data.path());
@@ -68,31 +86,21 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
   QString view;
   desktop::AnswerNextDialog([&](QWidget* dialog) {
     view = dialog->findChild<QLabel*>()->text();
-    auto* box = dialog->findChildren<QDoubleSpinBox*>().front();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, "3");
-    QTest::keyClick(box, Qt::Key_Tab);
+    TypeTemperatureTolerance(dialog, "3");
     QTest::keyClick(dialog, Qt::Key_Escape);
   }, "qx770::StatisticsDialog");
   ChooseInNextMenu("Statistics...", &found);
   QTest::mouseClick(plot, Qt::RightButton, {}, centre);
   EXPECT_TRUE(found) << "the chart's menu offers Statistics...";
   EXPECT_EQ(view, "Records 11 to 51 of 120");
-  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "3\r\n5\r\n");
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "3\r\n5\r\n10\r\n");
 
   // A tolerance of 0 is typed, and the next dialog opens with it.
   double shown = -1;
   for (const char* typed : {"0", ""}) {
     desktop::AnswerNextDialog([&, typed](QWidget* dialog) {
-      auto* box = dialog->findChildren<QDoubleSpinBox*>().front();
-      shown = box->value();
-      if (*typed) {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, typed);
-        QTest::keyClick(box, Qt::Key_Tab);
-      }
+      shown = static_cast<StatisticsDialog*>(dialog)->Tolerances().band[0];
+      if (*typed) TypeTemperatureTolerance(dialog, typed);
       QTest::keyClick(dialog, Qt::Key_Escape);
     }, "qx770::StatisticsDialog");
     found = false;
@@ -100,7 +108,7 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
     QTest::mouseClick(plot, Qt::RightButton, {}, centre);
     ASSERT_TRUE(found);
   }
-  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "0\r\n5\r\n");
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "0\r\n5\r\n10\r\n");
   EXPECT_EQ(shown, 0.0) << "the second dialog opened with the tolerance of 0";
 }
 
@@ -205,6 +213,109 @@ TEST_F(StatisticsWindowTest, ReadoutAndLegendKeepClearOfTheWindowsBoxes) {
   for (int i = 0; i < plot->legend->itemCount(); ++i)
     for (QWidget* box : {main.setup->txtYMin, main.setup->txtY2Min})
       EXPECT_FALSE(plot->legend->item(i)->outerRect().intersects(inPlot(box))) << "legend entry " << i;
+}
+
+// "Tolerance band" from the chart's menu: ticked in the main window, the
+// range window opens with it; cleared there, the main window follows once
+// the range window closes; the next start shows it as last left.
+TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) {
+  WriteFile(data.filePath("log.DAT"), LogText(120));
+  PointFolderConfigAt(data.path());
+  {
+    frmQX770_GraphView main(exeDir.path());
+    main.show();
+    main.File1->Select(0);
+    ChartComponent& chart = *main.ChartFX1;
+    QWidget* plot = chart.PlotWidget();
+    EXPECT_FALSE(chart.GetToleranceBand()) << "off without a ToleranceBand.CFG";
+    bool found = false;
+    ChooseInNextMenu("Tolerance band", &found);
+    QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(chart.GetToleranceBand());
+    EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "1\r\n");
+
+    bool inRange = false, clearedThere = true;
+    desktop::AnswerNextDialog([&](QWidget* window) {
+      auto* sub = static_cast<frmQX770_GraphSub*>(window);
+      QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); });
+      inRange = sub->ChartFX1->GetToleranceBand();
+      bool cleared = false;
+      ChooseInNextMenu("Tolerance band", &cleared);
+      QWidget* subPlot = sub->ChartFX1->PlotWidget();
+      QTest::mouseClick(subPlot, Qt::RightButton, {}, subPlot->rect().center());
+      clearedThere = cleared && !sub->ChartFX1->GetToleranceBand();
+      sub->close();
+    }, "qx770::frmQX770_GraphSub");
+    main.btnSubGraph_Click();
+    EXPECT_TRUE(inRange) << "the range window opens with the band";
+    EXPECT_TRUE(clearedThere);
+    EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "0\r\n");
+    EXPECT_FALSE(chart.GetToleranceBand()) << "the main window follows";
+    found = false;
+    ChooseInNextMenu("Tolerance band", &found);
+    QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    ASSERT_TRUE(found);
+  }
+  frmQX770_GraphView again(exeDir.path());
+  EXPECT_TRUE(again.ChartFX1->GetToleranceBand());
+}
+
+// "Steps..." from the chart's menu over a program of a soak at 25.0, a ramp
+// to 35.0 and a soak there (a record each 10 s): a click on the ramp's row
+// zooms the chart to its records, Down and Enter to the last soak's; the
+// rate's tolerance set there is kept as the third line of Tolerance.CFG.
+TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
+  std::string log;
+  for (int i = 0; i < 80; ++i) {
+    const double sv = i < 30 ? 25.0 : i < 50 ? 25.0 + 0.5 * (i - 29) : 35.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%.1f\t%.1f\t40.0\t50.0\t50.0\t60.0\r\n", i + 1,
+                  i / 6, i % 6 * 10, sv, sv);
+    log += line;
+  }
+  WriteFile(data.filePath("log.DAT"), log);
+  PointFolderConfigAt(data.path());
+  frmQX770_GraphView main(exeDir.path());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.File1->Select(0);
+  ChartComponent& chart = *main.ChartFX1;
+  QWidget* plot = chart.PlotWidget();
+  std::vector<QStringList> kinds(2);
+  std::pair<double, double> afterClick;
+  desktop::AnswerNextDialog([&](QWidget* window) {
+    auto* dialog = static_cast<StepsDialog*>(window);
+    for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+      const QTableWidget* t = dialog->Table(loop);
+      for (int r = 0; r < t->rowCount(); ++r) kinds[int(loop)] << t->item(r, 0)->text();
+    }
+    QTableWidget* temp = dialog->Table(Loop::Temperature);
+    QTest::mouseClick(temp->viewport(), Qt::LeftButton, {}, temp->visualRect(temp->model()->index(1, 2)).center());
+    afterClick = {chart.GetXMin(), chart.GetXMax()};
+    QTest::keyClick(temp, Qt::Key_Down);
+    QTest::keyClick(temp, Qt::Key_Return);
+    desktop::AnswerNextDialog([](QWidget* tolerances) {
+      QDoubleSpinBox* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, "20");
+      QTest::keyClick(box, Qt::Key_Return);
+    }, "qx770::ToleranceDialog");
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  }, "qx770::StepsDialog");
+  bool found = false;
+  ChooseInNextMenu("Steps...", &found);
+  QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(kinds[0], (QStringList{"Soak", "Ramp", "Soak"}));
+  EXPECT_EQ(kinds[1], (QStringList{"Soak"}));
+  EXPECT_EQ(afterClick, (std::pair<double, double>{29, 49}));
+  EXPECT_EQ(chart.GetXMin(), 49);
+  EXPECT_EQ(chart.GetXMax(), 79);
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "2\r\n5\r\n20\r\n");
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
 
   // Steps, numbered per loop; steps meet at a record: the ramp runs from
   // 08:10 (the soak's last record) to 08:40. PV on SV throughout, so each
-  // soak settles at once with no overshoot and holds ± 0.00, and the ramp
-  // climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
+  // soak settles at once with no overshoot and holds ± 0.00, and the ramp,
+  // within tolerance throughout, climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
   OneLine(
       r,
       R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
-  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+0:30:00\s+25\.0 → 85\.0\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
+  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+0:30:00\s+25\.0 → 85\.0\s+100\.0%\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
   OneLine(
       r,
       R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");

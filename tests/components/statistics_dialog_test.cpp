@@ -74,7 +74,7 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
     desktop::AnswerNextDialog([end](QWidget* tolerances) {
       auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolTemp;
-      EXPECT_TRUE(box->hasFocus());
+      EXPECT_EQ(tolerances->focusWidget(), box) << "the dialog opens on the temperature's tolerance";
       box->selectAll();
       QTest::keyClicks(box, "5.5");
       QTest::keyClick(box, end);

@@ -43,6 +43,7 @@ StepAnalysis Analysis(bool timesUsable) {
   ramp.programmedRate = 60.0 / 61.0;
   ramp.achievedRate = 0.75;
   ramp.maxLag = 3.5;
+  ramp.shareWithin = 0.5;
   ramp.judged = true;
   ramp.reason = "rate off by 24 %";
   Step jump;
@@ -96,7 +97,7 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
         "Step\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
         "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tLag (°C)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → 85.0\t\t\t\t\t\t0.984\t0.750\t3.50\tFAIL\t"
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → 85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\t"
         "rate off by 24 %",
         "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
         "",
@@ -111,7 +112,7 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
         "Step\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
         "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tLag (°C)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → 85.0\t\t\t\t\t\t0.984\t0.750\t3.50\tFAIL\trate off "
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → 85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\trate off "
         "by 24 %",
         "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
         "",

@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 
 #include "components/chart/TrendPlottable.h"
+#include "data/ParallelWork.h"
 #include "data/StepAnalysis.h"
 
 namespace qx770 {
@@ -23,6 +24,22 @@ inline QRgb ChannelsTimes(QRgb x, unsigned a) {
   x = ((x >> 8) & 0xff00ffu) * a;
   x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
   return x | t;
+}
+
+// The first run from `from` on that ends at or after record: a galloping
+// search, as it lies a column's worth of runs on at most, so that the
+// search stays in the few cache lines next to from.
+std::vector<RecordRun>::const_iterator NextEndingFrom(std::vector<RecordRun>::const_iterator from,
+                                                      std::vector<RecordRun>::const_iterator end,
+                                                      std::size_t record) {
+  std::ptrdiff_t step = 1;
+  auto low = from;
+  while (end - low > step && (low + step)->last < record) {
+    low += step;
+    step *= 2;
+  }
+  return std::lower_bound(low, end - low > step ? low + step + 1 : end, record,
+                          [](const RecordRun& run, std::size_t r) { return run.last < r; });
 }
 
 // The rows of a column whose centres lie within [top, bottom].
@@ -87,8 +104,7 @@ ColumnRanges OutsideColumns(const std::vector<RecordRun>& runs, const LineReques
     // that rounding never passes one that counts).
     const double past = (double(c1) + 1.0 - half - r.x0) / r.dx;
     const double next = std::clamp(std::floor(past), 0.0, double(r.last - r.first + 1)) + double(r.first);
-    it = std::lower_bound(it + 1, runs.end(), std::size_t(next),
-                          [](const RecordRun& run, std::size_t record) { return run.last < record; });
+    it = NextEndingFrom(it + 1, runs.end(), std::size_t(next));
   }
   return out;
 }
@@ -125,7 +141,11 @@ struct ToleranceBand::State {
   };
   std::array<Found, 2> found;
 
-  const std::vector<RecordRun>& Runs(Loop loop);
+  // Records [data->first, End) of the loop are compared.
+  std::size_t End(Loop loop) const;
+  bool Due(Loop loop) const;
+  void Update(Loop loop);
+  void UpdateRuns();
   std::optional<LineRequest> SvRequest(Loop loop, const QCPPainter* painter) const;
   ColumnRanges StripColumns(const QCPPainter* painter);
   QRect StripRect(long left, long right) const {
@@ -143,28 +163,43 @@ struct ToleranceBand::State {
   }
 };
 
-const std::vector<RecordRun>& ToleranceBand::State::Runs(Loop loop) {
+std::size_t ToleranceBand::State::End(Loop loop) const {
+  return data->first + std::min(data->Points(SvSeries(loop)), data->Points(PvSeries(loop)));
+}
+
+bool ToleranceBand::State::Due(Loop loop) const {
+  const Found& f = found[std::size_t(loop)];
+  return data && (!f.valid || f.tolerance != tolerances[std::size_t(loop)] || f.end != End(loop));
+}
+
+void ToleranceBand::State::Update(Loop loop) {
   Found& f = found[std::size_t(loop)];
   const double tolerance = tolerances[std::size_t(loop)];
-  if (!data) {
-    f = Found();
-    return f.runs;
-  }
-  const std::size_t end =
-      data->first + std::min(data->Points(SvSeries(loop)), data->Points(PvSeries(loop)));
+  const std::size_t end = End(loop);
   if (!f.valid || f.tolerance != tolerance || f.end > end) f = Found{true, tolerance, data->first, {}};
-  if (f.end < end) {
-    // A stretch that reached the last record found may go on.
-    std::size_t from = f.end;
-    if (!f.runs.empty() && f.runs.back().last + 1 == from) {
-      from = f.runs.back().first;
-      f.runs.pop_back();
-    }
-    const std::vector<RecordRun> more = OutsideRuns(*data->set, loop, tolerance, from, end - 1);
-    f.runs.insert(f.runs.end(), more.begin(), more.end());
-    f.end = end;
+  if (f.end >= end) return;
+  // A stretch that reached the last record found may go on.
+  std::size_t from = f.end;
+  if (!f.runs.empty() && f.runs.back().last + 1 == from) {
+    from = f.runs.back().first;
+    f.runs.pop_back();
   }
-  return f.runs;
+  const std::vector<RecordRun> more = OutsideRuns(*data->set, loop, tolerance, from, end - 1);
+  f.runs.insert(f.runs.end(), more.begin(), more.end());
+  f.end = end;
+}
+
+// The loops shown whose stretches are due; two over many records are found
+// side by side.
+void ToleranceBand::State::UpdateRuns() {
+  std::vector<Loop> due;
+  for (Loop loop : kLoops)
+    if (Shown(loop) && Due(loop)) due.push_back(loop);
+  constexpr std::size_t kParallelFrom = 100'000;
+  if (due.size() == 2 && End(due[1]) - found[std::size_t(due[1])].end >= kParallelFrom && CoreCount() > 1)
+    RunParts(2, [&](std::size_t part) { Update(due[part]); });
+  else
+    for (Loop loop : due) Update(loop);
 }
 
 // The request of the loop's PV, for its SV's values: the SV line on the PV's
@@ -189,10 +224,11 @@ std::optional<LineRequest> ToleranceBand::State::SvRequest(Loop loop, const QCPP
 ColumnRanges ToleranceBand::State::StripColumns(const QCPPainter* painter) {
   ColumnRanges all;
   const QRect front = plot->axisRect()->rect();
+  UpdateRuns();
   for (Loop loop : kLoops) {
     if (!Shown(loop)) continue;
     const LineRequest r = series[std::size_t(PvSeries(loop))]->Request(painter);
-    ColumnRanges columns = OutsideColumns(Runs(loop), r);
+    ColumnRanges columns = OutsideColumns(found[std::size_t(loop)].runs, r);
     // The first and the last record of a full view lie on the rect's edges
     // (the last one just past its last column): they count as inside.
     std::erase_if(columns, [&](const auto& c) { return c.second < front.left() || c.first > front.right() + 1; });

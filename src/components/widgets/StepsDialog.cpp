@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -87,8 +89,8 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
       c[kStability] = QStringLiteral("± ") + Figure(s.halfRange);
       c[kStdDev] = Figure(s.stdDev);
     }
-    c[kWithin] = Share(s.shareWithin);
   }
+  if (s.kind != StepKind::Jump) c[kWithin] = Share(s.shareWithin);
   if (s.kind == StepKind::Ramp) {
     c[kProgrammed] = Rate(s.programmedRate);
     c[kAchieved] = Rate(s.achievedRate);
@@ -108,14 +110,17 @@ QTableWidget* MakeTable(QWidget* parent) {
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setTabKeyNavigation(false);  // Tab goes on to the next control; the arrows move between rows
   table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);  // one line a row
   table->setCursor(Qt::PointingHandCursor);
   return table;
 }
 
-// A table as tab-separated lines: its header, then one line a row.
+// A table as tab-separated lines: its header (a name and its unit on one
+// line), then one line a row.
 QStringList TabLines(const QTableWidget* table) {
   QStringList lines, header;
-  for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < table->columnCount(); ++c)
+    header << table->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
   lines << header.join(QLatin1Char('\t'));
   for (int r = 0; r < table->rowCount(); ++r) {
     QStringList cells;
@@ -181,7 +186,21 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   Recompute();
   tables_[0]->setFocus();
-  resize(1180, 560);  // room for every column of a step
+  FitWidth();
+}
+
+// As wide as the wider table's columns, within the screen.
+void StepsDialog::FitWidth() {
+  int wanted = 0;
+  for (const QTableWidget* table : tables_) {
+    int columns = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table->columnCount(); ++c) columns += table->columnWidth(c);
+    wanted = std::max(wanted, columns);
+  }
+  const QMargins margins = layout()->contentsMargins();
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - 40 : wanted;
+  resize(std::min(wanted + margins.left() + margins.right(), room), 540);
 }
 
 void StepsDialog::Recompute() {
@@ -196,7 +215,12 @@ void StepsDialog::Fill(Loop loop) {
   QTableWidget* table = tables_[std::size_t(loop)];
   const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
   table->clearContents();
-  table->setHorizontalHeaderLabels(Header(loop, analysis_.timesUsable));
+  // Units under the names, so that the columns stay narrow.
+  QStringList header = Header(loop, analysis_.timesUsable);
+  for (QString& h : header)
+    h = h == QStringLiteral("Within tolerance") ? QStringLiteral("Within\ntolerance")
+                                                : h.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+  table->setHorizontalHeaderLabels(header);
   table->setRowCount(int(steps.size()));
   for (std::size_t r = 0; r < steps.size(); ++r) {
     const auto cells = Cells(steps[r], analysis_.timesUsable, source_.svDecimals[std::size_t(loop)], source_.label);

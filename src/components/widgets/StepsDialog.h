@@ -64,6 +64,7 @@ class StepsDialog : public QDialog {
 
  private:
   void Recompute();
+  void FitWidth();
   void Fill(Loop loop);
   void ChooseRow(Loop loop, int row);
   void btnTolerances_Click();
