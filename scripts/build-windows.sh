@@ -39,7 +39,8 @@ STAMP=.qx770-complete
 
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation
           nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest
-          qt6-base-dev)  # the host Qt: moc, rcc and uic for the cross build
+          qt6-base-dev   # the host Qt: moc, rcc and uic for the cross build
+          xvfb xauth)    # wine wants a display, even for the offscreen tests
 
 log() { printf '== %s: %s\n' "$(date +%T)" "$*" >&2; }
 
@@ -282,13 +283,15 @@ WINDOWS_EXCLUDED=(
   'BadLogFileTest\.WindowStaysUsableAndTellsTheUser/(ReadError|NoReadPermission)$'
 )
 
-# The cross-built suite under wine, on Qt's offscreen platform.
+# The cross-built suite under wine, on Qt's offscreen platform. Wine itself
+# wants a display even then (Qt's event dispatcher makes a hidden window).
 stage_test() {
   need_toolchain
   wine_ready
   local excluded
   excluded=$(IFS='|'; echo "${WINDOWS_EXCLUDED[*]}")
-  "${NICE[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 900 -j "$JOBS" -E "$excluded"
+  "${NICE[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$BUILD" --output-on-failure --timeout 900 -j "$JOBS" -E "$excluded"
 }
 
 # ------------------------------------------------------------------ package

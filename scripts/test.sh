@@ -9,14 +9,15 @@
 #   4. the whole suite in an AddressSanitizer + UBSan build,
 #   5. the fuzz targets for a bounded time,
 #   6. the Debian package: built with cpack, unpacked, its program run,
-#   7. Windows: the cross-built suite under wine, the .exe end to end under
-#      wine on a virtual display, the zip and the installer (installed under
-#      wine, its program run). Its toolchain (Qt and its companions built
-#      once into a cache, scripts/build-windows.sh) is built in the background
-#      from the start at the lowest priority, on what the Linux stages leave
-#      of the processors; the Windows stages wait for it.
-# QX770_QUICK=1 runs only stage 1; QX770_WINDOWS=0 leaves out stage 7. Each
-# stage prints how long it took.
+#   7. with QX770_WINDOWS=1, Windows: the cross-built suite under wine, the
+#      .exe end to end under wine on a virtual display, the zip and the
+#      installer (installed under wine, its program run). Its toolchain (Qt
+#      and its companions built once into a cache, scripts/build-windows.sh)
+#      is built in the background from the start at the lowest priority, on
+#      what the Linux stages leave of the processors; the Windows stages wait
+#      for it. Not yet part of the default run: some tests still fail under
+#      wine (README, Windows).
+# QX770_QUICK=1 runs only stage 1. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,7 +80,7 @@ stage "install" bash scripts/install-deps.sh test
 
 WINDOWS_LOG=$(mktemp)
 WINDOWS_TOOLCHAIN=""
-if [ "${QX770_QUICK:-0}" != 1 ] && [ "${QX770_WINDOWS:-1}" != 0 ]; then
+if [ "${QX770_QUICK:-0}" != 1 ] && [ "${QX770_WINDOWS:-0}" = 1 ]; then
   nice -n 19 bash scripts/build-windows.sh toolchain >"$WINDOWS_LOG" 2>&1 &
   WINDOWS_TOOLCHAIN=$!
 fi

@@ -5,6 +5,12 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <QStringDecoder>
+
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace qx770 {
 
@@ -26,8 +32,41 @@ std::vector<DriveEntry> ListDrives() {
   return drives;
 }
 
-QStringDecoder LegacyCodePageDecoder() {
-  return QStringDecoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+namespace {
+constexpr UINT kKoreanCodePage = 949;
+
+// Characters of bytes, which must be valid CP949, appended to out.
+bool AppendCp949(std::string_view bytes, QString& out) {
+  if (bytes.empty()) return true;
+  const int n = static_cast<int>(bytes.size());
+  const int wide = MultiByteToWideChar(kKoreanCodePage, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
+  if (wide <= 0) return false;
+  const qsizetype at = out.size();
+  out.resize(at + wide);
+  MultiByteToWideChar(kKoreanCodePage, MB_ERR_INVALID_CHARS, bytes.data(), n,
+                      reinterpret_cast<wchar_t*>(out.data() + at), wide);
+  return true;
+}
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrailByte(unsigned char c) {
+  return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xFE);
+}
+}  // namespace
+
+QString DecodeLegacyCodePage(std::string_view bytes) {
+  QString text;
+  if (AppendCp949(bytes, text)) return text;
+  // Not all valid: character by character, each one that is not CP949 a U+FFFD.
+  text.clear();
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = c < 0x80 ? 1 : 0;
+    if (IsLeadByte(c) && i + 1 < bytes.size() && IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) length = 2;
+    if (length == 0 || !AppendCp949(bytes.substr(i, length), text)) text.append(QChar::ReplacementCharacter);
+    i += length == 0 ? 1 : length;
+  }
+  return text;
 }
 
 bool HasDisplay() { return true; }
@@ -62,7 +101,8 @@ std::vector<DriveEntry> ListDrives() {
   return drives;
 }
 
-QStringDecoder LegacyCodePageDecoder() {
+namespace {
+QStringDecoder Cp949Decoder() {
   // "windows-949" is the full Unified Hangul Code; ICU's "CP949" alias lacks
   // its extension, so it comes second.
   for (const char* name : {"windows-949", "CP949", "EUC-KR"}) {
@@ -70,6 +110,20 @@ QStringDecoder LegacyCodePageDecoder() {
     if (decoder.isValid()) return decoder;
   }
   return QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
+}
+}  // namespace
+
+QString DecodeLegacyCodePage(std::string_view bytes) {
+  // One decoder per thread (the workbook is written off the GUI thread).
+  thread_local QStringDecoder decoder = Cp949Decoder();
+  // A lead byte at the very end would be held back as the start of a pair
+  // that never comes; a closing LF makes the decoder give it up as invalid.
+  QByteArray padded(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  padded.append('\n');
+  QString text = decoder.decode(padded);
+  decoder.resetState();
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
 }
 
 bool HasDisplay() {

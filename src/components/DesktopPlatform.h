@@ -4,7 +4,7 @@
 // DesktopPlatform.cpp (the core's own are in data/Platform.cpp); callers stay
 // the same on every system.
 #include <QString>
-#include <QStringDecoder>
+#include <string_view>
 #include <vector>
 
 namespace qx770 {
@@ -28,11 +28,12 @@ struct DriveEntry {
 // root path.
 std::vector<DriveEntry> ListDrives();
 
-// A decoder for text in the legacy (non-Unicode) code page the controller's
-// PCs write in: the system's ANSI code page on Windows; elsewhere CP949 (the
-// Korean Windows code page), or Latin-1 where the toolkit has no CP949.
-// Stateless; one per thread.
-QStringDecoder LegacyCodePageDecoder();
+// Text in the legacy (non-Unicode) code page the controller's PCs write in:
+// CP949, the Korean Windows code page (through the system's own tables on
+// Windows, whatever its ANSI code page; elsewhere through the toolkit's
+// codecs, or Latin-1 where it has no CP949). A byte sequence that is not
+// CP949 becomes U+FFFD. Safe on any thread.
+QString DecodeLegacyCodePage(std::string_view bytes);
 
 // False where the program would need a display server and none is named
 // (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).

@@ -1,7 +1,5 @@
 #include "components/TextDecoding.h"
 
-#include <QStringDecoder>
-
 #include "components/DesktopPlatform.h"
 
 namespace qx770 {
@@ -39,26 +37,9 @@ bool IsWellFormedUtf8(std::string_view s) {
   return true;
 }
 
-namespace {
-
-QString DecodeLegacy(std::string_view bytes) {
-  // One decoder per thread (the workbook is written off the GUI thread).
-  thread_local QStringDecoder decoder = LegacyCodePageDecoder();
-  // A lead byte at the very end would be held back as the start of a pair
-  // that never comes; a closing LF makes the decoder give it up as invalid.
-  QByteArray padded(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  padded.append('\n');
-  QString text = decoder.decode(padded);
-  decoder.resetState();
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return text;
-}
-
-}  // namespace
-
 QString DecodeText(std::string_view bytes) {
   if (IsWellFormedUtf8(bytes)) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return DecodeLegacy(bytes);
+  return DecodeLegacyCodePage(bytes);
 }
 
 void DecodeTextToUtf8(std::string_view bytes, std::string& out) {
@@ -66,7 +47,7 @@ void DecodeTextToUtf8(std::string_view bytes, std::string& out) {
     out.assign(bytes);
     return;
   }
-  const QByteArray utf8 = DecodeLegacy(bytes).toUtf8();
+  const QByteArray utf8 = DecodeLegacyCodePage(bytes).toUtf8();
   out.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one rule by which bytes read from a log (labels, fields) become text:
 // UTF-8 when the bytes are well-formed UTF-8, otherwise the legacy code page
-// the controller's PCs write in (LegacyCodePageDecoder in DesktopPlatform.h).
+// the controller's PCs write in (DecodeLegacyCodePage in DesktopPlatform.h).
 #include <QString>
 #include <string>
 #include <string_view>

@@ -7,6 +7,7 @@
 // windows fit as they do on a desktop; QX770_TEST_DPI gives its logical dots
 // per inch (96 unless set).
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -19,13 +20,24 @@ QByteArray OffscreenWithDesktopScreen(QTemporaryFile& config) {
                    .arg(dpi)
                    .toUtf8());
   config.close();
-  return "offscreen:configfile=" + config.fileName().toLocal8Bit();
+  return "offscreen:configfile=" + QDir::current().relativeFilePath(config.fileName()).toLocal8Bit();
+}
+
+// The platform's options are separated by ':', so the file's name must not
+// hold one: on Windows (a drive letter) it is made in the working folder and
+// named relative to it.
+QString ScreenConfigTemplate() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("qx770-test-screen-XXXXXX.json");
+#else
+  return QDir::tempPath() + QStringLiteral("/qx770-test-screen-XXXXXX.json");
+#endif
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  QTemporaryFile config;
+  QTemporaryFile config(ScreenConfigTemplate());
   if (platform.isEmpty() || platform == "offscreen" || (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
     qputenv("QT_QPA_PLATFORM", OffscreenWithDesktopScreen(config));
   QApplication app(argc, argv);
