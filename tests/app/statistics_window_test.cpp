@@ -3,6 +3,7 @@
 // dialog covers the records in view and keeps the typed tolerance. The same
 // menu places the markers of the chart's read-out.
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,7 +218,8 @@ TEST_F(StatisticsWindowTest, ReadoutAndLegendKeepClearOfTheWindowsBoxes) {
 
 // "Tolerance band" from the chart's menu: ticked in the main window, the
 // range window opens with it; cleared there, the main window follows once
-// the range window closes; the next start shows it as last left.
+// the range window closes; ticked again from the keyboard, the next start
+// shows it.
 TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) {
   WriteFile(data.filePath("log.DAT"), LogText(120));
   PointFolderConfigAt(data.path());
@@ -252,9 +254,11 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     EXPECT_TRUE(clearedThere);
     EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "0\r\n");
     EXPECT_FALSE(chart.GetToleranceBand()) << "the main window follows";
+    // Ticked again from the keyboard: the menu key with the chart focused.
     found = false;
     ChooseInNextMenu("Tolerance band", &found);
-    QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(plot, &menuKey);
     ASSERT_TRUE(found);
   }
   frmQX770_GraphView again(exeDir.path());

@@ -1,6 +1,8 @@
 #include "components/chart/ChartComponent.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -413,6 +415,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   // A stop of the window's Tab chain: the read-out's keys work from there.
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
+  plot->installEventFilter(this);
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
@@ -820,6 +823,21 @@ void ChartComponent::SetBandTolerances(const std::array<double, 2>& tolerances) 
 }
 
 std::array<double, 2> ChartComponent::GetBandTolerances() const { return d->band->Tolerances(); }
+
+// From the keyboard the menu opens at the read-out's cursor, or in the
+// middle of the plot without one. (A right-click opens it through the zoom's
+// click, which tells a click from a drag.)
+bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
+  const bool menuKey = event->type() == QEvent::ContextMenu &&
+                       static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse;
+  const bool shiftF10 = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                        static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+  if (watched != d->plot || !(menuKey || shiftF10)) return QWidget::eventFilter(watched, event);
+  const QRect area = d->plot->axisRect()->rect();
+  const QPoint at(d->readout->Cursor() ? d->readout->CursorX() : area.center().x(), area.center().y());
+  ShowMenu(d->plot->mapToGlobal(at));
+  return true;
+}
 
 // The chart's menu, at the place of a right-click that did not drag.
 void ChartComponent::ShowMenu(const QPoint& globalPos) {

@@ -210,6 +210,10 @@ class ChartComponent : public QWidget {
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
 
+ protected:
+  // The menu key (or Shift+F10) with the plot focused opens the chart's menu.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowMenu(const QPoint& globalPos);
   struct Impl;
