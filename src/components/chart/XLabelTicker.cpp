@@ -102,8 +102,7 @@ void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t
 QString XLabelTicker::LabelText(double tick) const {
   if (!data_ || tick < 0 || tick >= double(count_) || first_ + std::size_t(tick) >= data_->Labels.size())
     return QString();
-  const std::string_view label = data_->Labels[first_ + std::size_t(tick)];
-  QString text = DecodeText(label);
+  QString text = DecodeText(data_->Labels[first_ + std::size_t(tick)]);
   const qsizetype blank = text.indexOf(QLatin1Char(' '));
   if (blank > 0) text[blank] = QLatin1Char('\n');
   return text;

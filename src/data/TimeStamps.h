@@ -1,0 +1,48 @@
+#pragma once
+// The time stamps of a log's records: a record's label is "<date> <time>",
+// read on the civil clock (no time zone), in seconds since 1970-01-01 00:00:00.
+//
+// Two readings, one rule:
+// - LabelSeconds reads any label that names a real day and time, written
+//   loosely (1..4 digit year, 1..2 digit fields, seconds optional, blanks
+//   around the time).
+// - A stamp in the usual fixed form "YYYY-MM-DD HH:MM:SS" ("/" or "." may
+//   stand for "-", the same both times; zero-padded; one blank) packs into one
+//   number that gives back the same 19 bytes (StampCode / WriteStamp). The
+//   data set keeps such labels as that number.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qx770 {
+
+// Seconds since 1970-01-01 00:00:00 of a label "<date> <time>": the date as
+// year, month, day with "-", "/" or "." between them, the time as hours,
+// minutes and optional seconds with ":" between them. Nothing when the label
+// is not such a time stamp (or names no real day or time).
+std::optional<std::int64_t> LabelSeconds(std::string_view label);
+
+// Days from 1970-01-01 to the civil date y-m-d (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d);
+// The civil date of a day counted from 1970-01-01, inverse of DaysFromCivil.
+void CivilFromDays(std::int64_t days, int& y, int& m, int& d);
+// Whether y-m-d names a real day (m 1..12, d within the month).
+bool RealDay(int y, int m, int d);
+
+// ---- The fixed form, packed -------------------------------------------------
+
+inline constexpr std::size_t kStampBytes = 19;  // "2026-03-02 08:00:00"
+
+// The code of date + " " + time when that is a real day and time in the fixed
+// form; nothing otherwise. A code is >= 0 and below 2^42.
+std::optional<std::int64_t> StampCode(std::string_view date, std::string_view time);
+// The code of a whole label in the fixed form; nothing otherwise.
+std::optional<std::int64_t> StampCode(std::string_view label);
+// The 19 bytes of the stamp with that code.
+void WriteStamp(std::int64_t code, char* out);
+// Seconds since 1970-01-01 00:00:00 of the stamp with that code.
+constexpr std::int64_t kStampEpoch = 62167219200;  // seconds from 0000-01-01 to 1970-01-01
+constexpr std::int64_t StampSeconds(std::int64_t code) { return (code >> 2) - kStampEpoch; }
+
+}  // namespace qx770
