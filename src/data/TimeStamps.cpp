@@ -26,13 +26,6 @@ constexpr char kDateSeparators[4] = {'-', '/', '.', '-'};
 
 int SeparatorCode(char c) { return c == '-' ? 0 : c == '/' ? 1 : c == '.' ? 2 : -1; }
 
-// The two digits at p as a number; -1 when they are not two digits.
-int TwoDigits(const char* p) {
-  const unsigned a = unsigned(static_cast<unsigned char>(p[0])) - '0';
-  const unsigned b = unsigned(static_cast<unsigned char>(p[1])) - '0';
-  return a < 10 && b < 10 ? int(a * 10 + b) : -1;
-}
-
 void PutTwoDigits(char* out, int v) {
   out[0] = char('0' + v / 10);
   out[1] = char('0' + v % 10);
@@ -93,19 +86,20 @@ std::optional<std::int64_t> LabelSeconds(std::string_view label) {
 }
 
 // code = (seconds since 0000-01-01 00:00:00) * 4 + the separator's code.
-std::optional<std::int64_t> StampCode(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || time.size() != 8) return std::nullopt;
-  const char* d = date.data();
-  const char* t = time.data();
-  const int separator = SeparatorCode(d[4]);
-  if (separator < 0 || d[7] != d[4] || t[2] != ':' || t[5] != ':') return std::nullopt;
-  const int century = TwoDigits(d), year = TwoDigits(d + 2), month = TwoDigits(d + 5), day = TwoDigits(d + 8);
-  const int hour = TwoDigits(t), minute = TwoDigits(t + 3), second = TwoDigits(t + 6);
-  if ((century | year | month | day | hour | minute | second) < 0) return std::nullopt;
+bool StampReader::ReadDate(const char* p) {
+  dateCode_ = -1;
+  const int separator = SeparatorCode(p[4]);
+  const int century = TwoDigits(p), year = TwoDigits(p + 2), month = TwoDigits(p + 5), day = TwoDigits(p + 8);
+  if (separator < 0 || p[7] != p[4] || (century | year | month | day) < 0) return false;
   const int y = century * 100 + year;
-  if (!RealDay(y, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  const std::int64_t seconds = DaysFromCivil(y, unsigned(month), unsigned(day)) * kDay + hour * 3600 + minute * 60 + second;
-  return (seconds + kStampEpoch) * 4 + separator;
+  if (!RealDay(y, month, day)) return false;
+  std::memcpy(date_, p, sizeof date_);
+  dateCode_ = (DaysFromCivil(y, unsigned(month), unsigned(day)) * kDay + kStampEpoch) * 4 + separator;
+  return true;
+}
+
+std::optional<std::int64_t> StampCode(std::string_view date, std::string_view time) {
+  return StampReader().Code(date, time);
 }
 
 std::optional<std::int64_t> StampCode(std::string_view label) {

@@ -12,6 +12,7 @@
 //   data set keeps such labels as that number.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -42,7 +43,38 @@ std::optional<std::int64_t> StampCode(std::string_view label);
 // The 19 bytes of the stamp with that code.
 void WriteStamp(std::int64_t code, char* out);
 // Seconds since 1970-01-01 00:00:00 of the stamp with that code.
-constexpr std::int64_t kStampEpoch = 62167219200;  // seconds from 0000-01-01 to 1970-01-01
+inline constexpr std::int64_t kStampEpoch = 62167219200;  // seconds from 0000-01-01 to 1970-01-01
 constexpr std::int64_t StampSeconds(std::int64_t code) { return (code >> 2) - kStampEpoch; }
+
+// StampCode for one record after another: a log's records mostly share
+// their date with the one before, so the date read last is remembered.
+class StampReader {
+ public:
+  std::optional<std::int64_t> Code(std::string_view date, std::string_view time) {
+    if (date.size() != 10 || time.size() != 8) return std::nullopt;
+    if (dateCode_ < 0 || std::memcmp(date.data(), date_, 10) != 0) {
+      if (!ReadDate(date.data())) return std::nullopt;
+    }
+    const char* t = time.data();
+    const int hour = TwoDigits(t), minute = TwoDigits(t + 3), second = TwoDigits(t + 6);
+    if (t[2] != ':' || t[5] != ':' || (hour | minute | second) < 0 || hour > 23 || minute > 59 || second > 59)
+      return std::nullopt;
+    return dateCode_ + std::int64_t(hour * 3600 + minute * 60 + second) * 4;
+  }
+
+ private:
+  // The two digits at p as a number; -1 when they are not two digits.
+  static int TwoDigits(const char* p) {
+    const unsigned a = unsigned(static_cast<unsigned char>(p[0])) - '0';
+    const unsigned b = unsigned(static_cast<unsigned char>(p[1])) - '0';
+    return a < 10 && b < 10 ? int(a * 10 + b) : -1;
+  }
+  // Reads the 10 bytes of a date at p into date_ and dateCode_; false (and
+  // nothing remembered) when they are no real day in the fixed form.
+  bool ReadDate(const char* p);
+
+  char date_[10] = {};
+  std::int64_t dateCode_ = -1;  // the code of date_ at 00:00:00, -1 for none
+};
 
 }  // namespace qx770

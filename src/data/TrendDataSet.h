@@ -68,7 +68,7 @@ class LabelArray {
   }
   // Appends "<date> <time>" without building a temporary string.
   void push_back(std::string_view date, std::string_view time) {
-    if (const auto code = StampCode(date, time)) codes_.push_back(*code);
+    if (const auto code = stamps_.Code(date, time)) codes_.push_back(*code);
     else PushText(date, time, true);
   }
   void clear() { text_.clear(); codes_.clear(); }
@@ -98,6 +98,7 @@ class LabelArray {
 
   std::string text_;                 // per text label: its length (7 bits a byte, low first), its bytes
   std::vector<std::int64_t> codes_;  // per label: a stamp code (>= 0) or -1 - an offset into text_
+  StampReader stamps_;
 };
 
 // Decimals[s]: the most decimals a value of series s is written with in its
