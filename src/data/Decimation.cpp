@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/Platform.h"
+
 namespace qx770 {
 namespace {
 
@@ -78,7 +80,11 @@ void MinMaxLevels::Update(const double* values, std::size_t count, std::size_t f
     // Room for an eighth more, as the reader leaves in the data: appending
     // to a followed log then moves no level (a move of a big level costs
     // page faults for all of it).
-    if (k == levels_.size()) levels_.emplace_back().reserve(blocks + blocks / 8 + 1);
+    // Touched at once, as the data: in huge pages where the system has them.
+    if (k == levels_.size()) {
+      levels_.emplace_back().reserve(blocks + blocks / 8 + 1);
+      AdviseHugePages(levels_.back().data(), levels_.back().capacity() * sizeof(MinMax));
+    }
     std::vector<MinMax>& level = levels_[k];
     level.resize(std::min(level.size(), keep / size));
     for (std::size_t b = level.size(); b < blocks; ++b) {

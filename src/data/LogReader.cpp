@@ -28,7 +28,9 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{8} << 20;
 // Below this a piece is parsed on the calling thread alone.
 constexpr std::size_t kParallelMinBytes = std::size_t{1} << 20;
-// A typical label, "2026-03-02 08:00:00", is 19 bytes.
+// Room for every label kept as text (19 bytes and its length, as
+// "2026-3-2 8:00:00 " might be); labels in the fixed form take none of it,
+// and reserved pages never written cost no memory.
 constexpr std::size_t kLabelBytesGuess = 20;
 
 const char* FindByte(const char* begin, const char* end, char c) {

@@ -9,15 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/TimeStamps.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
-
-// Seconds since 1970-01-01 00:00:00 of a label "<date> <time>": the date as
-// year, month, day with "-", "/" or "." between them, the time as hours,
-// minutes and optional seconds with ":" between them. Nothing when the label
-// is not such a time stamp (or names no real day or time).
-std::optional<std::int64_t> LabelSeconds(std::string_view label);
 
 // A length of time for people to read: "01:02:03", "-00:00:05",
 // "2 d 03:04:05".

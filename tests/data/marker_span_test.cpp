@@ -1,4 +1,4 @@
-// Time stamps read from labels, and what lies between two marked records.
+// What lies between two marked records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,32 +7,6 @@
 
 namespace qx770 {
 namespace {
-
-TEST(LabelSeconds, ReadsDateAndTimeOrNothing) {
-  const std::int64_t day = 86400;
-  const std::int64_t base = 20514 * day;  // 2026-03-02
-  const struct {
-    const char* label;
-    std::optional<std::int64_t> seconds;
-  } cases[] = {
-      {"1970-01-01 00:00:00", 0},
-      {"2026-03-02 08:00:00", base + 8 * 3600},
-      {"2026/03/02 08:00:05", base + 8 * 3600 + 5},
-      {"2026.3.2 8:00", base + 8 * 3600},
-      {"2026-03-02  23:59:59\r", base + day - 1},
-      {"2024-02-29 00:00:00", 19782 * day},  // leap day
-      {"1969-12-31 23:59:59", -1},
-      {"2026-02-29 00:00:00", std::nullopt},  // no such day
-      {"2026-13-01 00:00:00", std::nullopt},
-      {"2026-03-02 24:00:00", std::nullopt},
-      {"2026-03-02 08:60:00", std::nullopt},
-      {"2026-03-02", std::nullopt},
-      {"08:00:00", std::nullopt},
-      {"2026-03-02 08:00:00 x", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LabelSeconds(c.label), c.seconds) << c.label;
-}
 
 TEST(FormatDuration, HoursMinutesSecondsAndDays) {
   const struct {

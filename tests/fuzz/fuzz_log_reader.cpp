@@ -29,7 +29,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 }
 
 struct Expected {
-  TrendDataSet data;
+  TrendDataSet data;                // the values
+  std::vector<std::string> labels;  // field 1, a blank, field 2
   std::size_t skipped = 0;
 };
 
@@ -42,7 +43,7 @@ Expected ReadPlainly(std::string_view bytes) {
       ++e.skipped;
       return;
     }
-    e.data.Labels.push_back(f[1], f[2]);
+    e.labels.push_back(std::string(f[1]) + " " + std::string(f[2]));
     for (int s = 0; s < qx770::kSeriesCount; ++s) e.data.Series(s).push_back(ParseLeadingNumber(f[3 + s]));
   });
   return e;
@@ -58,10 +59,10 @@ void Check(bool ok, const char* what) {
 
 void Compare(const Expected& e, const qx770::LogReadResult& r, const TrendDataSet& got) {
   Check(r.ok, "not ok");
-  Check(r.records == e.data.Count() && got.Count() == e.data.Count(), "record count");
+  Check(r.records == e.labels.size() && got.Count() == e.labels.size(), "record count");
   Check(r.skipped == e.skipped, "skipped count");
   for (std::size_t i = 0; i < got.Count(); ++i) {
-    Check(got.Labels[i] == e.data.Labels[i], "label");
+    Check(got.Labels[i] == e.labels[i], "label");
     for (int s = 0; s < qx770::kSeriesCount; ++s) {
       Check(got.Series(s).size() == got.Count(), "array length");
       Check(Same(got.Series(s)[i], e.data.Series(s)[i]), "value");

@@ -22,9 +22,9 @@ ROOT=$PWD
 OUT="$(mkdir -p "${1:-build-fuzz}" && cd "${1:-build-fuzz}" && pwd)"
 LIB_BUILD="${QX770_LIB_BUILD:-build}"
 TOTAL="${QX770_FUZZ_SECONDS:-}"
-TARGETS=(fuzz_parse_number fuzz_log_reader fuzz_grid_file fuzz_chart_colors)
+TARGETS=(fuzz_parse_number fuzz_log_reader fuzz_labels fuzz_grid_file fuzz_chart_colors)
 # Inputs per target in the fixed-seed run (about 15 s each on the CI machine).
-declare -A RUNS=([fuzz_parse_number]=300000 [fuzz_log_reader]=20000
+declare -A RUNS=([fuzz_parse_number]=300000 [fuzz_log_reader]=20000 [fuzz_labels]=300000
                  [fuzz_grid_file]=200000 [fuzz_chart_colors]=20000)
 PER=1
 [ -z "$TOTAL" ] || { PER=$(( TOTAL / ${#TARGETS[@]} )); (( PER >= 1 )) || PER=1; }
@@ -60,7 +60,7 @@ link() {  # target, objects and libraries...
   "$CXX" "${CXXFLAGS[@]}" -fsanitize=fuzzer "$@" -o "$OUT/$target"
 }
 
-for t in fuzz_parse_number fuzz_log_reader; do
+for t in fuzz_parse_number fuzz_log_reader fuzz_labels; do
   compile "$ROOT/tests/fuzz/$t.cpp" "$OUT/obj/$t.o"
   link "$t" "$OUT/obj/$t.o" "$OUT/libdata_fuzz.a" -pthread
 done

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/TextDecoding.h"
+#include "data/TimeStamps.h"
 
 namespace qx770 {
 
@@ -23,28 +24,6 @@ bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
     value = value * 10 + (s[k] - '0');
   }
   return true;
-}
-
-// Days from 1970-01-01 to y-m-d of the Gregorian calendar.
-std::int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = int(y - era * 400);
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int doe = int(z - era * 146097);
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = int(yoe + era * 400) + (m <= 2);
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -102,8 +81,7 @@ void XLabelTicker::SetData(std::shared_ptr<const TrendDataSet> data, std::size_t
 QString XLabelTicker::LabelText(double tick) const {
   if (!data_ || tick < 0 || tick >= double(count_) || first_ + std::size_t(tick) >= data_->Labels.size())
     return QString();
-  const std::string_view label = data_->Labels[first_ + std::size_t(tick)];
-  QString text = DecodeText(label);
+  QString text = DecodeText(data_->Labels[first_ + std::size_t(tick)]);
   const qsizetype blank = text.indexOf(QLatin1Char(' '));
   if (blank > 0) text[blank] = QLatin1Char('\n');
   return text;
