@@ -52,7 +52,7 @@ ColumnSpans BandSpans(const LineRequest& sv, double tolerancePixels);
 class OutsideRecords {
  public:
   OutsideRecords() = default;
-  explicit OutsideRecords(std::size_t first) : first_(first) {}
+  explicit OutsideRecords(std::size_t first) : first_(first), end_(first) {}
   std::size_t First() const { return first_; }
   // Records first .. End() - 1 are known.
   std::size_t End() const { return end_; }
