@@ -68,7 +68,8 @@ class ToleranceBandTest : public ::testing::Test {
 // records 2..10 of it as the range window shows them.
 TEST_F(ToleranceBandTest, StripMarksTheRecordsOutsideAndNotThoseOnTheEdge) {
   // Outside: 27.1 and 22.9 (records 3, 4) and 27.1 (record 9); on the edge, inside: 27.0 (2) and 23.0 (7).
-  const auto set = LogOf({"25.0", "25.5", "27.0", "27.1", "22.9", "24.0", "26.0", "23.0", "25.0", "27.1", "25.0", "25.0"});
+  const auto set =
+      LogOf({"25.0", "25.5", "27.0", "27.1", "22.9", "24.0", "26.0", "23.0", "25.0", "27.1", "25.0", "25.0"});
   const std::set<int> outside = {3, 4, 9};
   for (const auto& [first, last] : {std::pair{0, 11}, std::pair{2, 10}}) {
     ChartDataArray array;
@@ -157,8 +158,10 @@ TEST_F(ToleranceBandTest, BandPixelsLieBetweenSvMinusAndPlusTheTolerance) {
     for (int c = Rect().left() + 8; c < Rect().right() - 8; c += 5) {  // clear of the axes' ticks
       const double key = Plot(chart)->xAxis->pixelToCoord(c + 0.5);
       const double low = std::floor(key), t = key - low;
-      const double s = sv[std::size_t(low)] + (low + 1 < 200 ? (sv[std::size_t(low) + 1] - sv[std::size_t(low)]) * t : 0);
-      const double edges[] = {y->coordToPixel(s + 2), y->coordToPixel(s - 2), y2->coordToPixel(55), y2->coordToPixel(45)};
+      const double s =
+          sv[std::size_t(low)] + (low + 1 < 200 ? (sv[std::size_t(low) + 1] - sv[std::size_t(low)]) * t : 0);
+      const double edges[] = {y->coordToPixel(s + 2), y->coordToPixel(s - 2), y2->coordToPixel(55),
+                              y2->coordToPixel(45)};
       const double lines[] = {y->coordToPixel(s), y->coordToPixel(s + 0.5), y2->coordToPixel(50)};
       for (int r = Rect().top(); r <= Rect().bottom() - 8; ++r) {
         const double centre = r + 0.5;

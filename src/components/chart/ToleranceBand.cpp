@@ -226,8 +226,7 @@ void ToleranceBand::State::UpdateRuns() {
   for (Loop loop : kLoops)
     if (Shown(loop) && Due(loop)) due.push_back(loop);
   constexpr std::size_t kParallelFrom = 100'000;
-  if (due.size() == 2 && End(due[1]) - found[std::size_t(due[1])].outside.End() >= kParallelFrom &&
-      CoreCount() > 1)
+  if (due.size() == 2 && End(due[1]) - found[std::size_t(due[1])].outside.End() >= kParallelFrom && CoreCount() > 1)
     RunParts(2, [&](std::size_t part) { Update(due[part]); });
   else
     for (Loop loop : due) Update(loop);
@@ -320,8 +319,7 @@ void BandLayer::draw(QCPPainter* painter) {
 
 // Blended straight into an image's pixels where the painter allows it; else
 // (a printer, a PDF) one polygon per unbroken piece of the band.
-void BandLayer::Paint(QCPPainter* painter, const ColumnSpans& spans, const LineRequest& r,
-                      const QColor& colour) const {
+void BandLayer::Paint(QCPPainter* painter, const ColumnSpans& spans, const LineRequest& r, const QColor& colour) const {
   const long shift = std::lround(r.front.x());
   const double down = r.front.y();
   if (const std::optional<PixelTarget> target = PixelTargetOf(painter, r.clip, true)) {

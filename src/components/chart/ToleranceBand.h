@@ -82,8 +82,8 @@ ColumnRanges MergeColumns(const ColumnRanges& a, const ColumnRanges& b);
 
 class ToleranceBand {
  public:
-  static constexpr int kBandAlpha = 56;     // of 255: the band's opacity
-  static constexpr int kStripHeight = 4;    // pixel rows, just above the time axis
+  static constexpr int kBandAlpha = 56;   // of 255: the band's opacity
+  static constexpr int kStripHeight = 4;  // pixel rows, just above the time axis
   static QColor StripColour() { return QColor(255, 0, 0); }
 
   // Adds the band's two layerables to plot: the band under the series (on

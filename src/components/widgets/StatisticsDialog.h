@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 
-#include "data/StepAnalysis.h"
 #include "data/Statistics.h"
+#include "data/StepAnalysis.h"
 
 class QLabel;
 class QPushButton;
