@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -124,6 +126,36 @@ void BM_ChartReplotBand(benchmark::State& state) {
 BENCHMARK(BM_ChartReplotBand)
     ->ArgNames({"band", "3d", "flicker"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same replots with the band off and on taken in turns, so that both
+// meet the same load on the machine: the counters give the mean of each and
+// what the band adds, in milliseconds (wall clock, painting included).
+void BM_ChartReplotBandInTurns(benchmark::State& state) {
+  ChartDataArray array;
+  array.AddDataSet(state.range(1) ? FlickeringRecords() : MillionRecords());
+  auto chart = MakeChart(state.range(0) != 0, array);
+  chart->SetBandTolerances({2.0, 5.0});
+  chart->SetToleranceBand(true);
+  QCustomPlot* plot = PlotOf(*chart);
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  using Clock = std::chrono::steady_clock;
+  std::array<double, 2> total{};
+  for (auto _ : state)
+    for (const bool on : {false, true}) {
+      chart->SetToleranceBand(on);
+      const Clock::time_point start = Clock::now();
+      plot->replot(QCustomPlot::rpImmediateRefresh);
+      total[on] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+  const double n = double(state.iterations());
+  state.counters["off_ms"] = total[0] / n;
+  state.counters["on_ms"] = total[1] / n;
+  state.counters["added_ms"] = (total[1] - total[0]) / n;
+}
+BENCHMARK(BM_ChartReplotBandInTurns)
+    ->ArgNames({"3d", "flicker"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The replot after a tolerance changed: the stretches outside of both loops

@@ -94,11 +94,11 @@ ViewStats ComputeViewStats(const TrendDataSet& data, std::size_t first, std::siz
   // The two loops side by side.
   RunParts(2, [&](std::size_t part) {
     if (part == 0)
-      LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tempRule,
-               &stats.series[0], stats.loops[int(Loop::Temperature)]);
+      LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tempRule, &stats.series[0],
+               stats.loops[int(Loop::Temperature)]);
     else
-      LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, humiRule,
-               &stats.series[3], stats.loops[int(Loop::Humidity)]);
+      LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, humiRule, &stats.series[3],
+               stats.loops[int(Loop::Humidity)]);
   });
   return stats;
 }

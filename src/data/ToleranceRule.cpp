@@ -14,9 +14,8 @@ constexpr int kFinestDecimals = 9;
 // The decimals |PV - SV| is compared at: the most the log writes the two
 // series with, or the tolerance with; the finest step when not known.
 int Resolution(int svDecimals, int pvDecimals, double tolerance) {
-  const int logs = svDecimals == kDecimalsUnknown || pvDecimals == kDecimalsUnknown
-                       ? kFinestDecimals
-                       : std::max(svDecimals, pvDecimals);
+  const int logs = svDecimals == kDecimalsUnknown || pvDecimals == kDecimalsUnknown ? kFinestDecimals
+                                                                                    : std::max(svDecimals, pvDecimals);
   return std::clamp(std::max(logs, DecimalsOf(tolerance, kFinestDecimals)), 0, kFinestDecimals);
 }
 

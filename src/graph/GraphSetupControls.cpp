@@ -12,20 +12,20 @@
 #include <QToolTip>
 #include <functional>
 
-#include "graph/ChartSetup.h"
-#include "graph/Settings.h"
+#include "components/Colour.h"
+#include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
-#include "components/widgets/ClickableLabel.h"
-#include "components/Colour.h"
-#include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
+#include "components/widgets/ClickableLabel.h"
+#include "components/widgets/Dialogs.h"
 #include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/StepsDialog.h"
-#include "components/TextDecoding.h"
 #include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Rounding.h"
+#include "graph/ChartSetup.h"
+#include "graph/Settings.h"
 #include "output/PrintMargins.h"
 
 namespace qx770 {

@@ -60,11 +60,11 @@ StepTolerances SettingsFiles::ReadTolerances() const {
 }
 
 bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* error) const {
-  return AtomicWriteFile(Tolerance(),
-                         QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" +
-                                                   FormatNumber(tolerances.band[1]) + "\r\n" +
-                                                   FormatNumber(tolerances.ratePercent) + "\r\n"),
-                         error);
+  return AtomicWriteFile(
+      Tolerance(),
+      QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" + FormatNumber(tolerances.band[1]) + "\r\n" +
+                                FormatNumber(tolerances.ratePercent) + "\r\n"),
+      error);
 }
 
 bool SettingsFiles::ReadToleranceBand() const {

@@ -2,27 +2,27 @@
 // it: a right-click without a drag opens the menu, a right-drag pans, and the
 // dialog covers the records in view and keeps the typed tolerance. The same
 // menu places the markers of the chart's read-out.
+#include <qcustomplot.h>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QLabel>
-#include <QMenu>
 #include <QTest>
-#include <qcustomplot.h>
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
-#include "graph/GraphSetupControls.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/StepsDialog.h"
-#include "range/frmQX770_GraphSub.h"
 #include "components/widgets/ToleranceDialog.h"
+#include "graph/GraphSetupControls.h"
+#include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
 
 namespace qx770::test {
@@ -53,13 +53,15 @@ void ChooseInNextMenu(const QString& text, bool* found) {
 // In an open "Statistics" dialog: "Tolerances...", the temperature's
 // tolerance typed over, Enter.
 void TypeTemperatureTolerance(QWidget* statistics, const char* typed) {
-  desktop::AnswerNextDialog([typed](QWidget* dialog) {
-    QDoubleSpinBox* box = static_cast<ToleranceDialog*>(dialog)->txtTolTemp;
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
-  }, "qx770::ToleranceDialog");
+  desktop::AnswerNextDialog(
+      [typed](QWidget* dialog) {
+        QDoubleSpinBox* box = static_cast<ToleranceDialog*>(dialog)->txtTolTemp;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+      },
+      "qx770::ToleranceDialog");
   for (QPushButton* b : statistics->findChildren<QPushButton*>())
     if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -99,11 +101,13 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
   // A tolerance of 0 is typed, and the next dialog opens with it.
   double shown = -1;
   for (const char* typed : {"0", ""}) {
-    desktop::AnswerNextDialog([&, typed](QWidget* dialog) {
-      shown = static_cast<StatisticsDialog*>(dialog)->Tolerances().band[0];
-      if (*typed) TypeTemperatureTolerance(dialog, typed);
-      QTest::keyClick(dialog, Qt::Key_Escape);
-    }, "qx770::StatisticsDialog");
+    desktop::AnswerNextDialog(
+        [&, typed](QWidget* dialog) {
+          shown = static_cast<StatisticsDialog*>(dialog)->Tolerances().band[0];
+          if (*typed) TypeTemperatureTolerance(dialog, typed);
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        "qx770::StatisticsDialog");
     found = false;
     ChooseInNextMenu("Statistics...", &found);
     QTest::mouseClick(plot, Qt::RightButton, {}, centre);
@@ -238,17 +242,19 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "1\r\n");
 
     bool inRange = false, clearedThere = true;
-    desktop::AnswerNextDialog([&](QWidget* window) {
-      auto* sub = static_cast<frmQX770_GraphSub*>(window);
-      QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); });
-      inRange = sub->ChartFX1->GetToleranceBand();
-      bool cleared = false;
-      ChooseInNextMenu("Tolerance band", &cleared);
-      QWidget* subPlot = sub->ChartFX1->PlotWidget();
-      QTest::mouseClick(subPlot, Qt::RightButton, {}, subPlot->rect().center());
-      clearedThere = cleared && !sub->ChartFX1->GetToleranceBand();
-      sub->close();
-    }, "qx770::frmQX770_GraphSub");
+    desktop::AnswerNextDialog(
+        [&](QWidget* window) {
+          auto* sub = static_cast<frmQX770_GraphSub*>(window);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); })) << "the range window plots";
+          inRange = sub->ChartFX1->GetToleranceBand();
+          bool cleared = false;
+          ChooseInNextMenu("Tolerance band", &cleared);
+          QWidget* subPlot = sub->ChartFX1->PlotWidget();
+          QTest::mouseClick(subPlot, Qt::RightButton, {}, subPlot->rect().center());
+          clearedThere = cleared && !sub->ChartFX1->GetToleranceBand();
+          sub->close();
+        },
+        "qx770::frmQX770_GraphSub");
     main.btnSubGraph_Click();
     EXPECT_TRUE(inRange) << "the range window opens with the band";
     EXPECT_TRUE(clearedThere);
@@ -257,7 +263,7 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     // Ticked again from the keyboard: the menu key with the chart focused.
     found = false;
     ChooseInNextMenu("Tolerance band", &found);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), plot->mapToGlobal(QPoint()));
     QApplication::sendEvent(plot, &menuKey);
     ASSERT_TRUE(found);
   }
@@ -288,28 +294,32 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
   QWidget* plot = chart.PlotWidget();
   std::vector<QStringList> kinds(2);
   std::pair<double, double> afterClick;
-  desktop::AnswerNextDialog([&](QWidget* window) {
-    auto* dialog = static_cast<StepsDialog*>(window);
-    for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
-      const QTableWidget* t = dialog->Table(loop);
-      for (int r = 0; r < t->rowCount(); ++r) kinds[int(loop)] << t->item(r, 0)->text();
-    }
-    QTableWidget* temp = dialog->Table(Loop::Temperature);
-    QTest::mouseClick(temp->viewport(), Qt::LeftButton, {}, temp->visualRect(temp->model()->index(1, 2)).center());
-    afterClick = {chart.GetXMin(), chart.GetXMax()};
-    QTest::keyClick(temp, Qt::Key_Down);
-    QTest::keyClick(temp, Qt::Key_Return);
-    desktop::AnswerNextDialog([](QWidget* tolerances) {
-      QDoubleSpinBox* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
-      box->setFocus();
-      box->selectAll();
-      QTest::keyClicks(box, "20");
-      QTest::keyClick(box, Qt::Key_Return);
-    }, "qx770::ToleranceDialog");
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
-    QTest::keyClick(dialog, Qt::Key_Escape);
-  }, "qx770::StepsDialog");
+  desktop::AnswerNextDialog(
+      [&](QWidget* window) {
+        auto* dialog = static_cast<StepsDialog*>(window);
+        for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+          const QTableWidget* t = dialog->Table(loop);
+          for (int r = 0; r < t->rowCount(); ++r) kinds[int(loop)] << t->item(r, 0)->text();
+        }
+        QTableWidget* temp = dialog->Table(Loop::Temperature);
+        QTest::mouseClick(temp->viewport(), Qt::LeftButton, {}, temp->visualRect(temp->model()->index(1, 2)).center());
+        afterClick = {chart.GetXMin(), chart.GetXMax()};
+        QTest::keyClick(temp, Qt::Key_Down);
+        QTest::keyClick(temp, Qt::Key_Return);
+        desktop::AnswerNextDialog(
+            [](QWidget* tolerances) {
+              QDoubleSpinBox* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
+              box->setFocus();
+              box->selectAll();
+              QTest::keyClicks(box, "20");
+              QTest::keyClick(box, Qt::Key_Return);
+            },
+            "qx770::ToleranceDialog");
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+          if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
   bool found = false;
   ChooseInNextMenu("Steps...", &found);
   QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());

@@ -45,8 +45,7 @@ QString Cell(const QTableWidget* t, int row, int col) {
 TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   const TrendDataSet data = View();
   StatisticsDialog dialog(
-      nullptr, StatisticsRange{0, 4, 5},
-      [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 4, tol); },
+      nullptr, StatisticsRange{0, 4, 5}, [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 4, tol); },
       [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, StepTolerances{});
   dialog.show();
   const QTableWidget* t = dialog.Table();
@@ -72,13 +71,15 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
     ++changes;
   });
   for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
-    desktop::AnswerNextDialog([end](QWidget* tolerances) {
-      auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolTemp;
-      EXPECT_EQ(tolerances->focusWidget(), box) << "the dialog opens on the temperature's tolerance";
-      box->selectAll();
-      QTest::keyClicks(box, "5.5");
-      QTest::keyClick(box, end);
-    }, "qx770::ToleranceDialog");
+    desktop::AnswerNextDialog(
+        [end](QWidget* tolerances) {
+          auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolTemp;
+          EXPECT_EQ(tolerances->focusWidget(), box) << "the dialog opens on the temperature's tolerance";
+          box->selectAll();
+          QTest::keyClicks(box, "5.5");
+          QTest::keyClick(box, end);
+        },
+        "qx770::ToleranceDialog");
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
       if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(changes, end == Qt::Key_Escape ? 0 : 1);

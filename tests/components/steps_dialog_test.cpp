@@ -67,7 +67,11 @@ StepAnalysis Analysis(bool timesUsable) {
 }
 
 // Record i at 08:00 + i minutes.
-QString Label(std::size_t i) { return QStringLiteral("2026-03-02 %1:%2:00").arg(8 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')); }
+QString Label(std::size_t i) {
+  return QStringLiteral("2026-03-02 %1:%2:00")
+      .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+      .arg(i % 60, 2, 10, QLatin1Char('0'));
+}
 
 StepsSource Source(bool timesUsable, StepTolerances* seen = nullptr) {
   return StepsSource{StatisticsRange{0, 91, 200},
@@ -96,12 +100,12 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
        {"Temperature",
         "Step\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
         "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tLag (°C)\tResult\tReason",
-        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → 85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\t"
+        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± "
+        "0.20\t0.08\t93.5%\t\t\t\tPASS\t",
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → "
+        "85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\t"
         "rate off by 24 %",
-        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
-        "",
-        "Humidity",
+        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
         "Step\tStart\tEnd\tDuration\tSV (%RH)\tSettling\tOvershoot (%RH)\tStability ± (%RH)\tStd. dev. (%RH)\tWithin "
         "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tLag (%RH)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t0:30:00\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot "
@@ -112,11 +116,10 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
         "Step\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
         "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tLag (°C)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → 85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\trate off "
+        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → "
+        "85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\trate off "
         "by 24 %",
-        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t",
-        "",
-        "Humidity",
+        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
         "Step\tStart\tEnd\tDuration (records)\tSV (%RH)\tSettling (records)\tOvershoot (%RH)\tStability ± (%RH)\tStd. "
         "dev. (%RH)\tWithin tolerance\tProgrammed rate (%RH/record)\tAchieved rate (%RH/record)\tLag (%RH)\tResult\t"
         "Reason",
@@ -129,7 +132,8 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
     QTest::mouseClick(Button(&dialog, "Copy"), Qt::LeftButton);
     const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
     ASSERT_EQ(lines.size(), c.want.size()) << QGuiApplication::clipboard()->text().toStdString();
-    for (qsizetype i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], c.want[i]) << "times " << c.times << ", line " << i;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], c.want[i]) << "times " << c.times << ", line " << i;
     // The line above the tables says when the figures are in records.
     bool said = false;
     for (const QLabel* l : dialog.findChildren<QLabel*>())
@@ -171,19 +175,22 @@ TEST(StepsDialogTest, TolerancesAndTestReportButtons) {
   int reports = 0, changes = 0;
   QObject::connect(&dialog, &StepsDialog::TestReportRequested, [&] { ++reports; });
   QObject::connect(&dialog, &StepsDialog::TolerancesChanged, [&](const StepTolerances&) { ++changes; });
-  desktop::AnswerNextDialog([](QWidget* tolerances) {
-    auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, "25");
-    QTest::keyClick(box, Qt::Key_Return);
-  }, "qx770::ToleranceDialog");
+  desktop::AnswerNextDialog(
+      [](QWidget* tolerances) {
+        auto* box = static_cast<ToleranceDialog*>(tolerances)->txtTolRate;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "25");
+        QTest::keyClick(box, Qt::Key_Return);
+      },
+      "qx770::ToleranceDialog");
   QTest::mouseClick(Button(&dialog, "Tolerances..."), Qt::LeftButton);
   EXPECT_EQ(seen.ratePercent, 25.0);
   EXPECT_EQ(seen.band[0], 2.0);
   EXPECT_EQ(changes, 1);
   bool shown = false;
-  for (const QLabel* l : dialog.findChildren<QLabel*>()) shown = shown || l->text() == "Tolerances: ± 2 °C, ± 5 %RH, rate ± 25 %";
+  for (const QLabel* l : dialog.findChildren<QLabel*>())
+    shown = shown || l->text() == "Tolerances: ± 2 °C, ± 5 %RH, rate ± 25 %";
   EXPECT_TRUE(shown);
   QPushButton* report = Button(&dialog, "Test Report...");
   report->setFocus();

@@ -64,33 +64,40 @@ class ToleranceBandTest : public ::testing::Test {
 
 // The strip's row: pure red under the columns of the records outside. A
 // record owns the pixels within half a record's width of its X; a column is
-// checked only where it lies clear of such an edge.
+// checked only where it lies clear of such an edge. The whole log, and
+// records 2..10 of it as the range window shows them.
 TEST_F(ToleranceBandTest, StripMarksTheRecordsOutsideAndNotThoseOnTheEdge) {
   // Outside: 27.1 and 22.9 (records 3, 4) and 27.1 (record 9); on the edge, inside: 27.0 (2) and 23.0 (7).
-  Load(chart, LogOf({"25.0", "25.5", "27.0", "27.1", "22.9", "24.0", "26.0", "23.0", "25.0", "27.1", "25.0", "25.0"}));
-  chart.SetToleranceBand(true);
-  Layout();
+  const auto set =
+      LogOf({"25.0", "25.5", "27.0", "27.1", "22.9", "24.0", "26.0", "23.0", "25.0", "27.1", "25.0", "25.0"});
   const std::set<int> outside = {3, 4, 9};
-  const double half = (X(1) - X(0)) / 2;
-  const QImage image = Render();
-  const int row = Rect().bottom() - 2;
-  int marked = 0;
-  for (int c = Rect().left(); c <= Rect().right(); ++c) {
-    bool want = false, unsure = false;
-    for (int i = 0; i < 12; ++i) {
-      const double from = X(i) - half, to = X(i) + half;
-      unsure = unsure || std::abs(c - from) < 1 || std::abs(c + 1 - to) < 1;
-      want = want || (outside.count(i) && from < c + 1 && to > c);
+  for (const auto& [first, last] : {std::pair{0, 11}, std::pair{2, 10}}) {
+    ChartDataArray array;
+    array.AddDataSet(set, std::size_t(first), std::size_t(last));
+    chart.LoadChartData(array);
+    chart.SetToleranceBand(true);
+    Layout();
+    const double half = (X(1) - X(0)) / 2;
+    const QImage image = Render();
+    const int row = Rect().bottom() - 2;
+    int marked = 0;
+    for (int c = Rect().left(); c <= Rect().right(); ++c) {
+      bool want = false, unsure = false;
+      for (int i = first; i <= last; ++i) {
+        const double from = X(i - first) - half, to = X(i - first) + half;
+        unsure = unsure || std::abs(c - from) < 1 || std::abs(c + 1 - to) < 1;
+        want = want || (outside.count(i) && from < c + 1 && to > c);
+      }
+      if (unsure || NearTick(c)) continue;
+      EXPECT_EQ(image.pixel(c, row) == kRed, want) << "records " << first << ".." << last << ", column " << c;
+      marked += want;
     }
-    if (unsure || NearTick(c)) continue;
-    EXPECT_EQ(image.pixel(c, row) == kRed, want) << "column " << c;
-    marked += want;
+    EXPECT_GT(marked, 100);
+    const int c3 = int(X(3 - first)) + 4;  // clear of record 3's tick
+    for (int y = Rect().bottom() - ToleranceBand::kStripHeight; y < Rect().bottom(); ++y)
+      EXPECT_EQ(image.pixel(c3, y), kRed) << "strip row " << y;
+    EXPECT_NE(image.pixel(c3, Rect().bottom() - ToleranceBand::kStripHeight - 1), kRed) << "above the strip";
   }
-  EXPECT_GT(marked, 100);
-  const int c3 = int(X(3)) + 4;  // clear of record 3's tick
-  for (int y = Rect().bottom() - ToleranceBand::kStripHeight; y < Rect().bottom(); ++y)
-    EXPECT_EQ(image.pixel(c3, y), kRed) << "strip row " << y;
-  EXPECT_NE(image.pixel(c3, Rect().bottom() - ToleranceBand::kStripHeight - 1), kRed) << "above the strip";
 }
 
 // Many records a column: a column is marked when it holds a record outside,
@@ -151,8 +158,10 @@ TEST_F(ToleranceBandTest, BandPixelsLieBetweenSvMinusAndPlusTheTolerance) {
     for (int c = Rect().left() + 8; c < Rect().right() - 8; c += 5) {  // clear of the axes' ticks
       const double key = Plot(chart)->xAxis->pixelToCoord(c + 0.5);
       const double low = std::floor(key), t = key - low;
-      const double s = sv[std::size_t(low)] + (low + 1 < 200 ? (sv[std::size_t(low) + 1] - sv[std::size_t(low)]) * t : 0);
-      const double edges[] = {y->coordToPixel(s + 2), y->coordToPixel(s - 2), y2->coordToPixel(55), y2->coordToPixel(45)};
+      const double s =
+          sv[std::size_t(low)] + (low + 1 < 200 ? (sv[std::size_t(low) + 1] - sv[std::size_t(low)]) * t : 0);
+      const double edges[] = {y->coordToPixel(s + 2), y->coordToPixel(s - 2), y2->coordToPixel(55),
+                              y2->coordToPixel(45)};
       const double lines[] = {y->coordToPixel(s), y->coordToPixel(s + 0.5), y2->coordToPixel(50)};
       for (int r = Rect().top(); r <= Rect().bottom() - 8; ++r) {
         const double centre = r + 0.5;

@@ -38,7 +38,12 @@ TEST(ToleranceRuleTest, OutsideRunsOfHandMadeLogs) {
     std::vector<RecordRun> want;
   } cases[] = {
       {"on the edge is inside", "25.0", {"25.0", "27.0", "27.1", "22.9", "23.0", "27.1"}, 2.0, 0, 5, {{2, 3}, {5, 5}}},
-      {"the same, records 3..5 only", "25.0", {"25.0", "27.0", "27.1", "22.9", "23.0", "27.1"}, 2.0, 3, 5,
+      {"the same, records 3..5 only",
+       "25.0",
+       {"25.0", "27.0", "27.1", "22.9", "23.0", "27.1"},
+       2.0,
+       3,
+       5,
        {{3, 3}, {5, 5}}},
       {"a tolerance finer than the log", "25.0", {"25.0", "25.1", "24.9", "25.0"}, 0.05, 0, 3, {{1, 2}}},
       {"no tolerance at all", "25.0", {"25.0", "25.0", "25.1"}, 0, 0, 2, {{2, 2}}},

@@ -13,13 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "app/frmSelect_Folder.h"
+#include "components/chart/ChartComponent.h"
+#include "components/grid/GridComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "graph/Settings.h"
-#include "app/frmSelect_Folder.h"
-#include "components/chart/ChartComponent.h"
-#include "components/widgets/FileListComponent.h"
-#include "components/grid/GridComponent.h"
 #include "reliability/ReliabilityFixture.h"
 #include "support/TestPlatform.h"
 
@@ -254,9 +254,9 @@ TEST_F(SettingsFixture, ToleranceBandFileIsOnOnlyForOne) {
   const struct {
     std::string bytes;
     bool on;
-  } cases[] = {{"1\r\n", true}, {"1", true}, {" 1 \r\n", true}, {"1\n", true}, {"0\r\n", false},
-               {"", false},     {"yes\r\n", false}, {"11\r\n", false}, {"<missing>", false},
-               {std::string("\0\x01", 2), false}};
+  } cases[] = {
+      {"1\r\n", true}, {"1", true},        {" 1 \r\n", true}, {"1\n", true},        {"0\r\n", false},
+      {"", false},     {"yes\r\n", false}, {"11\r\n", false}, {"<missing>", false}, {std::string("\0\x01", 2), false}};
   for (const auto& c : cases) {
     QFile::remove(settings.ToleranceBand());
     if (c.bytes != "<missing>") WriteFile(settings.ToleranceBand(), c.bytes);

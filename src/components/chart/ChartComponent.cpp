@@ -15,10 +15,10 @@
 
 #include <qcustomplot.h>
 
+#include "components/Colour.h"
 #include "components/chart/ChartDecor.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
-#include "components/Colour.h"
 #include "components/chart/ReplotBatch.h"
 #include "components/chart/ToleranceBand.h"
 #include "components/chart/TrendPlottable.h"

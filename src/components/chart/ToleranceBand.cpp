@@ -26,22 +26,6 @@ inline QRgb ChannelsTimes(QRgb x, unsigned a) {
   return x | t;
 }
 
-// The first run from `from` on that ends at or after record: a galloping
-// search, as it lies a column's worth of runs on at most, so that the
-// search stays in the few cache lines next to from.
-std::vector<RecordRun>::const_iterator NextEndingFrom(std::vector<RecordRun>::const_iterator from,
-                                                      std::vector<RecordRun>::const_iterator end,
-                                                      std::size_t record) {
-  std::ptrdiff_t step = 1;
-  auto low = from;
-  while (end - low > step && (low + step)->last < record) {
-    low += step;
-    step *= 2;
-  }
-  return std::lower_bound(low, end - low > step ? low + step + 1 : end, record,
-                          [](const RecordRun& run, std::size_t r) { return run.last < r; });
-}
-
 // The rows of a column whose centres lie within [top, bottom].
 inline std::pair<int, int> RowsWithin(double top, double bottom) {
   return {int(std::ceil(top - 0.5)), int(std::floor(bottom - 0.5))};
@@ -80,31 +64,85 @@ ColumnSpans BandSpans(const LineRequest& sv, double tolerancePixels) {
   return spans;
 }
 
-ColumnRanges OutsideColumns(const std::vector<RecordRun>& runs, const LineRequest& r) {
-  ColumnRanges out;
-  if (!r.values || runs.empty() || r.first > r.last) return out;
-  auto it = std::lower_bound(runs.begin(), runs.end(), r.first,
-                             [](const RecordRun& run, std::size_t record) { return run.last < record; });
-  if (r.dx <= 0) {  // a plot without width: every record falls in one column
-    if (it != runs.end() && it->first <= r.last) out.emplace_back(long(std::floor(r.x0)), long(std::floor(r.x0)));
-    return out;
+// ---- Records outside -----------------------------------------------------------
+
+void OutsideRecords::Truncate(std::size_t from) {
+  if (from >= end_) return;
+  end_ = std::max(from, first_);
+  const std::size_t n = end_ - first_;
+  bits_.resize((n + 63) / 64);
+  if (n % 64) bits_.back() &= (std::uint64_t(1) << (n % 64)) - 1;
+}
+
+void OutsideRecords::Extend(std::size_t end, const std::vector<RecordRun>& runs) {
+  if (end <= end_) return;
+  end_ = end;
+  bits_.resize((end_ - first_ + 63) / 64, 0);
+  for (const RecordRun& run : runs) {
+    if (run.last < first_ || run.first >= end_ || run.first > run.last) continue;
+    const std::size_t a = std::max(run.first, first_) - first_, b = std::min(run.last, end_ - 1) - first_;
+    for (std::size_t i = a; i <= b;) {
+      const std::size_t bit = i % 64, count = std::min<std::size_t>(64 - bit, b - i + 1);
+      bits_[i / 64] |= (count == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << count) - 1)) << bit;
+      i += count;
+    }
   }
-  const double half = r.dx >= 1 ? r.dx / 2 : 0;  // a record's pixels either side of its X
-  const auto X = [&r](std::size_t i) { return r.x0 + r.dx * (double(i) - double(r.first)); };
-  while (it != runs.end() && it->first <= r.last) {
-    const std::size_t a = std::max(it->first, r.first), b = std::min(it->last, r.last);
-    const long c0 = long(std::floor(X(a) - half));
-    const long c1 = half > 0 ? std::max(c0, long(std::ceil(X(b) + half)) - 1) : long(std::floor(X(b)));
+}
+
+bool OutsideRecords::Test(std::size_t record) const {
+  if (record < first_ || record >= end_) return false;
+  const std::size_t i = record - first_;
+  return (bits_[i / 64] >> (i % 64)) & 1;
+}
+
+bool OutsideRecords::Any(std::size_t a, std::size_t b) const {
+  a = std::max(a, first_);
+  b = std::min(b, end_ == 0 ? 0 : end_ - 1);
+  if (end_ == first_ || a > b) return false;
+  const std::size_t i = a - first_, j = b - first_;
+  const std::uint64_t low = ~std::uint64_t(0) << (i % 64);
+  const std::uint64_t high = ~std::uint64_t(0) >> (63 - j % 64);
+  if (i / 64 == j / 64) return bits_[i / 64] & low & high;
+  if (bits_[i / 64] & low) return true;
+  for (std::size_t w = i / 64 + 1; w < j / 64; ++w)
+    if (bits_[w]) return true;
+  return bits_[j / 64] & high;
+}
+
+ColumnRanges OutsideColumns(const OutsideRecords& outside, const LineRequest& r) {
+  ColumnRanges out;
+  if (!r.values || r.first > r.last) return out;
+  const auto mark = [&out](long c0, long c1) {
     if (!out.empty() && c0 <= out.back().second + 1)
       out.back().second = std::max(out.back().second, c1);
     else
       out.emplace_back(c0, c1);
-    // The runs that end before the first record reaching past column c1 add
-    // nothing: they are passed over in one search (one record short, so
-    // that rounding never passes one that counts).
-    const double past = (double(c1) + 1.0 - half - r.x0) / r.dx;
-    const double next = std::clamp(std::floor(past), 0.0, double(r.last - r.first + 1)) + double(r.first);
-    it = NextEndingFrom(it + 1, runs.end(), std::size_t(next));
+  };
+  if (r.dx <= 0) {  // a plot without width: every record falls in one column
+    if (outside.Any(r.first, r.last)) mark(long(std::floor(r.x0)), long(std::floor(r.x0)));
+    return out;
+  }
+  const auto X = [&r](std::size_t i) { return r.x0 + r.dx * (double(i) - double(r.first)); };
+  if (r.dx >= 1) {  // no more records than columns: each one marks the pixels around it
+    const double half = r.dx / 2;
+    for (std::size_t i = r.first; i <= r.last; ++i)
+      if (outside.Test(i)) {
+        const long c0 = long(std::floor(X(i) - half));
+        mark(c0, std::max(c0, long(std::ceil(X(i) + half)) - 1));
+      }
+    return out;
+  }
+  // Column by column: the records whose X lies in it, found from the
+  // column's edge and set right by a record where rounding put it astray.
+  const auto column = [&](std::size_t i) { return long(std::floor(X(i))); };
+  for (std::size_t i = r.first; i <= r.last;) {
+    const long c = column(i);
+    const double edge = (double(c) + 1.0 - r.x0) / r.dx + double(r.first);  // first record past column c
+    std::size_t next = std::size_t(std::clamp(std::ceil(edge), double(i + 1), double(r.last) + 1.0));
+    while (next > i + 1 && column(next - 1) > c) --next;
+    while (next <= r.last && column(next) == c) ++next;
+    if (outside.Any(i, next - 1)) mark(c, c);
+    i = next;
   }
   return out;
 }
@@ -132,12 +170,11 @@ struct ToleranceBand::State {
   std::array<double, 2> tolerances = StepTolerances{}.band;
   std::shared_ptr<const ChartSeriesData> data;
 
-  // A loop's outside stretches over records [data->first, end).
+  // A loop's records outside, of records [data->first, outside.End()).
   struct Found {
     bool valid = false;
     double tolerance = 0;
-    std::size_t end = 0;
-    std::vector<RecordRun> runs;
+    OutsideRecords outside;
   };
   std::array<Found, 2> found;
 
@@ -169,24 +206,17 @@ std::size_t ToleranceBand::State::End(Loop loop) const {
 
 bool ToleranceBand::State::Due(Loop loop) const {
   const Found& f = found[std::size_t(loop)];
-  return data && (!f.valid || f.tolerance != tolerances[std::size_t(loop)] || f.end != End(loop));
+  return data && (!f.valid || f.tolerance != tolerances[std::size_t(loop)] || f.outside.End() != End(loop));
 }
 
 void ToleranceBand::State::Update(Loop loop) {
   Found& f = found[std::size_t(loop)];
   const double tolerance = tolerances[std::size_t(loop)];
   const std::size_t end = End(loop);
-  if (!f.valid || f.tolerance != tolerance || f.end > end) f = Found{true, tolerance, data->first, {}};
-  if (f.end >= end) return;
-  // A stretch that reached the last record found may go on.
-  std::size_t from = f.end;
-  if (!f.runs.empty() && f.runs.back().last + 1 == from) {
-    from = f.runs.back().first;
-    f.runs.pop_back();
-  }
-  const std::vector<RecordRun> more = OutsideRuns(*data->set, loop, tolerance, from, end - 1);
-  f.runs.insert(f.runs.end(), more.begin(), more.end());
-  f.end = end;
+  if (!f.valid || f.tolerance != tolerance || f.outside.End() > end)
+    f = Found{true, tolerance, OutsideRecords(data->first)};
+  const std::size_t from = std::max(f.outside.End(), data->first);
+  if (from < end) f.outside.Extend(end, OutsideRuns(*data->set, loop, tolerance, from, end - 1));
 }
 
 // The loops shown whose stretches are due; two over many records are found
@@ -196,7 +226,7 @@ void ToleranceBand::State::UpdateRuns() {
   for (Loop loop : kLoops)
     if (Shown(loop) && Due(loop)) due.push_back(loop);
   constexpr std::size_t kParallelFrom = 100'000;
-  if (due.size() == 2 && End(due[1]) - found[std::size_t(due[1])].end >= kParallelFrom && CoreCount() > 1)
+  if (due.size() == 2 && End(due[1]) - found[std::size_t(due[1])].outside.End() >= kParallelFrom && CoreCount() > 1)
     RunParts(2, [&](std::size_t part) { Update(due[part]); });
   else
     for (Loop loop : due) Update(loop);
@@ -228,7 +258,7 @@ ColumnRanges ToleranceBand::State::StripColumns(const QCPPainter* painter) {
   for (Loop loop : kLoops) {
     if (!Shown(loop)) continue;
     const LineRequest r = series[std::size_t(PvSeries(loop))]->Request(painter);
-    ColumnRanges columns = OutsideColumns(found[std::size_t(loop)].runs, r);
+    ColumnRanges columns = OutsideColumns(found[std::size_t(loop)].outside, r);
     // The first and the last record of a full view lie on the rect's edges
     // (the last one just past its last column): they count as inside.
     std::erase_if(columns, [&](const auto& c) { return c.second < front.left() || c.first > front.right() + 1; });
@@ -289,21 +319,26 @@ void BandLayer::draw(QCPPainter* painter) {
 
 // Blended straight into an image's pixels where the painter allows it; else
 // (a printer, a PDF) one polygon per unbroken piece of the band.
-void BandLayer::Paint(QCPPainter* painter, const ColumnSpans& spans, const LineRequest& r,
-                      const QColor& colour) const {
+void BandLayer::Paint(QCPPainter* painter, const ColumnSpans& spans, const LineRequest& r, const QColor& colour) const {
   const long shift = std::lround(r.front.x());
   const double down = r.front.y();
   if (const std::optional<PixelTarget> target = PixelTargetOf(painter, r.clip, true)) {
     const QRect& visible = target->visible;
     const QRgb source = qPremultiply(colour.rgba());
     const unsigned keep = 255u - unsigned(qAlpha(source));
+    // Most of the band lies over the plain plot background: the blend of
+    // the pixel before is used again while the pixels are the same.
+    QRgb under = 0, blended = source + ChannelsTimes(0, keep);
     for (std::size_t k = 0; k < spans.top.size(); ++k) {
       const long x = spans.left + long(k) + shift;
       if (!spans.Has(k) || x < visible.left() || x > visible.right()) continue;
       auto [y0, y1] = RowsWithin(spans.top[k] + down, spans.bottom[k] + down);
       y0 = std::max(y0, visible.top()), y1 = std::min(y1, visible.bottom());
       QRgb* p = y0 <= y1 ? target->At(int(x), y0) : nullptr;
-      for (int y = y0; y <= y1; ++y, p += target->stride) *p = source + ChannelsTimes(*p, keep);
+      for (int y = y0; y <= y1; ++y, p += target->stride) {
+        if (*p != under) under = *p, blended = source + ChannelsTimes(under, keep);
+        *p = blended;
+      }
     }
     return;
   }
@@ -375,12 +410,7 @@ void ToleranceBand::SetData(std::shared_ptr<const ChartSeriesData> data) {
 }
 
 void ToleranceBand::DataChanged(std::size_t firstChanged) {
-  for (State::Found& f : state_->found) {
-    if (!f.valid || f.end <= firstChanged) continue;
-    f.end = std::max(firstChanged, state_->data ? state_->data->first : 0);
-    std::erase_if(f.runs, [&](const RecordRun& run) { return run.first >= f.end; });
-    if (!f.runs.empty() && f.runs.back().last >= f.end) f.runs.back().last = f.end - 1;
-  }
+  for (State::Found& f : state_->found) f.outside.Truncate(firstChanged);
 }
 
 ColumnRanges ToleranceBand::StripColumns(const QCPPainter* painter) const { return state_->StripColumns(painter); }

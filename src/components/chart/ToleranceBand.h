@@ -9,9 +9,10 @@
 // plot's width, not the number of records: the band is the SV line of
 // LineDecimation (each column's extremes, read from the min/max levels, when
 // a column holds many records) widened by the tolerance; the strip looks each
-// column up in the loop's outside stretches, which are found once per data
-// set and tolerance (and brought up to date when a followed log grows). On a
-// plain image the band is blended straight into its pixels; on a printer or
+// column up in the loop's records outside, which are found once per data set
+// and tolerance (and brought up to date when a followed log grows) and kept
+// one bit a record. On a plain image the band is blended straight into its
+// pixels; on a printer or
 // in a PDF it is painted as polygons.
 //
 // In 3D a loop's band sits at its PV's row, where the PV's line is drawn; the
@@ -20,6 +21,7 @@
 #include <QColor>
 #include <QRect>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,21 +46,44 @@ using ColumnRanges = std::vector<std::pair<long, long>>;
 // when its centre lies within [top, bottom].
 ColumnSpans BandSpans(const LineRequest& sv, double tolerancePixels);
 
-// The columns that hold a record of runs (records of the request's set). A
-// record owns the pixels within half a point's width of its X (its column
-// alone when points are denser than columns); a column is marked when it
-// shares pixels with a record of a run. Looked up per column (a binary
-// search), never per run, so a view with a million short stretches costs no
-// more than the plot's width.
-ColumnRanges OutsideColumns(const std::vector<RecordRun>& runs, const LineRequest& r);
+// Which records of a data set lie outside the tolerance: one bit a record,
+// from record `first` on, so that a column's many records are looked up a
+// word (64 records) at a time, however many stretches they form.
+class OutsideRecords {
+ public:
+  OutsideRecords() = default;
+  explicit OutsideRecords(std::size_t first) : first_(first), end_(first) {}
+  std::size_t First() const { return first_; }
+  // Records first .. End() - 1 are known.
+  std::size_t End() const { return end_; }
+  // Forgets the records from `from` on (no earlier than First()).
+  void Truncate(std::size_t from);
+  // Adds the records up to end (exclusive), of which those in runs are outside.
+  void Extend(std::size_t end, const std::vector<RecordRun>& runs);
+  bool Test(std::size_t record) const;
+  // Whether any of records a..b (inclusive) is outside; unknown ones are not.
+  bool Any(std::size_t a, std::size_t b) const;
+
+ private:
+  std::size_t first_ = 0, end_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+// The columns that hold a record outside, of the records the request covers.
+// A record lies in the column of its X when records are denser than
+// columns; else it owns the pixels within half a record's width of its X,
+// and marks every column it shares pixels with. The sweep reads each
+// record's bit once at most, a word at a time, so its cost follows the plot's
+// width and the records in view / 64, whatever the number of stretches.
+ColumnRanges OutsideColumns(const OutsideRecords& outside, const LineRequest& r);
 
 // Merges b into a (both in order).
 ColumnRanges MergeColumns(const ColumnRanges& a, const ColumnRanges& b);
 
 class ToleranceBand {
  public:
-  static constexpr int kBandAlpha = 56;     // of 255: the band's opacity
-  static constexpr int kStripHeight = 4;    // pixel rows, just above the time axis
+  static constexpr int kBandAlpha = 56;   // of 255: the band's opacity
+  static constexpr int kStripHeight = 4;  // pixel rows, just above the time axis
   static QColor StripColour() { return QColor(255, 0, 0); }
 
   // Adds the band's two layerables to plot: the band under the series (on

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "data/StepAnalysis.h"
 #include "data/Statistics.h"
+#include "data/StepAnalysis.h"
 
 class QLabel;
 class QPushButton;

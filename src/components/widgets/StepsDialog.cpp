@@ -22,8 +22,22 @@ namespace qx770 {
 namespace {
 
 enum Column {
-  kKind, kStart, kEnd, kDuration, kSv, kSettling, kOvershoot, kStability, kStdDev, kWithin,
-  kProgrammed, kAchieved, kLag, kResult, kReason, kColumns
+  kKind,
+  kStart,
+  kEnd,
+  kDuration,
+  kSv,
+  kSettling,
+  kOvershoot,
+  kStability,
+  kStdDev,
+  kWithin,
+  kProgrammed,
+  kAchieved,
+  kLag,
+  kResult,
+  kReason,
+  kColumns
 };
 
 const char* const kLoopTitles[] = {"Temperature", "Humidity"};
@@ -62,13 +76,12 @@ QStringList Header(Loop loop, bool timesUsable) {
   const QString span = timesUsable ? QString() : QStringLiteral(" (records)");
   const QString per = unit + (timesUsable ? QStringLiteral("/min") : QStringLiteral("/record"));
   QStringList h;
-  h << QStringLiteral("Step") << QStringLiteral("Start") << QStringLiteral("End")
-    << QStringLiteral("Duration") + span << QStringLiteral("SV (%1)").arg(unit)
-    << QStringLiteral("Settling") + span << QStringLiteral("Overshoot (%1)").arg(unit)
-    << QStringLiteral("Stability ± (%1)").arg(unit) << QStringLiteral("Std. dev. (%1)").arg(unit)
-    << QStringLiteral("Within tolerance") << QStringLiteral("Programmed rate (%1)").arg(per)
-    << QStringLiteral("Achieved rate (%1)").arg(per) << QStringLiteral("Lag (%1)").arg(unit)
-    << QStringLiteral("Result") << QStringLiteral("Reason");
+  h << QStringLiteral("Step") << QStringLiteral("Start") << QStringLiteral("End") << QStringLiteral("Duration") + span
+    << QStringLiteral("SV (%1)").arg(unit) << QStringLiteral("Settling") + span
+    << QStringLiteral("Overshoot (%1)").arg(unit) << QStringLiteral("Stability ± (%1)").arg(unit)
+    << QStringLiteral("Std. dev. (%1)").arg(unit) << QStringLiteral("Within tolerance")
+    << QStringLiteral("Programmed rate (%1)").arg(per) << QStringLiteral("Achieved rate (%1)").arg(per)
+    << QStringLiteral("Lag (%1)").arg(unit) << QStringLiteral("Result") << QStringLiteral("Reason");
   return h;
 }
 
@@ -80,8 +93,9 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
   c[kStart] = label(s.first);
   c[kEnd] = label(s.last);
   c[kDuration] = Span(s.duration, timesUsable);
-  c[kSv] = s.kind == StepKind::Soak ? SetValue(s.svFrom, svDecimals)
-                                    : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
+  c[kSv] = s.kind == StepKind::Soak
+               ? SetValue(s.svFrom, svDecimals)
+               : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
   if (s.kind == StepKind::Soak) {
     c[kSettling] = s.settledAt ? Span(s.settlingTime, timesUsable) : QStringLiteral("not settled");
     c[kOvershoot] = Figure(s.overshoot);
@@ -150,12 +164,12 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   setWindowTitle(QStringLiteral("Steps"));
   const StatisticsRange& range = source_.range;
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Records %1 to %2 of %3")
-                                   .arg(Text(FormatCount(range.first + 1)), Text(FormatCount(range.last + 1)),
-                                        Text(FormatCount(range.total))),
-                               this));
   layout->addWidget(new QLabel(
-      QStringLiteral("From %1 to %2").arg(source_.label(range.first), source_.label(range.last)), this));
+      QStringLiteral("Records %1 to %2 of %3")
+          .arg(Text(FormatCount(range.first + 1)), Text(FormatCount(range.last + 1)), Text(FormatCount(range.total))),
+      this));
+  layout->addWidget(
+      new QLabel(QStringLiteral("From %1 to %2").arg(source_.label(range.first), source_.label(range.last)), this));
   lblTimes = new QLabel(QStringLiteral("The log has no usable time stamps: durations are counted in records and "
                                        "rates are per record."),
                         this);
