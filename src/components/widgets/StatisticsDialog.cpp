@@ -52,10 +52,12 @@ QTableWidget* MakeTable(QWidget* parent, const char* const* columns, int count, 
   return table;
 }
 
-// A table as tab-separated lines: its header, then one line a row.
+}  // namespace
+
 QStringList TabLines(const QTableWidget* table) {
   QStringList lines, header;
-  for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+  for (int c = 0; c < table->columnCount(); ++c)
+    header << table->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
   lines << header.join(QLatin1Char('\t'));
   for (int r = 0; r < table->rowCount(); ++r) {
     QStringList cells;
@@ -67,8 +69,6 @@ QStringList TabLines(const QTableWidget* table) {
   }
   return lines;
 }
-
-}  // namespace
 
 std::array<TextTable, 2> StatisticsTables(const ViewStats& stats, const std::array<double, 2>& tolerances,
                                           const std::function<QString(std::size_t)>& label) {

@@ -32,6 +32,10 @@ struct TextTable {
   std::vector<QStringList> rows;
 };
 
+// A table widget as tab-separated lines for the clipboard: its header (a
+// header of two lines, a name over its unit, on one line), then one line a row.
+QStringList TabLines(const QTableWidget* table);
+
 // The two tables of the dialog, as text: the six series (minimum, maximum,
 // mean, standard deviation), then the two loops (tolerance, largest
 // deviation, share within, longest stretch outside and the time stamp it

@@ -129,24 +129,6 @@ QTableWidget* MakeTable(QWidget* parent) {
   return table;
 }
 
-// A table as tab-separated lines: its header (a name and its unit on one
-// line), then one line a row.
-QStringList TabLines(const QTableWidget* table) {
-  QStringList lines, header;
-  for (int c = 0; c < table->columnCount(); ++c)
-    header << table->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
-  lines << header.join(QLatin1Char('\t'));
-  for (int r = 0; r < table->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c) {
-      const QTableWidgetItem* item = table->item(r, c);
-      cells << (item ? item->text() : QString());
-    }
-    lines << cells.join(QLatin1Char('\t'));
-  }
-  return lines;
-}
-
 }  // namespace
 
 TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
