@@ -1,5 +1,5 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
-//   QX770_GView [FILE.DAT | FOLDER]
+//   QX770_GView [FILE.DAT... | FOLDER]
 // Each start is a program of its own: a second start (say, "Open With" on
 // another log) opens a second window beside the first.
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "app/frmQX770_GraphView.h"
 #include "components/DesktopPlatform.h"
@@ -22,8 +21,9 @@ void DescribeCommandLine(QCommandLineParser& parser) {
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("path"),
-                               QStringLiteral("A .DAT log file to plot, or a folder to list (this run only)."),
-                               QStringLiteral("[FILE.DAT | FOLDER]"));
+                               QStringLiteral("A .DAT log file to plot, several to plot joined as one test, "
+                                              "or a folder to list (this run only)."),
+                               QStringLiteral("[FILE.DAT... | FOLDER]"));
 }
 
 // --help and --version print and end the program here, before any display
@@ -41,18 +41,12 @@ void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
     }
 }
 
-// The log file or folder to open, if one is given; wrong usage ends the
-// program with a message.
-std::optional<QString> PathToOpen(QCommandLineParser& parser, const QApplication& app) {
+// The log files or the folder to open, if any are given; wrong usage (an
+// option the program does not know) ends the program with a message. Whether
+// several paths are all log files is the window's to say.
+QStringList PathsToOpen(QCommandLineParser& parser, const QApplication& app) {
   parser.process(app);
-  const QStringList paths = parser.positionalArguments();
-  if (paths.size() > 1) {
-    std::fprintf(stderr, "Give one log file or folder, not %lld.\n\n%s", static_cast<long long>(paths.size()),
-                 qPrintable(parser.helpText()));
-    std::exit(1);
-  }
-  if (paths.isEmpty()) return std::nullopt;
-  return paths.constFirst();
+  return parser.positionalArguments();
 }
 }  // namespace
 
@@ -72,7 +66,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  const std::optional<QString> path = PathToOpen(parser, app);
+  const QStringList paths = PathsToOpen(parser, app);
   QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral(QX770_APP_ID), QIcon(QStringLiteral(":/qx770/icon.png"))));
@@ -81,6 +75,6 @@ int main(int argc, char** argv) {
   window.show();
   // Opened once the event loop runs, so a message about it sits over the
   // window that is already on the screen.
-  if (path) QTimer::singleShot(0, &window, [&window, p = *path] { window.OpenPath(p); });
+  if (!paths.isEmpty()) QTimer::singleShot(0, &window, [&window, paths] { window.OpenPaths(paths); });
   return app.exec();
 }

@@ -14,6 +14,7 @@
 #include <qcustomplot.h>
 
 #include "components/chart/ChartDecor.h"
+#include "components/chart/ChartPartMarks.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
 #include "components/Colour.h"
@@ -201,6 +202,7 @@ struct ChartComponent::Impl {
   QCPTextElement* title = nullptr;
   ChartBackdrop* backdrop = nullptr;
   ChartBorder* border = nullptr;
+  ChartPartMarks* partMarks = nullptr;  // the logs of a joined set, its gaps
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
   std::shared_ptr<const ChartSeriesData> data;
@@ -322,6 +324,7 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   batch->Reset();
   for (TrendPlottable* p : series) p->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
+  partMarks->SetData(data->set, data->first, data->count);
   axisSet = {false, false};
   AutoScale(0);
   AutoScale(1);
@@ -399,6 +402,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->yAxis2->setVisible(true);
   d->backdrop = new ChartBackdrop(plot);
   d->border = new ChartBorder(plot);
+  d->partMarks = new ChartPartMarks(plot);
   d->zoom = new ChartZoom(
       plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
   connect(d->zoom, &ChartZoom::Clicked, this, [this](int button, int x, int y) {
@@ -449,6 +453,7 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->batch->Settle();  // no line is being worked out from the arrays now
   d->growing->Update(append());
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
+  d->partMarks->SetData(d->data->set, d->data->first, d->data->count);
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -13,17 +14,20 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, &FileListComponent::ShowMenu);
   list_->setUniformItemSizes(true);
   setFocusProxy(list_);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
-  // A name is chosen when it becomes selected (click, arrow key, Select). The
-  // list making its first row current on getting the focus selects nothing.
+  // A name is chosen when it becomes the one selected (click, arrow key,
+  // Select). The list making its first row current on getting the focus
+  // selects nothing; several selected wait for Join.
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     chosenByPress_ = true;
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
-    if (!chosen.isEmpty()) emit FileChosen(chosen.front()->text());
+    if (chosen.size() == 1) emit FileChosen(chosen.front()->text());
   });
   // A click on the name that already was selected chooses it again: a file
   // that failed can be retried, a log that grew read again.
@@ -41,6 +45,10 @@ bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->selectedItems().isEmpty() && list_->currentItem()) {
       list_->currentItem()->setSelected(true);
+      return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !list_->selectedItems().isEmpty()) {
+      emit JoinChosen(SelectedNames());
       return true;
     }
   }
@@ -107,7 +115,33 @@ QString FileListComponent::FileName() const {
   return item && item->isSelected() ? item->text() : QString();
 }
 
-void FileListComponent::Select(int index) { list_->setCurrentRow(index); }
+QStringList FileListComponent::SelectedNames() const {
+  QStringList names;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->isSelected()) names << list_->item(i)->text();
+  return names;
+}
+
+void FileListComponent::ShowSelectedNames(const QStringList& names) {
+  const QSignalBlocker block(list_);
+  list_->clearSelection();
+  for (const QString& name : names)
+    for (QListWidgetItem* item : list_->findItems(name, Qt::MatchExactly)) {
+      if (!list_->currentItem() || !list_->currentItem()->isSelected())
+        list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+      item->setSelected(true);
+    }
+}
+
+// The list's menu: "Join" the selected names (at least one).
+void FileListComponent::ShowMenu(const QPoint& pos) {
+  QMenu menu(this);
+  QAction* join = menu.addAction(tr("Join"));
+  join->setEnabled(!list_->selectedItems().isEmpty());
+  if (menu.exec(list_->viewport()->mapToGlobal(pos)) == join) emit JoinChosen(SelectedNames());
+}
+
+void FileListComponent::Select(int index) { list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect); }
 
 void FileListComponent::ShowSelected(const QString& name) {
   const QSignalBlocker block(list_);
