@@ -9,6 +9,7 @@ namespace qx770 {
 
 namespace {
 const QColor kMarkColour(0x40, 0x40, 0x40);
+const QColor kTextBack(255, 255, 255, 210);  // under the marks' texts, so lines behind do not cross them
 constexpr int kTextGap = 3;   // pixels between a line and its name
 constexpr int kBreakHalf = 4;  // half the height of an axis-break stroke
 }  // namespace
@@ -73,7 +74,7 @@ void ChartPartMarks::DrawStarts(QCPPainter* painter, const QRect& area) const {
     if (left < nameEnd) continue;
     const QRectF box(left, area.top() + 1, metrics.horizontalAdvance(name) + 2, metrics.height());
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(255, 255, 255, 200));
+    painter->setBrush(kTextBack);
     painter->drawRect(box);
     painter->setPen(kMarkColour);
     painter->drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -91,9 +92,7 @@ void ChartPartMarks::DrawGaps(QCPPainter* painter, const QRect& area) const {
     if (x < area.left() || x > area.right()) continue;
     const double y = area.bottom();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(mParentPlot->axisRect()->backgroundBrush().style() == Qt::NoBrush
-                          ? mParentPlot->background().color()
-                          : mParentPlot->axisRect()->backgroundBrush().color());
+    painter->setBrush(kTextBack);
     painter->drawRect(QRectF(x - 2, y - kBreakHalf, 4, 2 * kBreakHalf));
     painter->setPen(QPen(kMarkColour, 1));
     for (double dx : {-2.0, 2.0})
@@ -103,7 +102,7 @@ void ChartPartMarks::DrawGaps(QCPPainter* painter, const QRect& area) const {
     const QRectF box(std::clamp(x - w / 2, double(area.left()), std::max(double(area.left()), area.right() - w)),
                      y - kBreakHalf - 1 - metrics.height(), w, metrics.height());
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(255, 255, 255, 200));
+    painter->setBrush(kTextBack);
     painter->drawRect(box);
     painter->setPen(kMarkColour);
     painter->drawText(box, Qt::AlignCenter, text);

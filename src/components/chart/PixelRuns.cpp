@@ -353,7 +353,7 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line, const std::vect
   int start = 0;
   for (std::size_t k = 0; k <= breaks.size(); ++k) {
     const int end = k < breaks.size() ? breaks[k] : int(line.size());
-    if (end > start) AddPieceRuns(runs, r, breaks.empty() ? line : line.mid(start, end - start));
+    if (end > start) AddPieceRuns(runs, r, breaks.empty() ? line : QPolygonF(line.mid(start, end - start)));
     start = end;
   }
   return runs;
