@@ -90,10 +90,14 @@ void FileListComponent::TakeNames(const QStringList& names) {
   QStringList shown;
   for (int i = 0; i < list_->count(); ++i) shown.append(list_->item(i)->text());
   if (names == shown) return;
-  const QString selected = FileName();
+  const QStringList selected = SelectedNames();
+  const QString current = FileName();
   const int scrolled = list_->verticalScrollBar()->value();
   Fill(names);
-  ShowSelected(selected);
+  if (selected.size() > 1)
+    ShowSelectedNames(selected, current);
+  else
+    ShowSelected(current);
   list_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -122,15 +126,16 @@ QStringList FileListComponent::SelectedNames() const {
   return names;
 }
 
-void FileListComponent::ShowSelectedNames(const QStringList& names) {
+void FileListComponent::ShowSelectedNames(const QStringList& names, const QString& current) {
   const QSignalBlocker block(list_);
   list_->clearSelection();
+  QListWidgetItem* made = nullptr;
   for (const QString& name : names)
     for (QListWidgetItem* item : list_->findItems(name, Qt::MatchExactly)) {
-      if (!list_->currentItem() || !list_->currentItem()->isSelected())
-        list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+      if (!made || name == current) made = item;
       item->setSelected(true);
     }
+  list_->setCurrentItem(made, QItemSelectionModel::NoUpdate);
 }
 
 // The list's menu: "Join" the selected names (at least one).

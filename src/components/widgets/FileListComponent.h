@@ -30,7 +30,7 @@ class FileListComponent : public QWidget {
   // The names in folder that match pattern, in the list's order, into names.
   // False when folder cannot be read; reason says why. Safe on any thread.
   static bool ListFolder(const QString& folder, const QString& pattern, QStringList& names, QString* reason = nullptr);
-  // Shows names (a listing of the folder), keeping the selected name
+  // Shows names (a listing of the folder), keeping the selected names
   // selected (without FileChosen) and the scroll position.
   void TakeNames(const QStringList& names);
 
@@ -38,8 +38,9 @@ class FileListComponent : public QWidget {
   QString Item(int index) const;
   QString FileName() const;  // the selected name, empty when none
   QStringList SelectedNames() const;  // all the selected names, in the list's order
-  // Selects names (those listed) without emitting anything.
-  void ShowSelectedNames(const QStringList& names);
+  // Selects names (those listed) without emitting anything; current (or else
+  // the first of them) becomes the current row.
+  void ShowSelectedNames(const QStringList& names, const QString& current = QString());
   void Select(int index);    // as a user would: emits FileChosen
   // Selects name without emitting FileChosen (nothing when it is not listed).
   void ShowSelected(const QString& name);
