@@ -266,6 +266,7 @@ void ChartComponent::Impl::KeepLegendClear() {
   }
   const QMargins margins = kLegendMargins + QMargins(std::max(0, left), 0, std::max(0, right), 0);
   if (legend->margins() != margins) legend->setMargins(margins);
+  partMarks->SetObstacles(readout->Obstacles());
 }
 
 // The visible series in the order the plot draws them (back to front).
@@ -757,6 +758,7 @@ bool ChartComponent::PrintOnPage(QPrinter& printer, QString* error) {
   if (!painter.begin(&printer)) return Fail(error, tr("The printer could not be started."));
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
+  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
   d->plot->PaintAt(painter, page.width(), page.height());
   painter.end();
   return true;
@@ -789,6 +791,7 @@ QImage ChartComponent::RenderToImage(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
+  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
   d->plot->PaintAt(painter, image.width(), image.height());
   painter.end();
   return image;

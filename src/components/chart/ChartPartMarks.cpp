@@ -69,10 +69,19 @@ void ChartPartMarks::DrawStarts(QCPPainter* painter, const QRect& area) const {
       painter->setPen(QPen(kMarkColour, 0, Qt::DashLine));
       painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
     }
-    const QString name = QString::fromUtf8(parts[k].name);
-    const double left = x + kTextGap;
-    if (left < nameEnd) continue;
-    const QRectF box(left, area.top() + 1, metrics.horizontalAdvance(name) + 2, metrics.height());
+    QString name = QString::fromUtf8(parts[k].name);
+    QRectF box(x + kTextGap, area.top() + 1, metrics.horizontalAdvance(name) + 2, metrics.height());
+    if (!offScreen_)
+      for (const QRect& o : obstacles_)
+        if (QRectF(o).intersects(box)) box.moveLeft(o.right() + 1 + kTextGap);
+    if (box.left() < nameEnd) continue;
+    // A name at the left edge gives way to the next log's start.
+    const double next = k + 1 < parts.size() ? Pixel(parts[k + 1].first) - kTextGap : area.right();
+    if (!startShown && box.right() > next) {
+      name = metrics.elidedText(name, Qt::ElideRight, int(next - box.left()) - 2);
+      if (name.isEmpty()) continue;
+      box.setWidth(metrics.horizontalAdvance(name) + 2);
+    }
     painter->setPen(Qt::NoPen);
     painter->setBrush(kTextBack);
     painter->drawRect(box);
