@@ -354,7 +354,8 @@ bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
   if (!load.result.ok()) {
     QStringList reasons;
     for (const JoinedLog& log : load.result.leftOut)
-      reasons << QStringLiteral("%1: %2").arg(QString::fromStdString(log.name), QString::fromLocal8Bit(log.result.error));
+      reasons << QStringLiteral("%1: %2").arg(QString::fromStdString(log.name),
+                                              QString::fromLocal8Bit(log.result.error));
     ShowMessage(this, QStringLiteral("None of the logs could be read:\n%1").arg(reasons.join(QLatin1Char('\n'))));
     return false;
   }
@@ -524,20 +525,23 @@ void frmQX770_GraphView::ReloadJoinedLogs() {
   }
   reloading_ = true;
   const QStringList paths = joinedPaths_;
-  StartBesideEventLoop(this, [paths] { return ReadJoined(paths); }, [this, paths](const JoinLoad& load) {
-    reloading_ = false;
-    if (paths != joinedPaths_ || loading_) return;  // meanwhile another log
-    if (QApplication::activeModalWidget() || !load.result.ok()) {
-      if (!load.result.ok()) statusBar()->showMessage(QStringLiteral("None of the joined logs could be read again."));
-      ReloadShownLogLater();
-      return;
-    }
-    const QString name = QFileInfo(shownFile_).fileName();
-    ShowJoined(load);
-    const QString notes = load.Notes();
-    statusBar()->showMessage(QStringLiteral("%1 was rewritten; the joined logs were read again in full").arg(name) +
-                             (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
-  });
+  StartBesideEventLoop(
+      this, [paths] { return ReadJoined(paths); },
+      [this, paths](const JoinLoad& load) {
+        reloading_ = false;
+        if (paths != joinedPaths_ || loading_) return;  // meanwhile another log
+        if (QApplication::activeModalWidget() || !load.result.ok()) {
+          if (!load.result.ok())
+            statusBar()->showMessage(QStringLiteral("None of the joined logs could be read again."));
+          ReloadShownLogLater();
+          return;
+        }
+        const QString name = QFileInfo(shownFile_).fileName();
+        ShowJoined(load);
+        const QString notes = load.Notes();
+        statusBar()->showMessage(QStringLiteral("%1 was rewritten; the joined logs were read again in full").arg(name) +
+                                 (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
+      });
 }
 
 void frmQX770_GraphView::ReloadShownLogLater() {
@@ -650,7 +654,8 @@ bool frmQX770_GraphView::OpenPaths(const QStringList& paths) {
   QStringList absolute, names;
   for (const QString& path : paths) {
     absolute << QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(path).absolutePath() == QFileInfo(paths.constFirst()).absolutePath()) names << QFileInfo(path).fileName();
+    if (QFileInfo(path).absolutePath() == QFileInfo(paths.constFirst()).absolutePath())
+      names << QFileInfo(path).fileName();
   }
   File1->ShowSelectedNames(names);
   return JoinLogFiles(absolute);

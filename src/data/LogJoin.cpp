@@ -256,8 +256,8 @@ std::string JoinNotes(const JoinResult& result, const TrendDataSet& joined) {
   for (std::size_t gap : joined.Gaps) {
     const auto before = joined.Labels.Seconds(gap - 1);
     const auto after = joined.Labels.Seconds(gap);
-    const auto part = std::find_if(joined.Parts.begin(), joined.Parts.end(),
-                                   [gap](const SetPart& p) { return p.first == gap; });
+    const auto part =
+        std::find_if(joined.Parts.begin(), joined.Parts.end(), [gap](const SetPart& p) { return p.first == gap; });
     std::string note = "gap";
     if (before && after) note += " of " + FormatDuration(*after - *before);
     if (part != joined.Parts.end()) note += " before " + part->name;

@@ -33,20 +33,20 @@ inline constexpr std::int64_t kGapIntervals = 3;
 
 struct JoinedLog {
   std::filesystem::path path;
-  std::string name;  // the file name, UTF-8
+  std::string name;                          // the file name, UTF-8
   std::optional<std::int64_t> firstSeconds;  // its first usable time stamp
-  LogReadResult result;  // !result.ok: left out, result.error says why
+  LogReadResult result;                      // !result.ok: left out, result.error says why
 };
 
 struct JoinResult {
-  std::vector<JoinedLog> joined;   // the logs read, in the set's order
-  std::vector<JoinedLog> leftOut;  // those that could not be read
-  bool resorted = false;           // the logs with time stamps were given in another order
-  std::vector<std::string> untimed;  // logs without a usable time stamp (placed by name)
+  std::vector<JoinedLog> joined;                              // the logs read, in the set's order
+  std::vector<JoinedLog> leftOut;                             // those that could not be read
+  bool resorted = false;                                      // the logs with time stamps were given in another order
+  std::vector<std::string> untimed;                           // logs without a usable time stamp (placed by name)
   std::vector<std::pair<std::string, std::string>> overlaps;  // (earlier, later) logs whose times overlap
-  std::optional<std::int64_t> interval;  // the sampling interval in seconds, when known
+  std::optional<std::int64_t> interval;                       // the sampling interval in seconds, when known
   std::size_t records = 0;
-  std::size_t skipped = 0;  // lines with fewer than nine fields, in all logs
+  std::size_t skipped = 0;          // lines with fewer than nine fields, in all logs
   std::vector<std::string> lfOnly;  // logs with LF line ends only (each one line)
   bool ok() const { return !joined.empty(); }
 };

@@ -37,8 +37,7 @@ LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out,
 // Reads the file at path and appends its records to out, after those it
 // holds; result.records counts the records appended. When the read fails out
 // is as it was. Room for what the file holds is made unless out has it.
-LogReadResult AppendLogFile(const std::filesystem::path& path, TrendDataSet& out,
-                            const ReadProgress& progress = {});
+LogReadResult AppendLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress = {});
 
 // Makes room in set for about `records` records in all, as a read makes it
 // for a file of that many (with room to grow).

@@ -154,7 +154,8 @@ SheetFill FillSheet(SheetWriter& sheet, QFile& log, const ExportProgress& progre
     std::uint16_t cols = 0;
     fill.stop = sheet.WriteLine(static_cast<std::uint32_t>(row), line, &cols);
     if (fill.stop != SheetWriter::Stop::None) fill.stoppedAt = k;
-    else if (!fileName.empty()) sheet.WriteFileName(static_cast<std::uint32_t>(row), cols, fileName);
+    else if (!fileName.empty())
+      sheet.WriteFileName(static_cast<std::uint32_t>(row), cols, fileName);
   };
   if (!ForEachFileLine(log, onLine, progress, readError) && readError.isEmpty())
     readError = QStringLiteral("read error");
@@ -171,7 +172,9 @@ QString FillMessage(const SheetFill& fill, const QString& logPath, bool joined) 
         .arg(fill.stoppedAt).arg(Native(logPath)).arg(XlsxWorkbook::kMaxTextLength);
   if (fill.notFitted && joined)
     return QStringLiteral("A sheet holds %1 rows: %2 lines of %3 did not fit.")
-        .arg(kSheetRowLimit).arg(fill.notFitted).arg(Native(logPath));
+        .arg(kSheetRowLimit)
+        .arg(fill.notFitted)
+        .arg(Native(logPath));
   if (fill.notFitted)
     return QStringLiteral("A sheet holds %1 rows: the first %2 lines of %3 were sent; "
                           "%4 lines did not fit.")
@@ -256,7 +259,8 @@ ExportResult WriteJoinedWorkbook(const QStringList& logPaths, const QString& nam
     for (const QString& path : logPaths) {
       const qint64 size = QFileInfo(path).size();
       const ExportProgress partly = [&](int percent) {
-        if (progress) progress(int(std::min<qint64>(100, (done + size * percent / 100) * 100 / std::max<qint64>(total, 1))));
+        if (progress)
+          progress(int(std::min<qint64>(100, (done + size * percent / 100) * 100 / std::max<qint64>(total, 1))));
       };
       bool stopped = false;
       AddLine(r.message, FillFromLog(sheet, path, partly, r, QFileInfo(path).fileName().toStdString(), &stopped));
@@ -287,9 +291,8 @@ void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& 
 // The click of "Excel" for whatever write makes (it reports its progress):
 // the banner, the workbook, its message, the desktop's opener, and when that
 // fails the offer of a copy.
-void RunExport(QWidget* parent, GradientLabel* banner,
-               const std::function<ExportResult(const ExportProgress&)>& write, const QString& what,
-               const QString& proposed) {
+void RunExport(QWidget* parent, GradientLabel* banner, const std::function<ExportResult(const ExportProgress&)>& write,
+               const QString& what, const QString& proposed) {
   banner->SetProgress(0);
   banner->show();
   banner->raise();
@@ -348,8 +351,7 @@ ExportResult ExportJoinedToExcel(const QStringList& paths, const QString& name, 
 void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name) {
   if (paths.isEmpty()) return;
   RunExport(
-      parent, banner,
-      [&](const ExportProgress& progress) { return WriteJoinedWorkbook(paths, name, progress); },
+      parent, banner, [&](const ExportProgress& progress) { return WriteJoinedWorkbook(paths, name, progress); },
       QStringLiteral("The workbook of the joined logs"),
       QDir(QFileInfo(paths.constFirst()).absolutePath()).filePath(name + QStringLiteral(".xlsx")));
 }

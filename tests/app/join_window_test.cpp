@@ -122,7 +122,8 @@ TEST_F(JoinWindowTest, CtrlAndShiftSelectSeveralAndEnterOrTheMenuJoinsThemInTime
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "B.DAT"}));
   EXPECT_EQ(w->Chart()->PointCount(), 50);
   EXPECT_EQ(w->Chart()->Data(), mdlQX770_Common::TrendDataShared());
-  EXPECT_TRUE(Note().startsWith("Joined A.DAT, B.DAT: 50 records; gap of 03:31:00 before B.DAT")) << Note().toStdString();
+  EXPECT_TRUE(Note().startsWith("Joined A.DAT, B.DAT: 50 records; gap of 03:31:00 before B.DAT"))
+      << Note().toStdString();
   EXPECT_EQ(Standing(), "2 logs joined, 50 records; Following B.DAT; last record 2026-03-02 05:19:00");
 
   // A plain click plots one log again; Shift+click and Shift+Down select
@@ -200,7 +201,8 @@ TEST_F(JoinWindowTest, SeveralLogsOnTheCommandLineOrDroppedOpenJoined) {
   EXPECT_EQ(w->JoinedLogs(), (QStringList{data.filePath("A.DAT"), data.filePath("C.DAT"), data.filePath("B.DAT")}));
   EXPECT_FALSE(w->OpenPaths({data.filePath("A.DAT"), data.path()}));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], QDir::toNativeSeparators(data.path()) + " is not a .DAT log file; only log files can be joined.");
+  EXPECT_EQ(messages[0],
+            QDir::toNativeSeparators(data.path()) + " is not a .DAT log file; only log files can be joined.");
   EXPECT_EQ(w->Chart()->PointCount(), 75) << "the chart stays";
 
   Click("A.DAT");

@@ -113,7 +113,8 @@ class ChartJoin : public ::testing::Test {
     const int bottom = int(Plot(chart)->yAxis->coordToPixel(20)) - 10;
     int count = 0;
     for (int x = x0; x <= x1; ++x)
-      for (int y = top; y <= bottom; ++y) count += qGreen(image.pixel(x, y)) - std::max(qRed(image.pixel(x, y)), qBlue(image.pixel(x, y))) > 80;
+      for (int y = top; y <= bottom; ++y)
+        count += qGreen(image.pixel(x, y)) - std::max(qRed(image.pixel(x, y)), qBlue(image.pixel(x, y))) > 80;
     return count;
   }
   static bool Dark(QRgb p) { return qRed(p) < 0x90 && qGreen(p) < 0x90 && qBlue(p) < 0x90; }

@@ -125,11 +125,26 @@ TEST_F(LogJoinTest, BadInputIsJoinedAsFarAsItGoesAndSaidSo) {
     std::vector<SetPart> parts;
     const char* note;  // a part of the notes
   } cases[] = {
-      {"overlap", {{"A.DAT", early}, {"B.DAT", early}}, {{"A.DAT", 0}, {"B.DAT", 10}}, "A.DAT and B.DAT overlap in time: overlap kept in file order"},
-      {"out of order", {{"A.DAT", late}, {"B.DAT", early}}, {{"B.DAT", 0}, {"A.DAT", 10}}, "logs out of order: sorted by their first time stamps"},
-      {"no usable times", {{"C.DAT", early}, {"B.DAT", untimed}, {"A.DAT", late}}, {{"C.DAT", 0}, {"A.DAT", 10}, {"B.DAT", 20}}, "B.DAT has no usable time stamps: placed by name"},
-      {"untimed first by name", {{"B.DAT", early}, {"A.DAT", untimed}}, {{"A.DAT", 0}, {"B.DAT", 4}}, "A.DAT has no usable time stamps: placed by name"},
-      {"deleted", {{"A.DAT", early}, {"GONE.DAT", ""}, {"C.DAT", late}}, {{"A.DAT", 0}, {"C.DAT", 10}}, "GONE.DAT could not be read (No such file or directory), the others are joined"},
+      {"overlap",
+       {{"A.DAT", early}, {"B.DAT", early}},
+       {{"A.DAT", 0}, {"B.DAT", 10}},
+       "A.DAT and B.DAT overlap in time: overlap kept in file order"},
+      {"out of order",
+       {{"A.DAT", late}, {"B.DAT", early}},
+       {{"B.DAT", 0}, {"A.DAT", 10}},
+       "logs out of order: sorted by their first time stamps"},
+      {"no usable times",
+       {{"C.DAT", early}, {"B.DAT", untimed}, {"A.DAT", late}},
+       {{"C.DAT", 0}, {"A.DAT", 10}, {"B.DAT", 20}},
+       "B.DAT has no usable time stamps: placed by name"},
+      {"untimed first by name",
+       {{"B.DAT", early}, {"A.DAT", untimed}},
+       {{"A.DAT", 0}, {"B.DAT", 4}},
+       "A.DAT has no usable time stamps: placed by name"},
+      {"deleted",
+       {{"A.DAT", early}, {"GONE.DAT", ""}, {"C.DAT", late}},
+       {{"A.DAT", 0}, {"C.DAT", 10}},
+       "GONE.DAT could not be read (No such file or directory), the others are joined"},
       {"not a file", {{"A.DAT", early}, {"DIR.DAT", ""}}, {{"A.DAT", 0}}, "DIR.DAT could not be read (Is a directory)"},
       {"single", {{"A.DAT", early}}, {{"A.DAT", 0}}, ""},
   };
@@ -140,8 +155,10 @@ TEST_F(LogJoinTest, BadInputIsJoinedAsFarAsItGoesAndSaidSo) {
     std::string allBytes;
     for (const auto& [name, bytes] : c.files) {
       names.push_back(name);
-      if (name == "DIR.DAT") std::filesystem::create_directory(dir_ / name);
-      else if (name != "GONE.DAT") WriteFile(name, bytes);
+      if (name == "DIR.DAT")
+        std::filesystem::create_directory(dir_ / name);
+      else if (name != "GONE.DAT")
+        WriteFile(name, bytes);
     }
     const JoinResult r = Join(names);
     ASSERT_TRUE(r.ok()) << c.what;

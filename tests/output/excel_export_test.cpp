@@ -307,8 +307,10 @@ TEST_F(ExcelExportTest, JoinedLogsGoUnderOneHeaderWithTheirNamesInALastColumn) {
     QJsonValue first, time;
     int fileColumn;
     const char* file;
-  } rows[] = {{2, Num(1), Time("09:00:00"), 11, "B.DAT"}, {3, QJsonValue(), QJsonValue(), 10, "B.DAT"},
-              {4, Num(3), Time("09:02:00"), 10, "B.DAT"}, {5, Num(1), Time("08:00:00"), 10, "A.DAT"},
+  } rows[] = {{2, Num(1), Time("09:00:00"), 11, "B.DAT"},
+              {3, QJsonValue(), QJsonValue(), 10, "B.DAT"},
+              {4, Num(3), Time("09:02:00"), 10, "B.DAT"},
+              {5, Num(1), Time("08:00:00"), 10, "A.DAT"},
               {6, Num(2), Time("08:01:00"), 10, "A.DAT"}};
   for (const auto& row : rows) {
     EXPECT_EQ(s.At(row.row, 1), row.first) << row.row;

@@ -10,8 +10,8 @@ namespace qx770 {
 namespace {
 const QColor kMarkColour(0x40, 0x40, 0x40);
 const QColor kTextBack(255, 255, 255, 210);  // under the marks' texts, so lines behind do not cross them
-constexpr int kTextGap = 3;   // pixels between a line and its name
-constexpr int kBreakHalf = 4;  // half the height of an axis-break stroke
+constexpr int kTextGap = 3;                  // pixels between a line and its name
+constexpr int kBreakHalf = 4;                // half the height of an axis-break stroke
 }  // namespace
 
 ChartPartMarks::ChartPartMarks(QCustomPlot* plot) : QCPLayerable(plot, QString(), plot->axisRect()) {
@@ -104,8 +104,7 @@ void ChartPartMarks::DrawGaps(QCPPainter* painter, const QRect& area) const {
     painter->setBrush(kTextBack);
     painter->drawRect(QRectF(x - 2, y - kBreakHalf, 4, 2 * kBreakHalf));
     painter->setPen(QPen(kMarkColour, 1));
-    for (double dx : {-2.0, 2.0})
-      painter->drawLine(QLineF(x + dx - 2, y + kBreakHalf, x + dx + 2, y - kBreakHalf));
+    for (double dx : {-2.0, 2.0}) painter->drawLine(QLineF(x + dx - 2, y + kBreakHalf, x + dx + 2, y - kBreakHalf));
     const QString text = GapText(gap);
     const double w = metrics.horizontalAdvance(text) + 2;
     const QRectF box(std::clamp(x - w / 2, double(area.left()), std::max(double(area.left()), area.right() - w)),
