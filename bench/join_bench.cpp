@@ -5,9 +5,16 @@
 // the process during the load ("peak_rss_MB") and what that peak adds per
 // record ("bytes_per_record", the peak less the memory before the load).
 //
+// The chart's replot of a joined set of a million records: ten logs with a
+// gap before each but the first (the lines break nine times), against the
+// same records as one log, flat and in 3D.
+//
 // The logs are made once by qx770_loggen (built beside this program) in the
 // temporary folder and kept for later runs.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <qcustomplot.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +23,7 @@
 #include <vector>
 
 #include "bench_app.h"
+#include "components/chart/ChartComponent.h"
 #include "data/LogJoin.h"
 #include "data/LogReader.h"
 #include "support/SampleData.h"
@@ -77,5 +85,34 @@ void BM_LoadTenMillionRecords(benchmark::State& state) {
                           static_cast<std::int64_t>(std::filesystem::file_size(WholeLog())));
 }
 BENCHMARK(BM_LoadTenMillionRecords)->ArgName("logs")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: 0 one log, 9 the same records as ten logs with nine gaps; arg 1: 3D.
+void BM_ChartReplotJoinedMillion(benchmark::State& state) {
+  constexpr std::size_t kChartRecords = 1'000'000;
+  static const std::shared_ptr<const qx770::TrendDataSet> plain = qx770::test::MakeNoisyTrend(kChartRecords);
+  static const std::shared_ptr<const qx770::TrendDataSet> joined = [] {
+    auto set = std::make_shared<qx770::TrendDataSet>(*plain);
+    for (std::size_t k = 0; k < 10; ++k) {
+      set->Parts.push_back({"PART" + std::to_string(k) + ".DAT", k * kChartRecords / 10});
+      if (k > 0) set->Gaps.push_back(k * kChartRecords / 10);
+    }
+    return set;
+  }();
+  qx770::bench::EnsureApplication();
+  qx770::ChartComponent chart;
+  chart.SetChart3D(state.range(1) != 0);
+  chart.resize(1001, 545);
+  chart.show();
+  qx770::ChartDataArray array;
+  array.AddDataSet(state.range(0) > 0 ? joined : plain);
+  chart.LoadChartData(array);
+  QApplication::processEvents();
+  auto* plot = static_cast<QCustomPlot*>(chart.PlotWidget());
+  for (auto _ : state) plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ChartReplotJoinedMillion)
+    ->ArgNames({"gaps", "3d"})
+    ->ArgsProduct({{0, 9}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
