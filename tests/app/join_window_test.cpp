@@ -160,6 +160,14 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
   EXPECT_EQ(mdlQX770_Common::TrendData().Parts[1].first, 30u);
   EXPECT_EQ(Standing(), "2 logs joined, 58 records; Following C.DAT; last record 2026-03-02 04:02:00");
+
+  // Rewritten: all the logs are read and joined again.
+  texts["C.DAT"] = Minutes(3, 4);
+  WriteFile(data.filePath("C.DAT"), texts["C.DAT"]);
+  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 34, kFollowWaitMs);
+  EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT"}));
+  EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
+  EXPECT_TRUE(Note().startsWith("C.DAT was rewritten; the joined logs were read again in full")) << Note().toStdString();
 }
 
 TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
