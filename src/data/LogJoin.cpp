@@ -29,17 +29,15 @@ struct Peek {
   double bytesPerLine = 0;            // in its first piece; 0 when unknown
 };
 
-// The time stamp of a line when it is a record with a usable one.
+// The time stamp of a line when it is a record with a usable one: fields 1
+// and 2 as a label.
 std::optional<std::int64_t> LineSeconds(std::string_view line) {
-  std::size_t tabs = 0, fieldStart[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < line.size() && tabs < kRecordFields; ++i)
-    if (line[i] == '\t' && ++tabs < 3) fieldStart[tabs] = i + 1;
-  if (!IsRecordLine(std::count(line.begin(), line.end(), '\t'))) return std::nullopt;
-  const std::size_t dateEnd = fieldStart[2] - 1;
-  const std::size_t timeEnd = line.find('\t', fieldStart[2]);
-  std::string label(line.substr(fieldStart[1], dateEnd - fieldStart[1]));
+  if (!IsRecordLine(std::size_t(std::count(line.begin(), line.end(), '\t')))) return std::nullopt;
+  const std::size_t date = line.find('\t') + 1;
+  const std::size_t time = line.find('\t', date) + 1;
+  std::string label(line.substr(date, time - 1 - date));
   label.push_back(' ');
-  label.append(line.substr(fieldStart[2], timeEnd - fieldStart[2]));
+  label.append(line.substr(time, line.find('\t', time) - time));
   return LabelSeconds(label);
 }
 
