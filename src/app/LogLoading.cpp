@@ -4,6 +4,7 @@
 
 #include "graph/ChartSetup.h"
 #include "components/chart/ChartComponent.h"
+#include "data/NumberFormat.h"
 #include "data/mdlQX770_Common.h"
 
 namespace qx770 {
@@ -15,13 +16,52 @@ LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
   return load;
 }
 
-void ShowLoadedLog(const LogLoad& load, ChartComponent& chart) {
-  if (!load.result.ok) return;
-  mdlQX770_Common::ReplaceTrendData(load.data);
+namespace {
+void ShowSet(const std::shared_ptr<TrendDataSet>& data, ChartComponent& chart) {
+  mdlQX770_Common::ReplaceTrendData(data);
   ChartDataArray array;
   array.AddDataSet(mdlQX770_Common::TrendDataShared());
   chart.LoadChartData(array);
   SetupSeries(chart);
 }
+}  // namespace
+
+void ShowLoadedLog(const LogLoad& load, ChartComponent& chart) {
+  if (load.result.ok) ShowSet(load.data, chart);
+}
+
+void ShowLoadedJoin(const JoinLoad& load, ChartComponent& chart) {
+  if (load.result.ok()) ShowSet(load.data, chart);
+}
+
+JoinLoad ReadJoined(const QStringList& paths, const ReadProgress& progress) {
+  JoinLoad load;
+  load.given = paths;
+  load.data = std::make_shared<TrendDataSet>();
+  std::vector<std::filesystem::path> files;
+  for (const QString& path : paths) files.push_back(QFileInfo(path).filesystemFilePath());
+  load.result = ReadJoinedLogs(files, *load.data, progress);
+  return load;
+}
+
+QStringList JoinLoad::JoinedPaths() const {
+  QStringList paths;
+  for (const JoinedLog& log : result.joined)
+    for (const QString& path : given)
+      if (QFileInfo(path).filesystemFilePath() == log.path) {
+        paths << path;
+        break;
+      }
+  return paths;
+}
+
+QString JoinLoad::Summary() const {
+  QStringList names;
+  for (const JoinedLog& log : result.joined) names << QString::fromStdString(log.name);
+  return QStringLiteral("Joined %1: %2 records")
+      .arg(names.join(QStringLiteral(", ")), QString::fromStdString(FormatCount(data ? data->Count() : 0)));
+}
+
+QString JoinLoad::Notes() const { return data ? QString::fromStdString(JoinNotes(result, *data)) : QString(); }
 
 }  // namespace qx770

@@ -2,8 +2,10 @@
 // The two halves of loading a log: reading it into a fresh data set, and
 // making that set the program's data set and the main chart's data.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
+#include "data/LogJoin.h"
 #include "data/LogReader.h"
 #include "data/TrendDataSet.h"
 
@@ -15,11 +17,26 @@ struct LogLoad {
   std::shared_ptr<TrendDataSet> data;
 };
 
+// Several logs joined into one set (ReadJoinedLogs).
+struct JoinLoad {
+  QStringList given;  // the paths as asked for
+  JoinResult result;
+  std::shared_ptr<TrendDataSet> data;
+  // The paths of the logs joined, in the set's order.
+  QStringList JoinedPaths() const;
+  // "Joined A.DAT, B.DAT: 1,234 records", and what the join did besides.
+  QString Summary() const;
+  QString Notes() const;
+};
+
 // Reads path into a new data set; safe to run off the GUI thread.
 LogLoad ReadLog(const QString& path, const ReadProgress& progress = {});
+// Reads and joins the logs at paths into a new data set; the same.
+JoinLoad ReadJoined(const QStringList& paths, const ReadProgress& progress = {});
 // Replaces the shared data set by load.data, hands it to chart and lays the
 // chart out again (an empty set too: a log with no complete record yet).
 // Does nothing for a load that failed.
 void ShowLoadedLog(const LogLoad& load, ChartComponent& chart);
+void ShowLoadedJoin(const JoinLoad& load, ChartComponent& chart);
 
 }  // namespace qx770

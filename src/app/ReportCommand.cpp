@@ -74,26 +74,57 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text) {
   return std::array<double, 2>{*t, *h};
 }
 
+namespace {
+// The records to report on: one log read, or several joined; their name for
+// the report ("A.DAT, B.DAT" when joined).
+bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& data, QString& name, QString* error) {
+  for (const QString& path : command.logs) {
+    if (!QFileInfo::exists(path))
+      return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(path)));
+    if (SameFile(command.output, path))
+      return Fail(error,
+                  QStringLiteral("Cannot write the report %1: it is the log itself.").arg(Native(command.output)));
+  }
+  if (command.logs.size() == 1) {
+    const LogLoad load = ReadLog(command.logs.constFirst());
+    if (!load.result.ok)
+      return Fail(error, QStringLiteral("Cannot read the log %1: %2.")
+                             .arg(Native(command.logs.constFirst()), QString::fromLocal8Bit(load.result.error)));
+    data = load.data;
+    name = QFileInfo(command.logs.constFirst()).fileName();
+  } else {
+    const JoinLoad join = ReadJoined(command.logs);
+    if (!join.result.leftOut.empty()) {
+      const JoinedLog& left = join.result.leftOut.front();
+      return Fail(error, QStringLiteral("Cannot read the log %1: %2.")
+                             .arg(Native(QString::fromStdU16String(left.path.u16string())),
+                                  QString::fromLocal8Bit(left.result.error)));
+    }
+    data = join.data;
+    QStringList names;
+    for (const QString& path : join.JoinedPaths()) names << QFileInfo(path).fileName();
+    name = names.join(QStringLiteral(", "));
+  }
+  if (!data || data->Empty())
+    return Fail(error, command.logs.size() == 1
+                           ? QStringLiteral("The log %1 holds no complete record.").arg(Native(command.logs.constFirst()))
+                           : QStringLiteral("The logs hold no complete record."));
+  return true;
+}
+}  // namespace
+
 bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error) {
   const SettingsFiles settings(exeDir);
   StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
-  const QFileInfo log(command.log);
-  if (!log.exists())
-    return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(command.log)));
-  if (SameFile(command.output, command.log))
-    return Fail(error, QStringLiteral("Cannot write the report %1: it is the log itself.").arg(Native(command.output)));
-  const LogLoad load = ReadLog(command.log);
-  if (!load.result.ok)
-    return Fail(error, QStringLiteral("Cannot read the log %1: %2.")
-                           .arg(Native(command.log), QString::fromLocal8Bit(load.result.error)));
-  if (!load.data || load.data->Empty())
-    return Fail(error, QStringLiteral("The log %1 holds no complete record.").arg(Native(command.log)));
+  std::shared_ptr<TrendDataSet> data;
+  QString name;
+  if (!ReadReported(command, data, name, error)) return false;
   QWidget window;  // the main window's font, which its chart takes
   window.setFont(CaptionFont());
   auto* look = new ChartComponent(&window);
   SetUpLook(*look, settings);
-  const TestReportRequest request{log.fileName(), load.data, 0, load.data->Count() - 1, tolerances, look, QLocale()};
+  const TestReportRequest request{name, data, 0, data->Count() - 1, tolerances, look, QLocale()};
   QString why;
   if (!WriteTestReport(command.output, request, &why))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));

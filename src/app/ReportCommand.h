@@ -1,10 +1,12 @@
 #pragma once
-// The command line's report: "QX770_GView --report OUT.pdf LOG.DAT" writes the
-// test report of the whole log without a window. The tolerances are those
+// The command line's report: "QX770_GView --report OUT.pdf LOG.DAT..." writes
+// the test report of the whole log without a window; several logs are
+// reported on joined, as "Join" plots them. The tolerances are those
 // kept in Tolerance.CFG unless --tolerance T,H (°C, %) or --rate-tolerance P
 // (% of the programmed rate) give others; the chart takes the series colours
 // and the shown series the main window starts with.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -12,7 +14,7 @@ namespace qx770 {
 
 struct ReportCommand {
   QString output;  // the PDF, written under exactly this name
-  QString log;
+  QStringList logs;  // one log, or several to join
   std::optional<QString> tolerance;      // --tolerance as given
   std::optional<QString> rateTolerance;  // --rate-tolerance as given
 };
@@ -25,7 +27,8 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
 
 // Writes the report; false with one line for the user in error (a missing or
 // unreadable log, a log without records, a bad tolerance, an output that
-// cannot be written). exeDir: where the settings files are looked for.
+// cannot be written). Of several logs, every one must read: a report that
+// left one out would pass a test on part of its records. exeDir: where the settings files are looked for.
 bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error);
 
 }  // namespace qx770

@@ -39,6 +39,7 @@
 #include "components/widgets/WindowParts.h"
 #include "components/TextDecoding.h"
 #include "data/LogReader.h"
+#include "data/NumberFormat.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -55,11 +56,31 @@ namespace {
 
 constexpr int kReloadRetryMs = 1000;  // a rewritten log that could not be read again now
 
-// The local file or folder a drag carries (the first of several), or nothing.
-QString DroppedPath(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) return QString();
-  const QUrl url = mime->urls().constFirst();
-  return url.isLocalFile() ? url.toLocalFile() : QString();
+// The local files or folders a drag carries; empty when one is not local.
+QStringList DroppedPaths(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+// Runs work(progress) beside the event loop, showing its progress in bar
+// once it takes longer than half a second.
+template <class Work>
+auto ReadShowingProgress(QProgressBar* bar, Work work) {
+  auto load = RunBesideEventLoop(
+      [&work](const WorkProgress& report) {
+        return work([&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
+      },
+      [bar](double done, qint64 elapsedMs) {
+        if (elapsedMs > 500 && !bar->isVisible()) bar->show();
+        bar->setValue(static_cast<int>(1000.0 * done));
+      });
+  bar->hide();
+  return load;
 }
 }  // namespace
 
@@ -96,6 +117,7 @@ void frmQX770_GraphView::BuildControls() {
   File1 = new FileListComponent(Frame6);
   File1->setCursor(Qt::PointingHandCursor);
   connect(File1, &FileListComponent::FileChosen, this, &frmQX770_GraphView::File1_Click);
+  connect(File1, &FileListComponent::JoinChosen, this, &frmQX770_GraphView::File1_Join);
   tmrRefresh_List.setInterval(50);
   tmrRefresh_List.setSingleShot(true);
   connect(&tmrRefresh_List, &QTimer::timeout, this, &frmQX770_GraphView::tmrRefresh_List_Timer);
@@ -268,7 +290,11 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
   setEnabled(true);
   // A file that was not loaded leaves the selection on the one shown (the
   // export takes the selected name), or on none when that is not listed.
-  if (!loaded) {
+  if (!loaded && joinedOrder_.size() > 1) {
+    QStringList names;
+    for (const QString& path : joinedOrder_) names << QFileInfo(path).fileName();
+    File1->ShowSelectedNames(names);
+  } else if (!loaded) {
     const QString shownName = QFileInfo(shownFile_).fileName();
     File1->ShowSelected(!shownFile_.isEmpty() && ChosenFilePath(shownName) == shownFile_ ? shownName : QString());
   }
@@ -280,16 +306,62 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
 LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
   // The read runs beside the event loop so the window can show progress; the
   // window takes no input meanwhile, so nothing else touches the data.
-  LogLoad load = RunBesideEventLoop(
-      [&path](const WorkProgress& report) {
-        return ReadLog(path, [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
-      },
-      [this](double done, qint64 elapsedMs) {
-        if (elapsedMs > 500 && !progress_->isVisible()) progress_->show();
-        progress_->setValue(static_cast<int>(1000.0 * done));
-      });
-  progress_->hide();
-  return load;
+  return ReadShowingProgress(progress_, [&path](const ReadProgress& report) { return ReadLog(path, report); });
+}
+
+// Enter or "Join" in the list: one name plots as a click does.
+void frmQX770_GraphView::File1_Join(const QStringList& names) {
+  if (loading_ || names.isEmpty()) return;
+  if (names.size() == 1) {
+    File1_Click(names.constFirst());
+    return;
+  }
+  QStringList paths;
+  for (const QString& name : names) paths << ChosenFilePath(name);
+  setEnabled(false);
+  JoinLogFiles(paths);
+  setEnabled(true);
+  File1->setFocus();
+}
+
+bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
+  loading_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const JoinLoad load =
+      ReadShowingProgress(progress_, [&paths](const ReadProgress& report) { return ReadJoined(paths, report); });
+  if (load.result.ok()) ShowJoined(load);
+  QApplication::restoreOverrideCursor();
+  loading_ = false;
+  if (!load.result.ok()) {
+    QStringList reasons;
+    for (const JoinedLog& log : load.result.leftOut)
+      reasons << QStringLiteral("%1: %2").arg(QString::fromStdString(log.name),
+                                              QString::fromLocal8Bit(log.result.error));
+    ShowMessage(this, QStringLiteral("None of the logs could be read:\n%1").arg(reasons.join(QLatin1Char('\n'))));
+    return false;
+  }
+  const QString notes = load.Notes();
+  statusBar()->showMessage(notes.isEmpty() ? load.Summary() : load.Summary() + QStringLiteral("; ") + notes);
+  return true;
+}
+
+// Makes the joined set the program's data set and the chart's data, and
+// follows the last of its logs.
+void frmQX770_GraphView::ShowJoined(const JoinLoad& load) {
+  ShowLoadedJoin(load, *ChartFX1);
+  joinedPaths_ = load.given;
+  joinedOrder_ = load.JoinedPaths();
+  shownFile_ = joinedOrder_.constLast();
+  follower_->Start(shownFile_, load.result.joined.back().result.bytes);
+  btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  ShowFollowState();
+}
+
+QString frmQX770_GraphView::ShownBaseName() const {
+  if (joinedOrder_.size() > 1)
+    return QFileInfo(joinedOrder_.constFirst()).completeBaseName() + QLatin1Char('-') +
+           QFileInfo(joinedOrder_.constLast()).completeBaseName();
+  return QFileInfo(File1->FileName()).completeBaseName();
 }
 
 bool frmQX770_GraphView::LoadLogFile(const QString& path) {
@@ -327,6 +399,8 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
 void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
   ShowLoadedLog(load, *ChartFX1);
   shownFile_ = path;
+  joinedPaths_.clear();
+  joinedOrder_.clear();
   follower_->Start(path, load.result.bytes);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
@@ -358,7 +432,11 @@ void frmQX770_GraphView::BuildFollowing() {
 
 QString frmQX770_GraphView::FollowText() const {
   const TrendDataSet& data = mdlQX770_Common::TrendData();
-  return follower_->StatusText(data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]));
+  const QString follow = follower_->StatusText(data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]));
+  if (joinedOrder_.size() < 2) return follow;
+  return QStringLiteral("%1 logs joined, %2 records; %3")
+      .arg(joinedOrder_.size())
+      .arg(QString::fromStdString(FormatCount(data.Count())), follow);
 }
 
 void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
@@ -388,6 +466,7 @@ void frmQX770_GraphView::ShownLogBack() {
 // that cannot happen now (a dialog that reads the data set is open, or the
 // read failed) is tried again a second later, for as long as the log is shown.
 void frmQX770_GraphView::ReloadShownLog() {
+  if (!joinedPaths_.isEmpty()) return ReloadJoinedLogs();
   if (reloading_ || loading_) return;
   if (QApplication::activeModalWidget()) {
     ReloadShownLogLater();
@@ -416,6 +495,34 @@ void frmQX770_GraphView::ReloadShownLog() {
     ShowLog(path, load);
     statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
   });
+}
+
+// The same for joined logs: all of them are read and joined again.
+void frmQX770_GraphView::ReloadJoinedLogs() {
+  if (reloading_ || loading_) return;
+  if (QApplication::activeModalWidget()) {
+    ReloadShownLogLater();
+    return;
+  }
+  reloading_ = true;
+  const QStringList paths = joinedPaths_;
+  StartBesideEventLoop(
+      this, [paths] { return ReadJoined(paths); },
+      [this, paths](const JoinLoad& load) {
+        reloading_ = false;
+        if (paths != joinedPaths_ || loading_) return;  // meanwhile another log
+        if (QApplication::activeModalWidget() || !load.result.ok()) {
+          if (!load.result.ok())
+            statusBar()->showMessage(QStringLiteral("None of the joined logs could be read again."));
+          ReloadShownLogLater();
+          return;
+        }
+        const QString name = QFileInfo(shownFile_).fileName();
+        ShowJoined(load);
+        const QString notes = load.Notes();
+        statusBar()->showMessage(QStringLiteral("%1 was rewritten; the joined logs were read again in full").arg(name) +
+                                 (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
+      });
 }
 
 void frmQX770_GraphView::ReloadShownLogLater() {
@@ -490,18 +597,49 @@ bool frmQX770_GraphView::OpenPath(const QString& path) {
   return true;
 }
 
+// One log file or folder, or several log files (joined).
 void frmQX770_GraphView::dragEnterEvent(QDragEnterEvent* event) {
-  const QFileInfo info(DroppedPath(event->mimeData()));
-  if (!loading_ && (info.isDir() || (info.isFile() && QDir::match(File1->Pattern(), info.fileName()))))
-    event->acceptProposedAction();
+  const QStringList paths = DroppedPaths(event->mimeData());
+  const auto isLog = [this](const QFileInfo& info) {
+    return info.isFile() && QDir::match(File1->Pattern(), info.fileName());
+  };
+  bool acceptable = !paths.isEmpty() && !loading_;
+  for (const QString& path : paths)
+    acceptable = acceptable && (isLog(QFileInfo(path)) || (paths.size() == 1 && QFileInfo(path).isDir()));
+  if (acceptable) event->acceptProposedAction();
 }
 
 void frmQX770_GraphView::dropEvent(QDropEvent* event) {
-  const QString path = DroppedPath(event->mimeData());
-  if (path.isEmpty() || loading_) return;
+  const QStringList paths = DroppedPaths(event->mimeData());
+  if (paths.isEmpty() || loading_) return;
   event->acceptProposedAction();
   activateWindow();
-  OpenPath(path);
+  OpenPaths(paths);
+}
+
+bool frmQX770_GraphView::OpenPaths(const QStringList& paths) {
+  if (paths.size() == 1) return OpenPath(paths.constFirst());
+  // A log that is not there is left out of the join, which names it; a
+  // folder or another file is no log to join.
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (info.exists() && !(info.isFile() && QDir::match(File1->Pattern(), info.fileName()))) {
+      ShowMessage(this, QStringLiteral("%1 is not a .DAT log file; only log files can be joined.")
+                            .arg(QDir::toNativeSeparators(path)));
+      return false;
+    }
+  }
+  tmrRefresh_List.stop();
+  lblFolder->setText(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(paths.constFirst()).absolutePath())));
+  PointListAt(lblFolder->text());
+  QStringList absolute, names;
+  for (const QString& path : paths) {
+    absolute << QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(path).absolutePath() == QFileInfo(paths.constFirst()).absolutePath())
+      names << QFileInfo(path).fileName();
+  }
+  File1->ShowSelectedNames(names);
+  return JoinLogFiles(absolute);
 }
 
 QString frmQX770_GraphView::HelpFolder() const {
@@ -511,7 +649,7 @@ QString frmQX770_GraphView::HelpFolder() const {
 }
 
 QString frmQX770_GraphView::OutputPathFor(const QString& suffix) const {
-  const QString base = QFileInfo(File1->FileName()).completeBaseName();
+  const QString base = ShownBaseName();
   return ChosenFilePath((base.isEmpty() ? QStringLiteral("QX770 chart") : base) + QLatin1Char('.') + suffix);
 }
 
@@ -543,7 +681,10 @@ void frmQX770_GraphView::Command1_Click() {
 }
 
 void frmQX770_GraphView::btnToExcel_Click() {
-  RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()));
+  if (joinedOrder_.size() > 1)
+    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName());
+  else
+    RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()));
 }
 
 void frmQX770_GraphView::btnExit_Click() { close(); }

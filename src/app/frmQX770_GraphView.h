@@ -4,6 +4,7 @@
 // other windows. Closing it (by any route) asks "Quit?" and ends the program.
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ struct TrendDataSet;
 class GradientLabel;
 class GraphSetupControls;
 class GridComponent;
+struct JoinLoad;
 struct LogLoad;
 struct RangeWindowLinks;
 
@@ -39,6 +41,13 @@ class frmQX770_GraphView : public QMainWindow {
   // Reads path into the shared data set and hands it to the chart. False when
   // the file could not be read (the earlier data and chart stay as they were).
   bool LoadLogFile(const QString& path);
+  // Reads the logs at paths and shows them joined as one test (see
+  // data/LogJoin.h); the status bar names them, the records and what the
+  // join did. False when none could be read (the chart stays as it was).
+  bool JoinLogFiles(const QStringList& paths);
+  // The paths of the joined logs shown, in the set's order; empty while a
+  // single log is shown.
+  const QStringList& JoinedLogs() const { return joinedOrder_; }
   // The list's folder, the separator, and name.
   QString ChosenFilePath(const QString& name) const;
   // "<name of the chosen log>.<suffix>" in the data folder: what a print to
@@ -65,6 +74,11 @@ class frmQX770_GraphView : public QMainWindow {
   // folder becomes the data folder with the log chosen and plotted. Anything
   // else gives a message naming it and changes nothing. False in that case.
   bool OpenPath(const QString& path);
+  // Several log files (a command line or a drop naming more than one) open
+  // joined: the folder of the first becomes the data folder, the logs are
+  // selected in the list (those in it) and joined. One path opens as
+  // OpenPath does. False, with a message, when one is missing or no log file.
+  bool OpenPaths(const QStringList& paths);
   // The folder that holds "Help": the executable's folder, or for an
   // installed program its data folder (../share/qx770-gview from bin).
   QString HelpFolder() const;
@@ -106,6 +120,7 @@ class frmQX770_GraphView : public QMainWindow {
   // Handlers, one per control event.
   void Form_Load();
   void File1_Click(const QString& name);
+  void File1_Join(const QStringList& names);
   void tmrRefresh_List_Timer();
   void lblFolder_Click();
   void Command2_Click();
@@ -132,6 +147,11 @@ class frmQX770_GraphView : public QMainWindow {
   void PointListAt(const QString& folder);
   LogLoad ReadWithProgress(const QString& path);
   void ShowLog(const QString& path, const LogLoad& load);
+  void ShowJoined(const JoinLoad& load);
+  void ReloadJoinedLogs();
+  // The name outputs take: the chosen log's base name, or for joined logs
+  // "<first>-<last>" of their base names.
+  QString ShownBaseName() const;
   void BuildFollowing();
   void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
   void ReloadShownLogLater();
@@ -148,6 +168,8 @@ class frmQX770_GraphView : public QMainWindow {
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
   bool placed_ = false;        // centred on its first showing
   QString shownFile_;  // path of the log the chart shows, empty before the first
+  QStringList joinedPaths_;  // joined logs shown: the paths asked for (read again on a rewrite)
+  QStringList joinedOrder_;  // and those read, in the set's order (shownFile_ is the last)
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
   LogFollower* follower_ = nullptr;   // follows shownFile_

@@ -1,6 +1,6 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
-//   QX770_GView [FILE.DAT | FOLDER]
-//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] LOG.DAT
+//   QX770_GView [FILE.DAT... | FOLDER]
+//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] LOG.DAT...
 // Each start is a program of its own: a second start (say, "Open With" on
 // another log) opens a second window beside the first.
 #include <QApplication>
@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "app/ReportCommand.h"
 #include "app/frmQX770_GraphView.h"
@@ -39,9 +38,10 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                                    "rate, in % of the programmed rate, instead of the kept one (10 unless kept)."),
                     QStringLiteral("P")});
   parser.addPositionalArgument(QStringLiteral("path"),
-                               QStringLiteral("A .DAT log file to plot, or a folder to list (this run only); "
-                                              "with --report, the log to report on."),
-                               QStringLiteral("[FILE.DAT | FOLDER]"));
+                               QStringLiteral("A .DAT log file to plot, several to plot joined as one test, "
+                                              "or a folder to list (this run only); with --report, the log or "
+                                              "logs to report on."),
+                               QStringLiteral("[FILE.DAT... | FOLDER]"));
 }
 
 // --help and --version print and end the program here, before any display
@@ -59,18 +59,12 @@ void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
     }
 }
 
-// The log file or folder to open, if one is given; wrong usage ends the
-// program with a message.
-std::optional<QString> PathToOpen(QCommandLineParser& parser, const QApplication& app) {
+// The log files or the folder to open, if any are given; wrong usage (an
+// option the program does not know) ends the program with a message. Whether
+// several paths are all log files is the window's to say.
+QStringList PathsToOpen(QCommandLineParser& parser, const QApplication& app) {
   parser.process(app);
-  const QStringList paths = parser.positionalArguments();
-  if (paths.size() > 1) {
-    std::fprintf(stderr, "Give one log file or folder, not %lld.\n\n%s", static_cast<long long>(paths.size()),
-                 qPrintable(parser.helpText()));
-    std::exit(1);
-  }
-  if (paths.isEmpty()) return std::nullopt;
-  return paths.constFirst();
+  return parser.positionalArguments();
 }
 
 int Refuse(const QString& message) {
@@ -92,8 +86,8 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   QApplication app(argc, argv);
   parser.process(app);
   const QStringList paths = parser.positionalArguments();
-  if (paths.size() != 1) return Refuse(QStringLiteral("--report needs one log file, not %1.").arg(paths.size()));
-  qx770::ReportCommand command{parser.value(QStringLiteral("report")), paths.constFirst(), std::nullopt, std::nullopt};
+  if (paths.isEmpty()) return Refuse(QStringLiteral("--report needs a log file."));
+  qx770::ReportCommand command{parser.value(QStringLiteral("report")), paths, std::nullopt, std::nullopt};
   if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
   if (parser.isSet(QStringLiteral("rate-tolerance")))
     command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));
@@ -120,7 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  const std::optional<QString> path = PathToOpen(parser, app);
+  const QStringList paths = PathsToOpen(parser, app);
   if (parser.isSet(QStringLiteral("tolerance")) || parser.isSet(QStringLiteral("rate-tolerance")))
     return Refuse(QStringLiteral("--tolerance and --rate-tolerance go with --report."));
   QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
@@ -131,6 +125,6 @@ int main(int argc, char** argv) {
   window.show();
   // Opened once the event loop runs, so a message about it sits over the
   // window that is already on the screen.
-  if (path) QTimer::singleShot(0, &window, [&window, p = *path] { window.OpenPath(p); });
+  if (!paths.isEmpty()) QTimer::singleShot(0, &window, [&window, paths] { window.OpenPaths(paths); });
   return app.exec();
 }

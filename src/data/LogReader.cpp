@@ -214,6 +214,7 @@ LogReadResult Failure(int error) { return Failure(std::string(std::strerror(erro
 // Reads the open file piece by piece, parsing each piece as it arrives.
 LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into, const ReadProgress& progress) {
   LogReadResult result;
+  const std::size_t before = into.Count();
   LineChunks chunks(
       [file](char* dst, std::size_t n) -> std::ptrdiff_t {
         const std::size_t got = std::fread(dst, 1, n, file);
@@ -228,7 +229,9 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
     if (first && chunks.AtEnd()) result.lfLineEndsOnly = LfLineEndsOnly(lines.data(), lines.size());
     if (first && !lines.empty()) {
       const std::size_t count = CountLineEnds(lines.data(), lines.data() + lines.size()) + 1;
-      Reserve(into, WithRoomToGrow(chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size())));
+      const std::size_t expected = chunks.AtEnd() ? count : count + count * (std::max(total, done) / lines.size());
+      // Appended to a set with room for it (a join), the set is left as it is.
+      if (into.TempSv.capacity() < into.Count() + expected) Reserve(into, into.Count() + WithRoomToGrow(expected));
       first = false;
     }
     parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? CoreCount() : 1);
@@ -236,14 +239,13 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
   }
   if (chunks.Failed()) return Failure(errno ? errno : EIO);
   result.ok = true;
-  result.records = into.Count();
+  result.records = into.Count() - before;
   result.bytes = chunks.BytesRead();
   return result;
 }
 
-}  // namespace
-
-LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress) {
+// Opens path and reads it into `into` after the records it holds.
+LogReadResult ReadFileInto(const std::filesystem::path& path, TrendDataSet& into, const ReadProgress& progress) {
   std::string reason;
   FilePtr file(OpenRegularFile(path, reason));
   if (!file) return Failure(reason);
@@ -253,13 +255,32 @@ LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out, 
   const std::size_t total = ec ? 0 : static_cast<std::size_t>(size);
   if (progress) progress(0, total);
   try {
-    TrendDataSet data;
-    LogReadResult result = ReadPieces(file.get(), total, data, progress);
-    if (result.ok) out = std::move(data);
-    return result;
+    return ReadPieces(file.get(), total, into, progress);
   } catch (const std::bad_alloc&) {
     return Failure(ENOMEM);
   }
+}
+
+}  // namespace
+
+LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress) {
+  TrendDataSet data;
+  LogReadResult result = ReadFileInto(path, data, progress);
+  if (result.ok) out = std::move(data);
+  return result;
+}
+
+void ReserveRecords(TrendDataSet& set, std::size_t records) { Reserve(set, WithRoomToGrow(records)); }
+
+LogReadResult AppendLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress) {
+  const std::size_t before = out.Count();
+  const auto decimals = out.Decimals;
+  LogReadResult result = ReadFileInto(path, out, progress);
+  if (!result.ok) {
+    out.Truncate(before);
+    out.Decimals = decimals;
+  }
+  return result;
 }
 
 LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned threads) {

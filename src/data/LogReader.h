@@ -34,6 +34,15 @@ using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
 LogReadResult ReadLogFile(const std::filesystem::path& path, TrendDataSet& out,
                           const ReadProgress& progress = {});
 
+// Reads the file at path and appends its records to out, after those it
+// holds; result.records counts the records appended. When the read fails out
+// is as it was. Room for what the file holds is made unless out has it.
+LogReadResult AppendLogFile(const std::filesystem::path& path, TrendDataSet& out, const ReadProgress& progress = {});
+
+// Makes room in set for about `records` records in all, as a read makes it
+// for a file of that many (with room to grow).
+void ReserveRecords(TrendDataSet& set, std::size_t records);
+
 // Parses an in-memory log; the same rules as ReadLogFile. threads = 0 picks
 // the machine's core count; the result does not depend on it.
 LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned threads = 0);

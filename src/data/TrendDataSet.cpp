@@ -102,6 +102,13 @@ TrendDataSet TrendDataSet::Slice(std::size_t first, std::size_t last) const {
   }
   out.Labels.append(Labels, first, last);
   out.Decimals = Decimals;
+  for (std::size_t k = 0; k < Parts.size(); ++k) {
+    const std::size_t end = k + 1 < Parts.size() ? Parts[k + 1].first : Count();
+    if (Parts[k].first <= last && end > first)
+      out.Parts.push_back({Parts[k].name, std::max(Parts[k].first, first) - first});
+  }
+  for (std::size_t gap : Gaps)
+    if (gap > first && gap <= last) out.Gaps.push_back(gap - first);
   return out;
 }
 
@@ -111,13 +118,18 @@ void TrendDataSet::Append(const TrendDataSet& other) {
     Series(s).insert(Series(s).end(), other.Series(s).begin(), other.Series(s).end());
     Decimals[s] = std::max(Decimals[s], other.Decimals[s]);
   }
+  const std::size_t base = Count();
   Labels.append(other.Labels, 0, other.Count() - 1);
+  for (const SetPart& part : other.Parts) Parts.push_back({part.name, base + part.first});
+  for (std::size_t gap : other.Gaps) Gaps.push_back(base + gap);
 }
 
 void TrendDataSet::Truncate(std::size_t count) {
   assert(count <= Count());
   for (int s = 0; s < kSeriesCount; ++s) Series(s).resize(count);
   Labels.truncate(count);
+  std::erase_if(Parts, [count](const SetPart& part) { return part.first > count; });
+  std::erase_if(Gaps, [count](std::size_t gap) { return gap > count; });
 }
 
 }  // namespace qx770

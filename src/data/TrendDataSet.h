@@ -105,22 +105,39 @@ class LabelArray {
 // log ("25.0" gives 1); kDecimalsUnknown for a set not read from a log.
 inline constexpr int kDecimalsUnknown = -1;
 
+// One log of a set joined from several: its file name and the first of its
+// records in the set.
+struct SetPart {
+  std::string name;  // without folder, UTF-8
+  std::size_t first = 0;
+  bool operator==(const SetPart&) const = default;
+};
+
 struct TrendDataSet {
   std::vector<double> TempSv, TempPv, TempMv, HumiSv, HumiPv, HumiMv;
   LabelArray Labels;
   std::array<int, kSeriesCount> Decimals{kDecimalsUnknown, kDecimalsUnknown, kDecimalsUnknown,
                                          kDecimalsUnknown, kDecimalsUnknown, kDecimalsUnknown};
+  // A set joined from several logs: the logs in their order (empty for a
+  // single log), and the records before which the time jumps further than
+  // the sampling explains (a gap: the lines break there). Slice, Append and
+  // Truncate keep both.
+  std::vector<SetPart> Parts;
+  std::vector<std::size_t> Gaps;
 
   std::size_t Count() const { return Labels.size(); }
   bool Empty() const { return Labels.empty(); }
   // Series s (0..5) in series order.
   const std::vector<double>& Series(int s) const;
   std::vector<double>& Series(int s);
-  // Records first..last (inclusive, first <= last < Count()) as a new set.
+  // Records first..last (inclusive, first <= last < Count()) as a new set;
+  // the parts it touches (the first one starting at 0) and the gaps inside.
   TrendDataSet Slice(std::size_t first, std::size_t last) const;
-  // Appends the records of other after the last one.
+  // Appends the records of other after the last one (they join the last
+  // part; other's own parts and gaps come along).
   void Append(const TrendDataSet& other);
-  // Keeps the first count records (count <= Count()).
+  // Keeps the first count records (count <= Count()), and the parts and gaps
+  // that start at most there (records appended next belong to them).
   void Truncate(std::size_t count);
 };
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,12 +51,21 @@ class SheetWriter {
   void WriteHeader() {
     for (std::uint16_t c = 0; c < std::size(kHeader); ++c) book_.Text(0, c, kHeader[c]);
   }
+  // The column that names each row's log in a joined workbook.
+  static constexpr std::uint16_t kFileColumn = std::size(kHeader);
+  void WriteFileHeader() { book_.Text(0, kFileColumn, "File"); }
+  // The log's name at the end of row, after the cols fields written there.
+  void WriteFileName(std::uint32_t row, std::uint16_t cols, std::string_view name) {
+    book_.Text(row, std::max(kFileColumn, cols), name);
+  }
 
   // Why a line ended the export; the fields before the offending one are written.
   enum class Stop { None, TooManyFields, TextTooLong };
 
-  // Writes the fields of line into row (0-based).
-  Stop WriteLine(std::uint32_t row, std::string_view line) {
+  // Writes the fields of line into row (0-based); cols gets the number of
+  // columns the line takes.
+  Stop WriteLine(std::uint32_t row, std::string_view line, std::uint16_t* cols = nullptr) {
+    if (cols) *cols = 0;
     if (line.empty()) return Stop::None;
     std::uint16_t col = 0;
     std::size_t start = 0;
@@ -64,6 +75,7 @@ class SheetWriter {
       const std::string_view field =
           line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
       if (!WriteField(row, col, field)) return Stop::TextTooLong;
+      if (cols) *cols = std::uint16_t(col + 1);
       if (tab == std::string_view::npos) return Stop::None;
       start = tab + 1;
       ++col;
@@ -124,26 +136,33 @@ struct SheetFill {
   SheetWriter::Stop stop = SheetWriter::Stop::None;
 };
 
-// Fills the sheet from the log; the log's read failure comes back in readError.
-SheetFill FillSheet(SheetWriter& sheet, QFile& log, const ExportProgress& progress,
-                    QString& readError) {
+// Fills the sheet from the log, its line k in row rowsBefore + k (after the
+// rows of logs before it in a joined workbook, which also names the log at
+// the end of each row: fileName). The log's read failure comes back in
+// readError.
+SheetFill FillSheet(SheetWriter& sheet, QFile& log, const ExportProgress& progress, QString& readError,
+                    std::int64_t rowsBefore = 0, const std::string& fileName = {}) {
   SheetFill fill;
   auto onLine = [&](std::string_view line) {
     const std::int64_t k = ++fill.lines;
+    const std::int64_t row = rowsBefore + k;
     if (fill.stoppedAt || !sheet.ok()) return;
-    if (k >= kSheetRowLimit) {
+    if (row >= kSheetRowLimit) {
       ++fill.notFitted;
       return;
     }
-    fill.stop = sheet.WriteLine(static_cast<std::uint32_t>(k), line);
+    std::uint16_t cols = 0;
+    fill.stop = sheet.WriteLine(static_cast<std::uint32_t>(row), line, &cols);
     if (fill.stop != SheetWriter::Stop::None) fill.stoppedAt = k;
+    else if (!fileName.empty())
+      sheet.WriteFileName(static_cast<std::uint32_t>(row), cols, fileName);
   };
   if (!ForEachFileLine(log, onLine, progress, readError) && readError.isEmpty())
     readError = QStringLiteral("read error");
   return fill;
 }
 
-QString FillMessage(const SheetFill& fill, const QString& logPath) {
+QString FillMessage(const SheetFill& fill, const QString& logPath, bool joined) {
   if (fill.stop == SheetWriter::Stop::TooManyFields)
     return QStringLiteral("Line %1 of %2 has more than %3 fields; the export stopped there.")
         .arg(fill.stoppedAt).arg(Native(logPath)).arg(kLastAddressableField);
@@ -151,6 +170,11 @@ QString FillMessage(const SheetFill& fill, const QString& logPath) {
     return QStringLiteral("Line %1 of %2 has a field longer than the %3 characters a cell holds; "
                           "the export stopped there.")
         .arg(fill.stoppedAt).arg(Native(logPath)).arg(XlsxWorkbook::kMaxTextLength);
+  if (fill.notFitted && joined)
+    return QStringLiteral("A sheet holds %1 rows: %2 lines of %3 did not fit.")
+        .arg(kSheetRowLimit)
+        .arg(fill.notFitted)
+        .arg(Native(logPath));
   if (fill.notFitted)
     return QStringLiteral("A sheet holds %1 rows: the first %2 lines of %3 were sent; "
                           "%4 lines did not fit.")
@@ -164,8 +188,12 @@ void AddLine(QString& message, const QString& line) {
   message += line;
 }
 
-// Fills the sheet from the log at logPath; what the user must learn comes back.
-QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProgress& progress, ExportResult& result) {
+// Fills the sheet from the log at logPath, after the lines of the logs
+// before it (result's counts); a joined workbook names the log (fileName) at
+// the end of each row. What the user must learn comes back; stopped tells
+// that a line ended the export.
+QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProgress& progress, ExportResult& result,
+                    const std::string& fileName = {}, bool* stopped = nullptr) {
   // Only a regular file is read: opening a FIFO put in the log's place would
   // wait for a writer for ever.
   QFile log(logPath);
@@ -174,34 +202,39 @@ QString FillFromLog(SheetWriter& sheet, const QString& logPath, const ExportProg
     return QStringLiteral("The log file %1 could not be read: %2.")
         .arg(Native(logPath), regular ? log.errorString() : QStringLiteral("not a regular file"));
   QString readError;
-  const SheetFill fill = FillSheet(sheet, log, progress, readError);
-  result.linesWritten = std::min(fill.lines, kSheetRowLimit - 1);
-  result.linesNotFitted = fill.notFitted;
-  QString message = FillMessage(fill, logPath);
+  const std::int64_t before = result.linesWritten + result.linesNotFitted;
+  const SheetFill fill = FillSheet(sheet, log, progress, readError, before, fileName);
+  result.linesWritten += std::min(fill.lines, std::max<std::int64_t>(0, kSheetRowLimit - 1 - before));
+  result.linesNotFitted += fill.notFitted;
+  if (stopped) *stopped = fill.stop != SheetWriter::Stop::None;
+  QString message = FillMessage(fill, logPath, !fileName.empty());
   if (!readError.isEmpty())
     AddLine(message,
             QStringLiteral("The log file %1 could not be read to its end: %2.").arg(Native(logPath), readError));
   return message;
 }
 
-// Writes the workbook without opening it; safe to run off the GUI thread.
-// It replaces an earlier one in one step when complete, so a workbook of the
-// same log still open in a spreadsheet program stays whole until then.
-ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
+// Writes the workbook `name` without opening it: the header, then what fill
+// puts in; safe to run off the GUI thread. It replaces an earlier one in one
+// step when complete, so a workbook of the same name still open in a
+// spreadsheet program stays whole until then. logBytes: the size of what is
+// sent.
+ExportResult WriteWorkbookWith(const QString& name, qint64 logBytes,
+                               const std::function<void(SheetWriter&, ExportResult&)>& fill) {
   ExportResult result;
   const QString folder = ExportFolder();
   if (!QDir().mkpath(folder)) {
     result.message = QStringLiteral("No workbook could be made in %1: the folder cannot be made.").arg(Native(folder));
     return result;
   }
-  const QString target = folder + QLatin1Char('/') + WorkbookName(logPath);
-  SheetWriter sheet(target, QFileInfo(logPath).size() > kLargeLogBytes);
+  const QString target = folder + QLatin1Char('/') + name;
+  SheetWriter sheet(target, logBytes > kLargeLogBytes);
   if (!sheet.ok()) {
     result.message = QStringLiteral("No workbook could be made in %1: %2.").arg(Native(folder), sheet.error());
     return result;
   }
   sheet.WriteHeader();
-  if (!NoLogChosen(logPath)) result.message = FillFromLog(sheet, logPath, progress, result);
+  fill(sheet, result);
   if (!sheet.Close()) {
     result.message = QStringLiteral("The workbook %1 could not be written: %2.").arg(Native(target), sheet.error());
     return result;
@@ -210,17 +243,42 @@ ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progres
   return result;
 }
 
-// No program opened the workbook: say so, and offer to keep a copy.
-void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& logPath, const QString& why) {
-  const QString what = NoLogChosen(logPath) ? QStringLiteral("The workbook %1").arg(WorkbookName(logPath))
-                                            : QStringLiteral("The workbook of %1").arg(QFileInfo(logPath).fileName());
+ExportResult WriteWorkbook(const QString& logPath, const ExportProgress& progress) {
+  return WriteWorkbookWith(WorkbookName(logPath), QFileInfo(logPath).size(), [&](SheetWriter& sheet, ExportResult& r) {
+    if (!NoLogChosen(logPath)) r.message = FillFromLog(sheet, logPath, progress, r);
+  });
+}
+
+// The logs one after another; progress by the bytes of all of them.
+ExportResult WriteJoinedWorkbook(const QStringList& logPaths, const QString& name, const ExportProgress& progress) {
+  qint64 total = 0;
+  for (const QString& path : logPaths) total += QFileInfo(path).size();
+  return WriteWorkbookWith(name + QStringLiteral(".xlsx"), total, [&](SheetWriter& sheet, ExportResult& r) {
+    sheet.WriteFileHeader();
+    qint64 done = 0;
+    for (const QString& path : logPaths) {
+      const qint64 size = QFileInfo(path).size();
+      const ExportProgress partly = [&](int percent) {
+        if (progress)
+          progress(int(std::min<qint64>(100, (done + size * percent / 100) * 100 / std::max<qint64>(total, 1))));
+      };
+      bool stopped = false;
+      AddLine(r.message, FillFromLog(sheet, path, partly, r, QFileInfo(path).fileName().toStdString(), &stopped));
+      done += size;
+      if (stopped) break;
+    }
+  });
+}
+
+// No program opened the workbook: say so (what: "The workbook of ..."), and
+// offer to keep a copy, proposed as `proposed`.
+void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& what, const QString& proposed,
+                       const QString& why) {
   const QString text = QStringLiteral(
                            "%1 is ready, but it could not be opened: %2.\n\n"
                            "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
                            .arg(what, why);
   if (!AskAction(parent, text, QStringLiteral("Save As..."))) return;
-  const QString logFolder = NoLogChosen(logPath) ? logPath : QFileInfo(logPath).absolutePath();
-  const QString proposed = QDir(logFolder).filePath(WorkbookName(logPath));
   const auto name =
       AskNewFileName(parent, {QStringLiteral("Save the workbook"), QStringLiteral("Excel workbook|*.xlsx"), proposed,
                               QStringLiteral("xlsx"), QString()});
@@ -228,6 +286,33 @@ void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& 
   QString error;
   if (!CopyIntoPlace(xlsxPath, *name, &error))
     ShowMessage(parent, QStringLiteral("The workbook could not be saved as %1: %2.").arg(Native(*name), error));
+}
+
+// The click of "Excel" for whatever write makes (it reports its progress):
+// the banner, the workbook, its message, the desktop's opener, and when that
+// fails the offer of a copy.
+void RunExport(QWidget* parent, GradientLabel* banner, const std::function<ExportResult(const ExportProgress&)>& write,
+               const QString& what, const QString& proposed) {
+  banner->SetProgress(0);
+  banner->show();
+  banner->raise();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The workbook is written on a helper thread so that the window keeps
+  // repainting and the banner moves; user input waits until the export is
+  // over. The sheet is compressed while the log is read, so the part of the
+  // log read is the part of the work done.
+  const ExportResult result = RunBesideEventLoop(
+      [&write](const WorkProgress& report) { return write([&report](int p) { report(p / 100.0); }); },
+      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); });
+  QApplication::restoreOverrideCursor();
+  banner->hide();
+  banner->SetProgress(-1);
+  if (!result.message.isEmpty()) ShowMessage(parent, result.message);
+  if (result.xlsxPath.isEmpty()) return;
+  const QString xlsx = result.xlsxPath;
+  OpenWithDesktop(xlsx, parent, [parent, xlsx, what, proposed](const QString& why) {
+    OfferWorkbookCopy(parent, xlsx, what, proposed, why);
+  });
 }
 
 }  // namespace
@@ -250,26 +335,25 @@ ExportResult ExportToExcel(const QString& path, const ExportProgress& progress) 
 
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path) {
   if (path.isEmpty()) return;
-  banner->SetProgress(0);
-  banner->show();
-  banner->raise();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // The workbook is written on a helper thread so that the window keeps
-  // repainting and the banner moves; user input waits until the export is
-  // over. The sheet is compressed while the log is read, so the part of the
-  // log read is the part of the work done.
-  const ExportResult result = RunBesideEventLoop(
-      [&path](const WorkProgress& report) { return WriteWorkbook(path, [&report](int p) { report(p / 100.0); }); },
-      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); });
-  QApplication::restoreOverrideCursor();
-  banner->hide();
-  banner->SetProgress(-1);
-  if (!result.message.isEmpty()) ShowMessage(parent, result.message);
-  if (result.xlsxPath.isEmpty()) return;
-  const QString xlsx = result.xlsxPath;
-  OpenWithDesktop(xlsx, parent, [parent, xlsx, path](const QString& why) {
-    OfferWorkbookCopy(parent, xlsx, path, why);
-  });
+  const QString what = NoLogChosen(path) ? QStringLiteral("The workbook %1").arg(WorkbookName(path))
+                                         : QStringLiteral("The workbook of %1").arg(QFileInfo(path).fileName());
+  const QString logFolder = NoLogChosen(path) ? path : QFileInfo(path).absolutePath();
+  RunExport(
+      parent, banner, [&path](const ExportProgress& progress) { return WriteWorkbook(path, progress); }, what,
+      QDir(logFolder).filePath(WorkbookName(path)));
+}
+
+ExportResult ExportJoinedToExcel(const QStringList& paths, const QString& name, const ExportProgress& progress) {
+  if (paths.isEmpty()) return {};
+  return WriteJoinedWorkbook(paths, name, progress);
+}
+
+void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name) {
+  if (paths.isEmpty()) return;
+  RunExport(
+      parent, banner, [&](const ExportProgress& progress) { return WriteJoinedWorkbook(paths, name, progress); },
+      QStringLiteral("The workbook of the joined logs"),
+      QDir(QFileInfo(paths.constFirst()).absolutePath()).filePath(name + QStringLiteral(".xlsx")));
 }
 
 }  // namespace qx770

@@ -8,6 +8,7 @@
 // Saving it somewhere is the user's affair there; exports older than a day
 // are removed at the next start.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -42,6 +43,12 @@ using ExportProgress = std::function<void(int percent)>;
 // at once with nothing done.
 ExportResult ExportToExcel(const QString& path, const ExportProgress& progress = {});
 
+// The workbook of a set joined from several logs, "<name>.xlsx": the logs
+// at paths one after another in that order (the set's), under the one header
+// row, and at the end of each row the name of its log, in column J ("File"),
+// or after the last field of a line with more than nine.
+ExportResult ExportJoinedToExcel(const QStringList& paths, const QString& name, const ExportProgress& progress = {});
+
 // The folder of ours that holds the workbooks: "exports" in the cache folder.
 QString ExportFolder();
 // Removes the workbooks in ExportFolder() last written over a day before now.
@@ -54,5 +61,7 @@ void RemoveStaleExports(const QDateTime& now);
 // Then the desktop opens the workbook; when nothing can, a message says so
 // and offers "Save As..." for a copy of it.
 void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path);
+// The same for a joined set's workbook (ExportJoinedToExcel).
+void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name);
 
 }  // namespace qx770

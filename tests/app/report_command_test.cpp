@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/ReportCommand.h"
@@ -95,6 +96,26 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
   }
 }
 
+// The log cut in two at record 31, given in the wrong order: reported on as
+// one test, named by both, with the whole log's figures.
+TEST_F(ReportCommandTest, SeveralLogsAreReportedOnJoined) {
+  const std::string whole = ChamberLogText(SoakRampSoak(true));
+  std::size_t cut = 0;
+  for (int line = 0; line < 31; ++line) cut = whole.find('\n', cut) + 1;
+  const QString a = dir.filePath("A.DAT"), b = dir.filePath("B.DAT"), out = dir.filePath("out.pdf");
+  for (const auto& [path, text] : {std::pair{a, whole.substr(0, cut)}, {b, whole.substr(cut)}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(text));
+  }
+  const ProgramRun run = RunProgram({"--report", out, b, a});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const QString first = desktop::ReadReportPdf(out).text.value(0);
+  EXPECT_TRUE(first.contains("Test report: A.DAT, B.DAT")) << first.toStdString();
+  EXPECT_TRUE(first.contains("FAIL: step 3, temperature, not settled"));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Records:\s+61\n)")));
+}
+
 TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
   QFile blocker(dir.filePath("a file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -118,7 +139,9 @@ TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
       {{"--report", out, "--rate-tolerance", "ten", log}, "Bad --rate-tolerance \"ten\": "},
       {{"--report", out, dir.path()}, "Cannot read the log " + QDir::toNativeSeparators(dir.path()) + ": "},
       {{"--report", log, log}, "Cannot write the report " + QDir::toNativeSeparators(log) + ": it is the log itself."},
-      {{"--report", out}, "--report needs one log file, not 0."},
+      {{"--report", out}, "--report needs a log file."},
+      {{"--report", out, log, dir.filePath("NONE.DAT")},
+       "Cannot read the log " + QDir::toNativeSeparators(dir.filePath("NONE.DAT")) + ": there is no such file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -5,7 +5,8 @@
 #   opens "Range Graph View"; a click on a time stamp opens "Select Range";
 #   two rows and "&OK" re-plot the range; "&Close"; the close box asks
 #   "Quit?" ("Confirm"); "No" keeps the window; "Yes" ends with exit code 0.
-#   Records appended to the shown log are plotted without a click.
+#   Records appended to the shown log are plotted without a click. Ctrl+click
+#   selects a second log and Enter plots the two joined.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
 # Save" (the BMP against a screen grab taken before the click; a folder that
@@ -289,6 +290,32 @@ grab_region "$MAIN" "$WORK/chart_after_a.png" "${MAIN_CHART[@]}"
 n=$(changed_pixels "$WORK/chart_before_a.png" "$WORK/chart_after_a.png" || true)
 echo "   chart pixels changed by the marker: $n"
 ((n > 50)) || fail "A drew no marker on the chart"
+
+step "Ctrl+click a second log: nothing more is plotted; Enter: both are plotted joined"
+# The first entry (AGING_TEST.DAT) alone, then the third (cycle_test.dat)
+# with Ctrl, a row further down for each entry between: a row is as high as
+# the first entry's highlight, counted in a column of the list right of the
+# names.
+selected_pixels() {  # list picture
+  convert "$1" -crop "1x$(px 2070)+$(($(px 3000) - $(px 240)))+0" +repage txt:- |
+    awk -F'[(),]' 'NR > 1 && $5 - $3 > 60 { n++ } END { print n + 0 }'
+}
+xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
+sleep 2
+grab_region "$MAIN" "$WORK/list_one.png" "${FILE_LIST[@]}"
+ROW=$(selected_pixels "$WORK/list_one.png")
+((ROW > 5)) || fail "the first entry shows no highlight ($ROW pixels)"
+grab_region "$MAIN" "$WORK/chart_one.png" "${MAIN_CHART[@]}"
+xdotool keydown ctrl mousemove --window "$MAIN" "$(px 1200)" "$(($(px 480) + 2 * ROW))" click 1 keyup ctrl
+sleep 1
+grab_region "$MAIN" "$WORK/list_two.png" "${FILE_LIST[@]}"
+n=$(selected_pixels "$WORK/list_two.png")
+((n >= 2 * ROW - 2)) || fail "Ctrl+click did not select a second log ($n highlighted pixels, $ROW a row)"
+wait_region_equals "$MAIN" "$WORK/chart_one.png" 5 "${MAIN_CHART[@]}" || fail "selecting a second log changed the chart"
+shot 08c-two-logs-selected
+xdotool key Return
+wait_region_changes "$MAIN" "$WORK/chart_one.png" 20 "${MAIN_CHART[@]}" || fail "Enter did not plot the two logs joined"
+shot 08d-two-logs-joined
 
 step "close box: \"Quit?\" in \"Confirm\", answer No"
 wmctrl -c "QX770 - Graph Viwer V1.1.0"

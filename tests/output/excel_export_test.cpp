@@ -278,6 +278,50 @@ TEST_F(ExcelExportTest, LinesPastTheLastSheetRowAreCountedAndReported) {
   EXPECT_TRUE(r.message.contains("5 lines did not fit")) << r.message.toStdString();
 }
 
+// A joined set's workbook: the header once (and "File"), the logs' lines in
+// the order given, each row naming its log at the end: in column J, or after
+// the last field of a longer line. A log that cannot be read is named and
+// the others are sent.
+TEST_F(ExcelExportTest, JoinedLogsGoUnderOneHeaderWithTheirNamesInALastColumn) {
+  const QString a = WriteLog(
+      "1\t2026-03-02\t08:00:00\t25\t24.8\t40\t50\t49.5\t30\r\n"
+      "2\t2026-03-02\t08:01:00\t25\t24.9\t41\t50\t49.6\t31\r\n",
+      "A.DAT");
+  const QString b = WriteLog(
+      "1\t2026-03-03\t09:00:00\t85\t84.1\t70\t85\t84.5\t60\textra\r\n"
+      "\r\n"
+      "3\t2026-03-03\t09:02:00\t85\t85",
+      "B.DAT");
+  const ExportResult r = ExportJoinedToExcel({b, dir.filePath("GONE.DAT"), a}, "B-A");
+  ASSERT_FALSE(r.xlsxPath.isEmpty()) << r.message.toStdString();
+  EXPECT_EQ(QFileInfo(r.xlsxPath).fileName(), "B-A.xlsx");
+  EXPECT_TRUE(r.message.contains("GONE.DAT could not be read")) << r.message.toStdString();
+  EXPECT_EQ(r.linesWritten, 5);
+  const Sheet s = ReadWorkbook(r.xlsxPath);
+  ASSERT_EQ(s.names, QStringList{"Graph Data"});
+  const char* header[] = {"No.", "Date", "Time", "T.SV", "T.PV", "T.MV", "H.SV", "H.PV", "H.MV", "File"};
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(s.At(1, c + 1), Text(header[c])) << c;
+  ASSERT_EQ(s.rows.size(), 6);
+  const struct {
+    int row;
+    QJsonValue first, time;
+    int fileColumn;
+    const char* file;
+  } rows[] = {{2, Num(1), Time("09:00:00"), 11, "B.DAT"},
+              {3, QJsonValue(), QJsonValue(), 10, "B.DAT"},
+              {4, Num(3), Time("09:02:00"), 10, "B.DAT"},
+              {5, Num(1), Time("08:00:00"), 10, "A.DAT"},
+              {6, Num(2), Time("08:01:00"), 10, "A.DAT"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(s.At(row.row, 1), row.first) << row.row;
+    EXPECT_EQ(s.At(row.row, 3), row.time) << row.row;
+    EXPECT_EQ(s.Width(row.row), row.fileColumn) << row.row;
+    EXPECT_EQ(s.At(row.row, row.fileColumn), Text(row.file)) << row.row;
+  }
+  EXPECT_EQ(s.At(2, 10), Text("extra"));
+  EXPECT_EQ(s.At(6, 5), Num(24.9));
+}
+
 TEST_F(ExcelExportTest, WorkbookIsNamedAfterTheLogInOurExportFolderAndReplacedWhole) {
   const QString log = WriteLog("1\t2\r\n", "CHAMBER 7.DAT");
   const ExportResult first = Export(log);

@@ -17,6 +17,7 @@
 
 #include "components/Colour.h"
 #include "components/chart/ChartDecor.h"
+#include "components/chart/ChartPartMarks.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
 #include "components/chart/ReplotBatch.h"
@@ -204,6 +205,7 @@ struct ChartComponent::Impl {
   QCPTextElement* title = nullptr;
   ChartBackdrop* backdrop = nullptr;
   ChartBorder* border = nullptr;
+  ChartPartMarks* partMarks = nullptr;  // the logs of a joined set, its gaps
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
   std::unique_ptr<ToleranceBand> band;  // off until turned on
@@ -268,6 +270,7 @@ void ChartComponent::Impl::KeepLegendClear() {
   }
   const QMargins margins = kLegendMargins + QMargins(std::max(0, left), 0, std::max(0, right), 0);
   if (legend->margins() != margins) legend->setMargins(margins);
+  partMarks->SetObstacles(readout->Obstacles());
 }
 
 // The visible series in the order the plot draws them (back to front).
@@ -327,6 +330,7 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   for (TrendPlottable* p : series) p->SetData(data);
   band->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
+  partMarks->SetData(data->set, data->first, data->count);
   axisSet = {false, false};
   AutoScale(0);
   AutoScale(1);
@@ -405,6 +409,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   d->backdrop = new ChartBackdrop(plot);
   d->border = new ChartBorder(plot);
   d->band = std::make_unique<ToleranceBand>(plot, d->series);
+  d->partMarks = new ChartPartMarks(plot);
   d->zoom = new ChartZoom(
       plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
   connect(d->zoom, &ChartZoom::Clicked, this, [this](int button, int x, int y) {
@@ -458,6 +463,7 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->growing->Update(firstChanged);
   d->band->DataChanged(firstChanged);
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
+  d->partMarks->SetData(d->data->set, d->data->first, d->data->count);
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();
@@ -769,6 +775,7 @@ void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
   QCPPainter& p = *painter.painter_;
   p.save();
   p.translate(area.topLeft());
+  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
   d->plot->PaintAt(p, area.width(), area.height());
   p.restore();
 }
@@ -867,6 +874,7 @@ QImage ChartComponent::RenderToImage(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
+  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
   d->plot->PaintAt(painter, image.width(), image.height());
   painter.end();
   return image;

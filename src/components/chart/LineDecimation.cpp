@@ -104,49 +104,39 @@ MinMax ChartSeriesData::Extremes(int s) const {
   return Levels(s).Range(first, first + n - 1);
 }
 
-QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks) {
-  QPolygonF line;
-  *dense = false;
-  if (!r.values) return line;
-  const std::size_t first = r.first, last = r.last;
-  const double* v = r.values;
-  const double x0 = r.x0, dx = r.dx;
-  const auto Y = [&](double value) { return r.y0 + r.dy * value; };
+namespace {
 
-  if (dx <= 0 && last > first) {  // a plot without width: every point falls in one column
-    *dense = true;
-    const MinMax m = r.levels->Range(first, last);
-    const double column = std::floor(x0);
-    if (m.min <= m.max) line << QPointF(column, Y(m.min)) << QPointF(column, Y(m.max));
-    return line;
-  }
-  if (double(last - first + 1) <= 2.0 * dx * double(last - first) + 2.0) {
-    line.reserve(int(last - first + 1));
-    bool gap = false;
-    for (std::size_t i = first; i <= last; ++i) {
-      if (!std::isfinite(v[i])) {
-        gap = true;
-        continue;
-      }
-      if (gap && !line.isEmpty() && breaks) breaks->push_back(int(line.size()));
-      gap = false;
-      line.append(QPointF(x0 + dx * double(i - first), Y(v[i])));
+// Points first..last one by one, the first at pixel x0.
+void AddSparse(const LineRequest& r, std::size_t first, std::size_t last, double x0, QPolygonF& line,
+               std::vector<int>* breaks) {
+  const double* v = r.values;
+  bool gap = false;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (!std::isfinite(v[i])) {
+      gap = true;
+      continue;
     }
-    return line;
+    if (gap && !line.isEmpty() && breaks) breaks->push_back(int(line.size()));
+    gap = false;
+    line.append(QPointF(x0 + r.dx * double(i - first), r.y0 + r.dy * v[i]));
   }
-  // Many points per pixel column: each column's minimum and maximum, the one
-  // nearer the line so far first, so every column's span is drawn once.
-  // Column ends move to the block grid of a level with at least 4 blocks per
-  // column (an end moves by at most an eighth of a column), so the sweep
-  // streams through that level alone.
-  *dense = true;
+}
+
+// Points first..last as each pixel column's extremes, the first at pixel x0.
+void AddDense(const LineRequest& r, std::size_t first, std::size_t last, double x0, QPolygonF& line) {
+  // Each column's minimum and maximum, the one nearer the line so far first,
+  // so every column's span is drawn once. Column ends move to the block grid
+  // of a level with at least 4 blocks per column (an end moves by at most an
+  // eighth of a column), so the sweep streams through that level alone.
+  const double dx = r.dx;
+  const auto Y = [&](double value) { return r.y0 + r.dy * value; };
   const MinMaxLevels& levels = *r.levels;
   const int level = levels.LevelWithin(std::size_t(1.0 / dx), 4);
   const std::size_t block = MinMaxLevels::BlockSize(level);
   const long c0 = long(std::floor(x0));
   const long c1 = long(std::floor(x0 + dx * double(last - first)));
-  line.reserve(int(2 * (c1 - c0 + 1)));
-  double previous = Y(v[first]);
+  line.reserve(line.size() + int(2 * (c1 - c0 + 1)));
+  double previous = Y(r.values[first]);
   std::size_t i0 = first;
   for (long c = c0; c <= c1 && i0 <= last; ++c) {
     const double edge = double(first) + std::ceil((double(c) + 1.0 - x0) / dx);
@@ -168,6 +158,44 @@ QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* bre
     line.append(QPointF(double(c), lowFirst ? high : low));
     previous = line.last().y();
   }
+}
+
+}  // namespace
+
+QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks) {
+  QPolygonF line;
+  *dense = false;
+  if (!r.values) return line;
+  const std::size_t first = r.first, last = r.last;
+  const double x0 = r.x0, dx = r.dx;
+
+  if (dx <= 0 && last > first) {  // a plot without width: every point falls in one column
+    *dense = true;
+    const MinMax m = r.levels->Range(first, last);
+    const double column = std::floor(x0);
+    if (m.min <= m.max) line << QPointF(column, r.y0 + r.dy * m.min) << QPointF(column, r.y0 + r.dy * m.max);
+    return line;
+  }
+  *dense = double(last - first + 1) > 2.0 * dx * double(last - first) + 2.0;
+  if (!*dense) line.reserve(int(last - first + 1));
+  // The stretches between the gaps, each on its own.
+  std::size_t from = first;
+  const auto addStretch = [&](std::size_t to) {
+    if (breaks && !line.isEmpty() && (breaks->empty() || breaks->back() < int(line.size())))
+      breaks->push_back(int(line.size()));
+    const double stretchX0 = x0 + dx * double(from - first);
+    if (*dense)
+      AddDense(r, from, to, stretchX0, line);
+    else
+      AddSparse(r, from, to, stretchX0, line, breaks);
+    if (breaks && !breaks->empty() && breaks->back() >= int(line.size())) breaks->pop_back();
+  };
+  for (std::size_t gap : r.gaps) {
+    if (gap <= from || gap > last) continue;
+    addStretch(gap - 1);
+    from = gap;
+  }
+  addStretch(last);
   return line;
 }
 

@@ -73,6 +73,7 @@ struct LineRequest {
   int width = 1;                          // pen width in whole pixels
   QRgb colour = 0;
   bool runs = false;                      // a dense line is filled in as runs
+  std::vector<std::size_t> gaps;          // indices in (first, last] the line does not join from the one before
   bool operator==(const LineRequest&) const = default;
 };
 
@@ -82,6 +83,9 @@ struct LineRequest {
 // breaks gets the index in the line of each point that starts a new piece.
 // (In a dense line a column's extremes skip such samples, and a column with
 // nothing else is bridged: a gap narrower than a column would not show.)
+// The line also breaks before each of the request's gaps, dense or not: the
+// stretches between them are worked out each on its own, so a column on
+// either side of a gap holds only its own stretch's extremes.
 QPolygonF LinePixelsFor(const LineRequest& r, bool* dense, std::vector<int>* breaks = nullptr);
 
 // Drops points that lie within tolerance (vertically) of the straight line

@@ -313,10 +313,11 @@ bool PenTakesRuns(const QPen& pen) {
 
 // A dense line's pixel runs. For a ribbon: its fill, its outline (top edge,
 // bottom edge one row lower, the two ends) and the line at its front.
-PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
+namespace {
+// The runs of one unbroken piece of a dense line, added to runs.
+void AddPieceRuns(PixelRuns& runs, const LineRequest& r, const QPolygonF& line) {
   const QRect& clip = r.clip;
   const QColor colour = QColor::fromRgba(r.colour);
-  PixelRuns runs(clip);
   if (r.back == r.front) {
     const auto [minX, maxX] = XExtent(line);
     ColumnSpans spans(std::max(long(std::floor(minX)), long(clip.left()) - 1),
@@ -324,7 +325,7 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
     spans.AddColumnStroke(line, QPointF());
     runs.AddLine(spans, r.width);
     runs.EndColour(colour);
-    return runs;
+    return;
   }
   const ColumnSpans swept = SweptSpans(line, r.front, r.back, clip, true);
   QPolygonF top, bottom;
@@ -335,7 +336,7 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
       top.append(QPointF(double(swept.left + long(k)), swept.top[k]));
       bottom.append(QPointF(double(swept.left + long(k)), swept.bottom[k] + 1.0));
     }
-  if (top.isEmpty()) return runs;
+  if (top.isEmpty()) return;
   const ColumnSpans shifted(swept.left - 1 + long(std::floor(r.front.x())),
                             swept.right() + 1 + long(std::ceil(r.front.x())));
   runs.AddFill(swept, r.front);
@@ -352,6 +353,17 @@ PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line) {
   edge.AddColumnStroke(line, r.front);
   runs.AddLine(edge, r.width);
   runs.EndColour(colour);
+}
+}  // namespace
+
+PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line, const std::vector<int>& breaks) {
+  PixelRuns runs(r.clip);
+  int start = 0;
+  for (std::size_t k = 0; k <= breaks.size(); ++k) {
+    const int end = k < breaks.size() ? breaks[k] : int(line.size());
+    if (end > start) AddPieceRuns(runs, r, breaks.empty() ? line : QPolygonF(line.mid(start, end - start)));
+    start = end;
+  }
   return runs;
 }
 

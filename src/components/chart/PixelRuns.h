@@ -172,6 +172,8 @@ bool PenTakesRuns(const QPen& pen);
 //       bottom edge+1  |_______________|/     outline: both edges and both
 //                   front                     ends, stroked as above; then
 //                                             the line itself at the front
-PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line);
+// A line broken into pieces (breaks: where each piece after the first
+// starts) gets the runs of each piece on its own.
+PixelRuns BuildRuns(const LineRequest& r, const QPolygonF& line, const std::vector<int>& breaks = {});
 
 }  // namespace qx770

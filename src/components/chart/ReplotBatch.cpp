@@ -9,7 +9,7 @@ namespace qx770 {
 
 PreparedLine::PreparedLine(const LineRequest& r) {
   pixels = LinePixelsFor(r, &dense, &breaks);
-  if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels);
+  if (dense && r.runs && !pixels.isEmpty()) runs = BuildRuns(r, pixels, breaks);
 }
 
 // The lines of one batch's entries; entry i is worked out by whichever

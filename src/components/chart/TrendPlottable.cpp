@@ -75,6 +75,8 @@ LineRequest TrendPlottable::Request(const QCPPainter* painter) const {
   r.width = std::max(1, int(pen().widthF()));
   r.colour = pen().color().rgba();
   r.runs = (!painter || DeviceTakesRuns(painter)) && PenTakesRuns(pen());
+  for (std::size_t gap : data_->set->Gaps)  // a joined set's gaps break the line
+    if (gap > r.first && gap <= r.last) r.gaps.push_back(gap);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -13,17 +14,20 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, &FileListComponent::ShowMenu);
   list_->setUniformItemSizes(true);
   setFocusProxy(list_);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
-  // A name is chosen when it becomes selected (click, arrow key, Select). The
-  // list making its first row current on getting the focus selects nothing.
+  // A name is chosen when it becomes the one selected (click, arrow key,
+  // Select). The list making its first row current on getting the focus
+  // selects nothing; several selected wait for Join.
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     chosenByPress_ = true;
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
-    if (!chosen.isEmpty()) emit FileChosen(chosen.front()->text());
+    if (chosen.size() == 1) emit FileChosen(chosen.front()->text());
   });
   // A click on the name that already was selected chooses it again: a file
   // that failed can be retried, a log that grew read again.
@@ -41,6 +45,10 @@ bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->selectedItems().isEmpty() && list_->currentItem()) {
       list_->currentItem()->setSelected(true);
+      return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !list_->selectedItems().isEmpty()) {
+      emit JoinChosen(SelectedNames());
       return true;
     }
   }
@@ -82,10 +90,14 @@ void FileListComponent::TakeNames(const QStringList& names) {
   QStringList shown;
   for (int i = 0; i < list_->count(); ++i) shown.append(list_->item(i)->text());
   if (names == shown) return;
-  const QString selected = FileName();
+  const QStringList selected = SelectedNames();
+  const QString current = FileName();
   const int scrolled = list_->verticalScrollBar()->value();
   Fill(names);
-  ShowSelected(selected);
+  if (selected.size() > 1)
+    ShowSelectedNames(selected, current);
+  else
+    ShowSelected(current);
   list_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -107,7 +119,34 @@ QString FileListComponent::FileName() const {
   return item && item->isSelected() ? item->text() : QString();
 }
 
-void FileListComponent::Select(int index) { list_->setCurrentRow(index); }
+QStringList FileListComponent::SelectedNames() const {
+  QStringList names;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->isSelected()) names << list_->item(i)->text();
+  return names;
+}
+
+void FileListComponent::ShowSelectedNames(const QStringList& names, const QString& current) {
+  const QSignalBlocker block(list_);
+  list_->clearSelection();
+  QListWidgetItem* made = nullptr;
+  for (const QString& name : names)
+    for (QListWidgetItem* item : list_->findItems(name, Qt::MatchExactly)) {
+      if (!made || name == current) made = item;
+      item->setSelected(true);
+    }
+  list_->setCurrentItem(made, QItemSelectionModel::NoUpdate);
+}
+
+// The list's menu: "Join" the selected names (at least one).
+void FileListComponent::ShowMenu(const QPoint& pos) {
+  QMenu menu(this);
+  QAction* join = menu.addAction(tr("Join"));
+  join->setEnabled(!list_->selectedItems().isEmpty());
+  if (menu.exec(list_->viewport()->mapToGlobal(pos)) == join) emit JoinChosen(SelectedNames());
+}
+
+void FileListComponent::Select(int index) { list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect); }
 
 void FileListComponent::ShowSelected(const QString& name) {
   const QSignalBlocker block(list_);

@@ -1,7 +1,11 @@
 #pragma once
 // FileListComponent: the names (without folder) of the files in one folder
-// that match a pattern, in name order, single selection. The pattern is
-// matched without regard to case, so "*.DAT" lists a.dat and B.DAT alike.
+// that match a pattern, in name order. The pattern is matched without regard
+// to case, so "*.DAT" lists a.dat and B.DAT alike.
+//
+// A click or an arrow key selects one name and chooses it (FileChosen).
+// Ctrl+click, Shift+click and Shift+arrows select several; Enter or "Join"
+// in the list's menu then asks for them to be joined (JoinChosen).
 // Only regular files and links to them are listed: no dot-files, FIFOs,
 // sockets, devices or dangling links.
 #include <QString>
@@ -26,13 +30,17 @@ class FileListComponent : public QWidget {
   // The names in folder that match pattern, in the list's order, into names.
   // False when folder cannot be read; reason says why. Safe on any thread.
   static bool ListFolder(const QString& folder, const QString& pattern, QStringList& names, QString* reason = nullptr);
-  // Shows names (a listing of the folder), keeping the selected name
+  // Shows names (a listing of the folder), keeping the selected names
   // selected (without FileChosen) and the scroll position.
   void TakeNames(const QStringList& names);
 
   int Count() const;
   QString Item(int index) const;
   QString FileName() const;  // the selected name, empty when none
+  QStringList SelectedNames() const;  // all the selected names, in the list's order
+  // Selects names (those listed) without emitting anything; current (or else
+  // the first of them) becomes the current row.
+  void ShowSelectedNames(const QStringList& names, const QString& current = QString());
   void Select(int index);    // as a user would: emits FileChosen
   // Selects name without emitting FileChosen (nothing when it is not listed).
   void ShowSelected(const QString& name);
@@ -42,6 +50,8 @@ class FileListComponent : public QWidget {
   // A name became selected (by mouse or keyboard), or the selected name was
   // clicked again.
   void FileChosen(const QString& name);
+  // Enter or "Join" with names selected (in the list's order).
+  void JoinChosen(const QStringList& names);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +59,7 @@ class FileListComponent : public QWidget {
  private:
   void Fill(const QStringList& names);
   void FillUnselected(const QStringList& names);
+  void ShowMenu(const QPoint& pos);
   QListWidget* list_;
   bool chosenByPress_ = false;  // the last mouse press changed the selection
   QString pattern_;
