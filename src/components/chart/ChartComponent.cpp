@@ -1,5 +1,6 @@
 #include "components/chart/ChartComponent.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QPrinter>
@@ -14,6 +15,7 @@
 #include <qcustomplot.h>
 
 #include "components/chart/ChartDecor.h"
+#include "components/chart/CompareOverlay.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
 #include "components/Colour.h"
@@ -154,6 +156,12 @@ class ChartPlot : public QCustomPlot {
   ImagePaintBuffer* buffer_;  // owned by mPaintBuffers
 };
 
+// The charts that exist, so that a new alignment reaches all of them.
+std::vector<ChartComponent*>& LiveCharts() {
+  static std::vector<ChartComponent*> charts;
+  return charts;
+}
+
 // Values and labels gathered between OpenData(1, ...) and CloseData(1).
 struct PendingValues {
   TrendDataSet set;
@@ -203,6 +211,7 @@ struct ChartComponent::Impl {
   ChartBorder* border = nullptr;
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
+  std::unique_ptr<CompareOverlay> compare;  // a run compared with the shown one
   std::shared_ptr<const ChartSeriesData> data;
   std::shared_ptr<ChartSeriesData> growing;  // data, for DataGrew
   std::optional<PendingValues> pending;
@@ -233,6 +242,7 @@ struct ChartComponent::Impl {
   void ApplyPens() {
     const int width = std::clamp<int>(lineWidth, 0, kMaxPenWidth);
     for (int s = 0; s < kSeriesCount; ++s) series[s]->setPen(QPen(ToQColor(colours[s]), width));
+    compare->Sync();
   }
   void ApplyAxis(int a) {
     ValueAxis(a)->setRange(std::min(axisMin[a], axisMax[a]), std::max(axisMin[a], axisMax[a]));
@@ -242,6 +252,8 @@ struct ChartComponent::Impl {
   void Apply3D();
   void ApplyColours();
   void SetData(std::shared_ptr<ChartSeriesData> shown);
+  // The compared run lined up again (a new alignment, or the shown set grew).
+  void Realign();
   void SetXRange(double lower, double upper);
   void SyncScrollBar();
   void KeepLegendClear();
@@ -279,9 +291,10 @@ void ChartComponent::Impl::AutoScale(int a) {
   MinMax m{INFINITY, -INFINITY};
   for (int s = 0; s < kSeriesCount; ++s) {
     if (axis[s] != a || !data) continue;
-    const MinMax w = data->Extremes(s);
-    m.min = std::min(m.min, w.min);
-    m.max = std::max(m.max, w.max);
+    for (const MinMax w : {data->Extremes(s), compare->Extremes(s, data->count)}) {
+      m.min = std::min(m.min, w.min);
+      m.max = std::max(m.max, w.max);
+    }
   }
   if (!(m.min <= m.max)) m = MinMax{0, 100};
   const double pad = m.max > m.min ? (m.max - m.min) * 0.05 : 1.0;
@@ -310,6 +323,7 @@ void ChartComponent::Impl::Apply3D() {
     else
       series[s]->SetDepth(QPointF(), QPointF(), QPointF());
   }
+  compare->Sync();
 }
 
 void ChartComponent::Impl::ApplyColours() {
@@ -320,6 +334,12 @@ void ChartComponent::Impl::ApplyColours() {
 void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   data = growing = std::move(shown);
   batch->Reset();
+  // A comparison stays with the set it was lined up with (another stretch of
+  // it in the range window); another log takes it away.
+  if (const auto& run = compare->Run(); run && run->alignedTo.lock() != data->set)
+    compare->Clear();
+  else
+    compare->SetFirst(data->first);
   for (TrendPlottable* p : series) p->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
   axisSet = {false, false};
@@ -328,6 +348,10 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   const QCPRange full = FullRange();
   SetXRange(full.lower, full.upper);
   Replot();
+}
+
+void ChartComponent::Impl::Realign() {
+  if (compare->Run()) compare->Set(AlignedRun(compare->Run(), data->set, SessionAlignMode()), data->first);
 }
 
 void ChartComponent::Impl::SetXRange(double lower, double upper) {
@@ -373,6 +397,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->series[s]->setName(QString::fromUtf8(kSeriesLegends[s]));
   }
   for (TrendPlottable* p : d->series) p->addToLegend();
+  d->compare = std::make_unique<CompareOverlay>(plot, d->series);
   // In a replot the series' lines are worked out beside the drawing of the
   // background, from the moment the plot is laid out. (Pictures and prints
   // lay the plot out too, for another size: there the first series drawn
@@ -381,6 +406,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] {
     d->replotting = true;
+    d->plot->WrapLegend(d->plot->width());
     d->KeepLegendClear();
   });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
@@ -406,6 +432,11 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
   });
   d->readout = new ChartReadout(plot, [this](double a, double b) { d->SetXRange(a, b); });
+  d->readout->comparedAt = [this](std::size_t point) -> std::optional<ChartReadout::ComparedValues> {
+    if (!d->compare->Run()) return std::nullopt;
+    return d->compare->ValuesAt(point);
+  };
+  LiveCharts().push_back(this);
   // A stop of the window's Tab chain: the read-out's keys work from there.
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
@@ -431,6 +462,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
 // The lines still being worked out read the data set: once they are done,
 // the set may change in place (a followed log) after this chart has gone.
 ChartComponent::~ChartComponent() {
+  std::erase(LiveCharts(), this);
   d->batch->Settle();
   for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
 }
@@ -439,7 +471,9 @@ ChartComponent::~ChartComponent() {
 
 void ChartComponent::LoadChartData(const ChartDataArray& data) {
   d->readout->Reset();
+  const bool compared = bool(d->compare->Run());
   d->SetData(data.SeriesData());
+  if (compared && !d->compare->Run()) emit ComparisonChanged();
 }
 
 void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
@@ -449,6 +483,7 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->batch->Settle();  // no line is being worked out from the arrays now
   d->growing->Update(append());
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
+  d->Realign();
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();
@@ -485,7 +520,9 @@ void ChartComponent::CloseData(int kind) {
   for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
   d->pending.reset();
   d->readout->Reset();
+  const bool compared = bool(d->compare->Run());
   d->SetData(std::make_shared<ChartSeriesData>(SetLevels::Of(std::move(set))));
+  if (compared && !d->compare->Run()) emit ComparisonChanged();
 }
 
 void ChartComponent::SetValue(int series, int point, double value) {
@@ -518,6 +555,7 @@ std::string ChartComponent::PointLabel(int point) const {
 void ChartComponent::SetSeriesLegend(int series, const QString& text) {
   if (series < 0 || series >= kSeriesCount) return;
   d->series[series]->setName(text);
+  d->compare->Sync();
   d->Replot();
 }
 
@@ -532,6 +570,7 @@ void ChartComponent::SetSeriesAxis(int series, int axis) {
   const int old = d->axis[series];
   d->axis[series] = a;
   d->series[series]->setValueAxis(d->ValueAxis(a));
+  d->compare->Sync();
   d->AutoScale(old);
   d->AutoScale(a);
   d->Replot();
@@ -631,6 +670,7 @@ void ChartComponent::SetSeriesVisible(int series, bool shown) {
   d->series[series]->setVisible(shown);
   if (QCPAbstractLegendItem* item = d->plot->legend->itemWithPlottable(d->series[series]))
     item->setTextColor(shown ? Qt::black : Qt::gray);
+  d->compare->Sync();
   d->Replot();
 }
 
@@ -777,7 +817,59 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QAction* statistics = menu.addAction(tr("Statistics..."));
   statistics->setEnabled(RecordsInView().has_value());
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
+  AddCompareActions(menu);
   if (menu.exec(globalPos) == statistics) emit StatisticsRequested();
+}
+
+// "Compare with...", "Remove comparison" and the two alignments, of which
+// the one in force is ticked; the choice holds for every chart.
+void ChartComponent::AddCompareActions(QMenu& menu) {
+  menu.addSeparator();
+  QAction* compare = menu.addAction(tr("Compare with..."), this, [this] { emit CompareRequested(); });
+  compare->setEnabled(d->data && d->data->count > 0);
+  menu.addAction(tr("Remove comparison"), this, [this] { RemoveComparison(); })->setEnabled(bool(d->compare->Run()));
+  auto* group = new QActionGroup(&menu);
+  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, tr("Align by elapsed time")},
+                                   std::pair{AlignMode::ProgramStart, tr("Align at program start")}}) {
+    QAction* action = menu.addAction(text, this, [mode] {
+      SetSessionAlignMode(mode);
+      for (ChartComponent* chart : LiveCharts()) chart->RealignComparison();
+    });
+    action->setCheckable(true);
+    action->setChecked(SessionAlignMode() == mode);
+    group->addAction(action);
+  }
+}
+
+// ---- Comparison -----------------------------------------------------------
+
+void ChartComponent::SetComparison(std::shared_ptr<const ComparedRun> run) {
+  d->compare->Set(AlignedRun(run, d->data->set, SessionAlignMode()), d->data->first);
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->readout->Reset();
+  d->Replot();
+  emit ComparisonChanged();
+}
+
+void ChartComponent::RemoveComparison() {
+  if (!d->compare->Run()) return;
+  d->compare->Clear();
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
+  emit ComparisonChanged();
+}
+
+std::shared_ptr<const ComparedRun> ChartComponent::Comparison() const { return d->compare->Run(); }
+
+void ChartComponent::RealignComparison() {
+  if (!d->compare->Run() || d->compare->Run()->requested == SessionAlignMode()) return;
+  d->Realign();
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
+  emit ComparisonChanged();
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

@@ -18,11 +18,13 @@
 
 class QCustomPlot;
 class QScrollBar;
+class QMenu;
 class QPrinter;
 
 namespace qx770 {
 
 class TrendPlottable;
+struct ComparedRun;
 
 struct ChartSeriesData;
 
@@ -151,6 +153,18 @@ class ChartComponent : public QWidget {
   std::shared_ptr<const TrendDataSet> Data() const;
   std::optional<std::pair<std::size_t, std::size_t>> RecordsInView() const;
 
+  // A run compared with the shown one (CompareOverlay.h): drawn over it,
+  // lined up by the alignment chosen in the menu (SessionAlignMode), listed
+  // in the read-out. It stays while the chart shows the same data set (any
+  // stretch of it) and goes with a load of another. Comparison() holds the
+  // compared set and its alignment (offset, places); null when none.
+  void SetComparison(std::shared_ptr<const ComparedRun> run);
+  void RemoveComparison();
+  std::shared_ptr<const ComparedRun> Comparison() const;
+  // Lines the comparison up again by the session's alignment, when it was
+  // lined up by another.
+  void RealignComparison();
+
   // Draws the chart as it stands into an image of the given size.
   QImage RenderToImage(int width, int height);
   // The widget that shows the plot (for placing boxes over its corners).
@@ -165,9 +179,14 @@ class ChartComponent : public QWidget {
   void StatisticsRequested();
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
+  // "Compare with..." was chosen in the chart's menu.
+  void CompareRequested();
+  // A comparison was set, removed (also by a load of another set) or lined up anew.
+  void ComparisonChanged();
 
  private:
   void ShowMenu(const QPoint& globalPos);
+  void AddCompareActions(QMenu& menu);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

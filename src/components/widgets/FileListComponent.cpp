@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -30,10 +32,26 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (!chosenByPress_ && item->isSelected()) emit FileChosen(item->text());
   });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QListWidget::customContextMenuRequested, this, &FileListComponent::ShowContextMenu);
+}
+
+void FileListComponent::ShowContextMenu(const QPoint& pos) {
+  const QListWidgetItem* item = list_->itemAt(pos);
+  if (!item) return;
+  const QString name = item->text();
+  QMenu menu(this);
+  if (compareOffered && compareOffered(name))
+    menu.addAction(tr("Compare with %1").arg(name), this, [this, name] { emit CompareWithRequested(name); });
+  if (!menu.isEmpty()) menu.exec(list_->viewport()->mapToGlobal(pos));
 }
 
 bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) chosenByPress_ = false;
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The right button opens the context menu only: it chooses no log.
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+    chosenByPress_ = false;
+  }
   // While nothing is selected, the first arrow key chooses the row that is
   // current (the first row once the list has the focus) instead of moving
   // past it.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 
@@ -37,11 +38,16 @@ class FileListComponent : public QWidget {
   // Selects name without emitting FileChosen (nothing when it is not listed).
   void ShowSelected(const QString& name);
   QListWidget* View() const { return list_; }
+  // A right-click on a name offers "Compare with <name>" when this says so
+  // (the window: a log other than the one shown). A right-click chooses nothing.
+  std::function<bool(const QString& name)> compareOffered;
 
  signals:
   // A name became selected (by mouse or keyboard), or the selected name was
   // clicked again.
   void FileChosen(const QString& name);
+  // "Compare with <name>" was chosen in the list's context menu.
+  void CompareWithRequested(const QString& name);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +55,7 @@ class FileListComponent : public QWidget {
  private:
   void Fill(const QStringList& names);
   void FillUnselected(const QStringList& names);
+  void ShowContextMenu(const QPoint& pos);
   QListWidget* list_;
   bool chosenByPress_ = false;  // the last mouse press changed the selection
   QString pattern_;
