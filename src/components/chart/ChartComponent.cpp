@@ -121,21 +121,20 @@ class ChartPlot : public QCustomPlot {
     const QMargins outer = plotLayout()->margins() + legend->margins();
     const int room = width - outer.left() - outer.right();
     const int gap = legend->columnSpacing();
-    int used = 0, perRow = 0, entries = 0;
-    bool full = false;
-    for (int i = 0; i < legend->itemCount(); ++i) {
-      const QCPAbstractLegendItem* entry = legend->item(i);
-      if (!entry) continue;
-      ++entries;
-      const int w = entry->minimumOuterSizeHint().width();
-      if (full || (perRow > 0 && used + gap + w > room)) {
-        full = true;
-        continue;
-      }
-      used += (perRow > 0 ? gap : 0) + w;
-      ++perRow;
+    std::vector<int> widths;
+    for (int i = 0; i < legend->itemCount(); ++i)
+      if (const QCPAbstractLegendItem* entry = legend->item(i)) widths.push_back(entry->minimumOuterSizeHint().width());
+    // The most entries a row whose columns (each as wide as its widest entry) fit.
+    const int entries = int(widths.size());
+    int perRow = std::max(1, entries);
+    for (; perRow > 1; --perRow) {
+      std::vector<int> columns(std::size_t(perRow), 0);
+      for (int i = 0; i < entries; ++i) columns[std::size_t(i % perRow)] = std::max(columns[std::size_t(i % perRow)], widths[std::size_t(i)]);
+      int used = gap * (perRow - 1);
+      for (int w : columns) used += w;
+      if (used <= room) break;
     }
-    const int wrap = perRow >= entries ? 0 : std::max(1, perRow);
+    const int wrap = perRow >= entries ? 0 : perRow;
     if (legend->wrap() == wrap) return;
     legend->setWrap(wrap);
     legend->setFillOrder(legend->fillOrder(), true);

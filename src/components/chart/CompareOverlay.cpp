@@ -32,6 +32,13 @@ std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const Compar
   aligned->alignment = AlignRuns(*shown, *run->data, mode);
   aligned->alignedTo = shown;
   aligned->alignedCount = shown->Count();
+  const std::vector<double>& places = aligned->alignment.places;
+  aligned->blockPlaces.clear();
+  for (std::size_t block = MinMaxLevels::kFanOut; block < places.size(); block *= MinMaxLevels::kFanOut) {
+    std::vector<double>& level = aligned->blockPlaces.emplace_back();
+    level.reserve(places.size() / block + 1);
+    for (std::size_t i = 0; i < places.size(); i += block) level.push_back(places[i]);
+  }
   return aligned;
 }
 
@@ -42,6 +49,24 @@ namespace {
 // The index of the first place at or past value in places[from, end).
 std::size_t FirstAtOrPast(const double* places, std::size_t from, std::size_t end, double value) {
   return std::size_t(std::lower_bound(places + from, places + end, value) - places);
+}
+
+// The same, searched from a guess of where it lies (guess records past
+// from) outwards: places that grow evenly cost a read or two near the guess,
+// not a search of the whole array.
+std::size_t NextAtOrPast(const double* places, std::size_t from, std::size_t end, double value, std::size_t guess) {
+  if (from >= end || places[from] >= value) return from;
+  const std::size_t g = std::clamp(from + guess, from + 1, end);
+  std::size_t low, high;  // the answer lies in [low, high]
+  if (g < end && places[g] < value) {
+    low = high = g + 1;
+    for (std::size_t step = 2; high < end && places[high] < value; step *= 2) low = high + 1, high = g + step;
+  } else {
+    low = high = g;
+    for (std::size_t step = 1; low > from + 1 && places[low - 1] >= value; step *= 2)
+      high = low - 1, low = g - std::min(step, g - from - 1);
+  }
+  return FirstAtOrPast(places, low, std::min(high, end), value);
 }
 
 // a moved along the segment a-b to pixel column x.
@@ -87,24 +112,42 @@ QPolygonF ComparedLinePixels(const CompareLineRequest& r, bool* dense, std::vect
     return line;
   }
   // Many records per pixel column: each column's minimum and maximum, the
-  // one nearer the line so far first (as LinePixelsFor).
+  // one nearer the line so far first (as LinePixelsFor). Column ends lie on
+  // the block grid of a level with at least 4 blocks per column on average
+  // (found among the places of the blocks' starts), so most columns read a
+  // few blocks of that level alone.
   *dense = true;
+  const MinMaxLevels& levels = *r.levels;
+  int level = levels.LevelWithin(std::size_t(double(points) / columns), 4);
+  if (!r.blockPlaces || level >= int(r.blockPlaces->size())) level = -1;
+  const std::size_t block = MinMaxLevels::BlockSize(level);
+  const double* starts = level < 0 ? r.places : (*r.blockPlaces)[std::size_t(level)].data();
+  const std::size_t blocks = level < 0 ? r.count : (*r.blockPlaces)[std::size_t(level)].size();
+  const long c0 = long(std::max(r.left - 1, std::floor(X(first))));
+  const long c1 = long(std::min(r.right + 1, std::floor(X(end - 1))));
   double previous = NAN;
-  for (std::size_t j = first; j < end;) {
-    const double column = std::floor(X(j));
-    const double edge = r.origin + (column + 1 - r.x0) / r.dx;  // the place where the next column starts
-    const std::size_t next = std::max(j + 1, FirstAtOrPast(r.places, j, end, edge));
-    const MinMax m = r.levels->Range(j, next - 1);
-    j = next;
+  std::size_t i0 = first, guess = std::max<std::size_t>(1, std::size_t(double(points) / columns / double(block)));
+  for (long c = c0; c <= c1 && i0 < end; ++c) {
+    std::size_t next = end;
+    if (c < c1) {
+      // The first block that starts at or past the column's right edge.
+      const std::size_t from = (i0 + block - 1) / block;
+      const std::size_t k = NextAtOrPast(starts, from, blocks, r.origin + (double(c) + 1 - r.x0) / r.dx, guess);
+      if (k * block <= i0) continue;  // no record in this column
+      guess = std::max<std::size_t>(1, k - from);
+      next = std::min(end, k * block);
+    }
+    const MinMax m = i0 % block == 0 && next % block == 0 ? levels.Blocks(level, i0 / block, next / block)
+                                                         : levels.Range(i0, next - 1);
+    i0 = next;
     if (!(m.min <= m.max)) continue;
-    const double x = std::clamp(column, r.left - 1, r.right + 1);
     const double low = Y(m.min), high = Y(m.max);
     if (std::abs(high - low) < 1.0) {
-      line.append(QPointF(x, (low + high) / 2));
+      line.append(QPointF(double(c), (low + high) / 2));
     } else {
       const bool lowFirst = std::isnan(previous) || std::abs(previous - low) <= std::abs(previous - high);
-      line.append(QPointF(x, lowFirst ? low : high));
-      line.append(QPointF(x, lowFirst ? high : low));
+      line.append(QPointF(double(c), lowFirst ? low : high));
+      line.append(QPointF(double(c), lowFirst ? high : low));
     }
     previous = line.last().y();
   }
@@ -152,6 +195,7 @@ CompareLineRequest ComparePlottable::Request() const {
   r.values = values.data();
   r.levels = &levels_->series[std::size_t(series_)];
   r.places = run_->alignment.places.data();
+  r.blockPlaces = &run_->blockPlaces;
   r.count = std::min(values.size(), run_->alignment.places.size());
   r.origin = double(first_);
   r.x0 = kx->coordToPixel(0.0);

@@ -33,6 +33,10 @@ struct ComparedRun {
   QString path;
   AlignMode requested = AlignMode::ElapsedTime;  // alignment.mode is the one applied
   RunAlignment alignment;
+  // alignment.places at the start of every block of each min/max level:
+  // blockPlaces[k][b] = places[b * 16^(k+1)]. A dense line searches these
+  // small arrays for its column ends instead of all the places.
+  std::vector<std::vector<double>> blockPlaces;
   // The shown set the alignment was worked out for, and its records then.
   std::weak_ptr<const TrendDataSet> alignedTo;
   std::size_t alignedCount = 0;
@@ -55,6 +59,7 @@ struct CompareLineRequest {
   const double* values = nullptr;
   const MinMaxLevels* levels = nullptr;
   const double* places = nullptr;  // per record, never decreasing
+  const std::vector<std::vector<double>>* blockPlaces = nullptr;  // as ComparedRun's
   std::size_t count = 0;
   double origin = 0;           // the place shown at key 0 (the chart's first record)
   double x0 = 0, dx = 0;       // pixel X of key 0, and per key
