@@ -282,7 +282,8 @@ std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* pai
   std::vector<BatchEntry> entries;
   for (int s = kSeriesCount - 1; s >= 0; --s)
     if (series[s]->realVisibility() && series[s]->Data())
-      entries.push_back({s, series[s]->Request(painter), series[s]->Data()});
+      entries.push_back({s, series[s]->Request(painter), series[s]->Data(), {}});
+  compare->AddBatchEntries(entries, painter);
   return entries;
 }
 
@@ -403,6 +404,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   // starts the batch.)
   d->batch = std::make_unique<ReplotBatch>([this](const QCPPainter* painter) { return d->BatchEntries(painter); });
   for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
+  d->compare->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] {
     d->replotting = true;
     d->plot->WrapLegend(d->plot->width());
@@ -464,6 +466,7 @@ ChartComponent::~ChartComponent() {
   std::erase(LiveCharts(), this);
   d->batch->Settle();
   for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
+  d->compare->SetBatch(nullptr);
 }
 
 // ---- Data -----------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "components/chart/PixelRuns.h"
+#include "components/chart/ReplotBatch.h"
 #include "components/chart/TrendPlottable.h"
 
 namespace qx770 {
@@ -13,7 +15,10 @@ AlignMode& SessionMode() {
   static AlignMode mode = AlignMode::ElapsedTime;
   return mode;
 }
-const QVector<qreal> kDashes{6, 4};  // in pen widths: dash, gap
+// Dashes of 6 and gaps of 4, in pen widths: the pen's pattern for strokes,
+// and the pixel runs' pattern for dense lines.
+constexpr int kDash = 6, kGap = 4;
+const QVector<qreal> kDashes{kDash, kGap};
 }  // namespace
 
 AlignMode SessionAlignMode() { return SessionMode(); }
@@ -27,7 +32,10 @@ std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const Compar
                                               const std::shared_ptr<const TrendDataSet>& shown, AlignMode mode) {
   if (!run || !run->data || !shown) return nullptr;
   if (run->requested == mode && run->alignedTo.lock() == shown && run->alignedCount == shown->Count()) return run;
-  auto aligned = std::make_shared<ComparedRun>(*run);
+  auto aligned = std::make_shared<ComparedRun>();
+  aligned->data = run->data;
+  aligned->name = run->name;
+  aligned->path = run->path;
   aligned->requested = mode;
   aligned->alignment = AlignRuns(*shown, *run->data, mode);
   aligned->alignedTo = shown;
@@ -154,6 +162,47 @@ QPolygonF ComparedLinePixels(const CompareLineRequest& r, bool* dense, std::vect
   return line;
 }
 
+// A dense line (vertices on whole columns) as dashed pixel runs: a column
+// whose span is a dash long or less is drawn when it lies in a dash (counted
+// from the clip's left edge); a taller span (a steep step) is cut into dashes
+// along its rows instead, so a step shows in whichever column it falls.
+PixelRuns DashedRuns(const QPolygonF& line, const QRect& clip, QPointF front, int width, const QColor& colour) {
+  PixelRuns runs(clip);
+  double minX = line.first().x(), maxX = minX;
+  for (const QPointF& p : line) minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
+  const long left = std::max(long(std::floor(minX + front.x())) - 1, long(clip.left()) - 1);
+  const long right = std::min(long(std::floor(maxX + front.x())) + 1, long(clip.right()) + 1);
+  if (left > right) return runs;
+  ColumnSpans spans(left, right);
+  spans.AddColumnStroke(line, front);
+  const long dash = kDash * width, period = (kDash + kGap) * width;
+  const auto inDash = [&](long at) { return ((at % period) + period) % period < dash; };
+  ColumnSpans level(left, right);
+  std::vector<ColumnSpans> steep;  // piece n of every tall column
+  for (std::size_t k = 0; k < spans.top.size(); ++k) {
+    if (!spans.Has(k)) continue;
+    const long top = long(std::floor(spans.top[k]));
+    const long bottom = std::max(top, long(std::ceil(spans.bottom[k])) - 1);
+    if (bottom - top + 1 <= dash) {
+      if (inDash(spans.left + long(k) - clip.left())) level.top[k] = spans.top[k], level.bottom[k] = spans.bottom[k];
+      continue;
+    }
+    std::size_t n = 0;
+    for (long y = top - ((top % period) + period) % period; y <= bottom; y += period) {
+      const long a = std::max(y, top), b = std::min(y + dash - 1, bottom);
+      if (a > b) continue;
+      if (n == steep.size()) steep.emplace_back(left, right);
+      steep[n].top[k] = float(a);
+      steep[n].bottom[k] = float(b + 1);
+      ++n;
+    }
+  }
+  runs.AddLine(level, width);
+  for (const ColumnSpans& piece : steep) runs.AddLine(piece, width);
+  runs.EndColour(colour);
+  return runs;
+}
+
 // ---- One compared series -----------------------------------------------------
 
 ComparePlottable::ComparePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series)
@@ -208,12 +257,48 @@ CompareLineRequest ComparePlottable::Request() const {
   return r;
 }
 
+BatchEntry ComparePlottable::Entry(const QCPPainter* painter) const {
+  BatchEntry e;
+  e.series = kSeriesCount + series_;
+  const CompareLineRequest c = Request();
+  if (!c.values) return e;
+  QPen solid = pen();
+  solid.setStyle(Qt::SolidLine);
+  LineRequest& key = e.request;
+  key.values = c.values;
+  key.levels = c.levels;
+  key.first = first_;
+  key.last = c.count;
+  key.x0 = c.x0, key.dx = c.dx, key.y0 = c.y0, key.dy = c.dy;
+  key.clip = clipRect();
+  key.front = key.back = front_;
+  key.width = std::max(1, int(solid.widthF()));
+  key.colour = solid.color().rgba();
+  key.runs = (!painter || DeviceTakesRuns(painter)) && PenTakesRuns(solid);
+  e.work = [c, key, run = run_, levels = levels_] {
+    auto line = std::make_unique<PreparedLine>();
+    line->pixels = ComparedLinePixels(c, &line->dense, &line->breaks);
+    if (line->dense && key.runs && !line->pixels.isEmpty())
+      line->runs = DashedRuns(line->pixels, key.clip, key.front, key.width, QColor::fromRgba(key.colour));
+    return line;
+  };
+  return e;
+}
+
 void ComparePlottable::draw(QCPPainter* painter) {
-  bool dense = false;
-  std::vector<int> breaks;
-  const QPolygonF line = ComparedLinePixels(Request(), &dense, &breaks);
+  const BatchEntry entry = Entry(painter);
+  if (!entry.work) return;
+  // Normally the chart's batch started after the layout holds this line.
+  std::unique_ptr<PreparedLine> prepared = batch_ ? batch_->Take(entry.series, entry.request, painter) : nullptr;
+  if (!prepared) prepared = entry.work();
+  const QPolygonF& line = prepared->pixels;
+  const std::vector<int>& breaks = prepared->breaks;
   if (line.isEmpty()) return;
-  if (dense) painter->setAntialiasing(false);
+  if (prepared->dense) painter->setAntialiasing(false);
+  if (prepared->runs) {
+    prepared->runs->Draw(painter, scratch_);
+    return;
+  }
   painter->setPen(pen());
   painter->setBrush(Qt::NoBrush);
   std::vector<int> starts{0};
@@ -252,6 +337,17 @@ void CompareOverlay::Set(std::shared_ptr<const ComparedRun> run, std::size_t fir
 }
 
 void CompareOverlay::Clear() { Set(nullptr, 0); }
+
+void CompareOverlay::AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const {
+  if (!run_) return;
+  for (const ComparePlottable* p : series_)
+    if (p->realVisibility())
+      if (BatchEntry e = p->Entry(painter); e.work) entries.push_back(std::move(e));
+}
+
+void CompareOverlay::SetBatch(ReplotBatch* batch) {
+  for (ComparePlottable* p : series_) p->SetBatch(batch);
+}
 
 void CompareOverlay::SetFirst(std::size_t first) {
   first_ = first;

@@ -23,7 +23,9 @@
 
 namespace qx770 {
 
+class ReplotBatch;
 class TrendPlottable;
+struct BatchEntry;
 
 // The log compared with the shown one, as it was read, and how it lines up
 // with the shown log. Shared as it is: a new alignment makes a new one.
@@ -82,6 +84,10 @@ class ComparePlottable : public QCPAbstractPlottable {
   void SetFront(QPointF front, QPointF clipGrowth);
   QPointF Front() const { return front_; }
   CompareLineRequest Request() const;
+  // Its place in the chart's replot batch (as series kSeriesCount + Series()):
+  // what drawing depends on, and the work that prepares it on any thread.
+  BatchEntry Entry(const QCPPainter* painter) const;
+  void SetBatch(ReplotBatch* batch) { batch_ = batch; }
 
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override;
@@ -99,6 +105,8 @@ class ComparePlottable : public QCPAbstractPlottable {
   std::shared_ptr<SetLevels> levels_;
   std::size_t first_ = 0;
   QPointF front_, clipGrowth_;
+  QImage scratch_;  // the pixel runs' canvas, kept for the next redraw
+  ReplotBatch* batch_ = nullptr;
 };
 
 // The six compared series of one chart, kept in step with the shown ones.
@@ -118,6 +126,9 @@ class CompareOverlay {
   // Extremes of series s over the compared records placed on points
   // 0 .. count - 1; {+inf, -inf} without any.
   MinMax Extremes(int s, std::size_t count) const;
+  // The visible compared series' entries for the chart's replot batch.
+  void AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const;
+  void SetBatch(ReplotBatch* batch);
 
   // What the read-out lists of the compared run at chart point `point`.
   ChartReadout::ComparedValues ValuesAt(std::size_t point) const;
