@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -18,6 +19,9 @@
 #include "components/chart/ChartComponent.h"
 #include "components/chart/CompareOverlay.h"
 #include "components/widgets/FileListComponent.h"
+#include "graph/GraphSetupControls.h"
+#include "support/DesktopStandIns.h"
+#include "support/PrintedPage.h"
 
 namespace qx770::test {
 namespace {
@@ -182,6 +186,39 @@ TEST_F(CompareWindowTest, ComparedLogChangingOnDiskIsNoted) {
       [&] { return Note() == "C.DAT has changed since it was read; the comparison shows it as it was read."; }, 5000))
       << Note().toStdString();
   EXPECT_EQ(w->ChartFX1->Comparison()->data->Count(), 30u);
+}
+
+// From the keyboard: Tab to the chart, the Menu key opens its menu.
+TEST_F(CompareWindowTest, MenuKeyOpensTheChartsMenu) {
+  SetOpenFileNameHook([&](const QString&, const QString&) { return std::optional<QString>(data.filePath("C.DAT")); });
+  QWidget* plot = w->ChartFX1->PlotWidget();
+  QApplication::setActiveWindow(w.get());
+  plot->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plot->hasFocus(); }));
+  MenuSeen seen;
+  ChooseInNextMenu("Compare with...", &seen);
+  QTest::keyClick(plot, Qt::Key_Menu);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(Compared(), "C.DAT");
+}
+
+// The printed page, read back by poppler, shows the compared run: a legend
+// entry naming its file per shown series, and in the plot (above the time
+// axis title) the first series' red halfway to white.
+TEST_F(CompareWindowTest, PrintShowsTheComparison) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  RightClickListed("B.DAT", "Compare with B.DAT");
+  ASSERT_EQ(w->ChartFX1->GetSeriesColor(0), 0x0000FF);
+  const QString pdf = data.filePath("compare.pdf");
+  desktop::AnswerNextDialog([&](QWidget* dialog) { desktop::TypeFileName(dialog, pdf); }, "QFileDialog");
+  QTest::mouseClick(w->setup->btnPrint, Qt::LeftButton);
+  const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+  int named = 0;
+  for (const desktop::PrintedWord& word : page.words) named += word.text == "(B.DAT)";
+  EXPECT_EQ(named, 6);
+  const desktop::PrintedWord* time = page.Find("TIME");
+  ASSERT_NE(time, nullptr);
+  EXPECT_TRUE(page.HasColour(qRgb(255, 127, 127), QRect(0, 0, page.pixels.width(), int(time->yMin) - 1)));
 }
 
 }  // namespace

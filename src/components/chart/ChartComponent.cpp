@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -441,6 +442,13 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   // A stop of the window's Tab chain: the read-out's keys work from there.
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
+  // The menu from the keyboard (Menu, Shift+F10), at the cursor when one is shown.
+  for (const QKeySequence keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+    new QShortcut(keys, plot, this, [this] {
+      const QRect area = d->plot->axisRect()->rect();
+      const int x = d->readout->Cursor() ? d->readout->CursorX() : area.center().x();
+      ShowMenu(d->plot->mapToGlobal(QPoint(x, area.center().y())));
+    }, Qt::WidgetShortcut);
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);
