@@ -99,8 +99,11 @@ class ChartCompareTest : public ::testing::Test {
 // the compared run is 60 s further on: shown record 2 reads 180 s.
 TEST_F(ChartCompareTest, ReadOutListsBothRunsAndTheirDifference) {
   Show(Parse(kShownLog));
+  readout()->SetMarker(ChartReadout::MarkerA, 3);
   chart->SetComparison(RunOf(Parse(kComparedLog)));
   Replot();
+  EXPECT_EQ(readout()->Marker(ChartReadout::MarkerA), 3u) << "a comparison keeps the markers";
+  readout()->ClearMarkers();
   const struct {
     AlignMode mode;
     std::size_t point;

@@ -857,7 +857,6 @@ void ChartComponent::SetComparison(std::shared_ptr<const ComparedRun> run) {
   d->compare->Set(AlignedRun(run, d->data->set, SessionAlignMode()), d->data->first);
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
-  d->readout->Reset();
   d->Replot();
   emit ComparisonChanged();
 }

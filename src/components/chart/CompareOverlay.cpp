@@ -355,6 +355,7 @@ void CompareOverlay::SetFirst(std::size_t first) {
 }
 
 void CompareOverlay::Sync() {
+  std::vector<QCPAbstractPlottable*> wanted;  // the legend's compared entries, in series order
   for (int s = 0; s < kSeriesCount; ++s) {
     ComparePlottable* p = series_[s];
     const TrendPlottable* shown = shown_[s];
@@ -365,20 +366,18 @@ void CompareOverlay::Sync() {
     p->setValueAxis(shown->valueAxis());
     p->SetFront(shown->Front(), shown->Front());
     p->setName(run_ ? shown->name() + QStringLiteral(" (") + run_->name + QLatin1Char(')') : QString());
-    const bool visible = run_ && shown->visible();
-    p->setVisible(visible);
-    const bool listed = plot_->legend->hasItemWithPlottable(p);
-    if (visible && !listed)
-      p->addToLegend();
-    else if (!visible && listed)
-      p->removeFromLegend();
+    p->setVisible(run_ && shown->visible());
+    if (p->visible()) wanted.push_back(p);
   }
-  // Entries in series order after the shown run's: taken out and put back.
-  for (ComparePlottable* p : series_)
-    if (p->visible()) {
-      p->removeFromLegend();
-      p->addToLegend();
-    }
+  // After the shown run's entries; redone only when they are not as wanted.
+  std::vector<QCPAbstractPlottable*> listed;
+  for (int i = 0; i < plot_->legend->itemCount(); ++i)
+    if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot_->legend->item(i)))
+      if (std::find(series_.begin(), series_.end(), item->plottable()) != series_.end())
+        listed.push_back(item->plottable());
+  if (listed == wanted) return;
+  for (ComparePlottable* p : series_) p->removeFromLegend();
+  for (QCPAbstractPlottable* p : wanted) p->addToLegend();
 }
 
 MinMax CompareOverlay::Extremes(int s, std::size_t count) const {
