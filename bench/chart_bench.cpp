@@ -95,6 +95,20 @@ void BM_ChartReplotCompared(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartReplotCompared)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Lining a million-record run up with a million-record run by elapsed time,
+// as a comparison starts, and again with the compared run's times kept, as
+// each append to a followed shown log does.
+void BM_AlignMillionRuns(benchmark::State& state) {
+  const std::shared_ptr<const TrendDataSet> shown = MillionRecords();
+  static const std::shared_ptr<const TrendDataSet> compared = qx770::test::MakeNoisyTrend(kRecords);
+  const bool kept = state.range(0) != 0;
+  const auto times = qx770::ElapsedSeconds(*compared, false);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kept ? qx770::AlignRuns(*shown, *compared, times, qx770::AlignMode::ElapsedTime)
+                                  : qx770::AlignRuns(*shown, *compared, qx770::AlignMode::ElapsedTime));
+}
+BENCHMARK(BM_AlignMillionRuns)->ArgName("times_kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A tenth of the data in view.
 void BM_ChartReplotZoomed(benchmark::State& state) {
   auto chart = MakeChart(state.range(0) != 0);

@@ -62,9 +62,13 @@ std::vector<double> PlacesOf(const std::vector<std::int64_t>& shown, const std::
 }  // namespace
 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, AlignMode mode) {
+  return AlignRuns(shown, compared, ElapsedSeconds(compared, false), mode);
+}
+
+RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
+                       const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode) {
   RunAlignment a;
   const auto shownTimes = ElapsedSeconds(shown, true);
-  const auto comparedTimes = ElapsedSeconds(compared, false);
   a.byRecords = !shownTimes || !comparedTimes;
   if (mode == AlignMode::ProgramStart) {
     for (const Loop loop : {Loop::Temperature, Loop::Humidity}) {

@@ -57,6 +57,10 @@ std::optional<std::size_t> ProgramStart(const TrendDataSet& data, Loop loop);
 std::optional<std::vector<std::int64_t>> ElapsedSeconds(const TrendDataSet& data, bool needSpan);
 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, AlignMode mode);
+// The same with the compared log's ElapsedSeconds(compared, false) worked
+// out before (a compared log lined up again and again with a growing one).
+RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
+                       const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode);
 
 // The compared record that lines up with shown record i: the one nearest in
 // time (the earlier of two equally near), or by records the one at the same

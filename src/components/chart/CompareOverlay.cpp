@@ -36,8 +36,11 @@ std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const Compar
   aligned->data = run->data;
   aligned->name = run->name;
   aligned->path = run->path;
+  aligned->times = run->times ? run->times
+                              : std::make_shared<const std::optional<std::vector<std::int64_t>>>(
+                                    ElapsedSeconds(*run->data, false));
   aligned->requested = mode;
-  aligned->alignment = AlignRuns(*shown, *run->data, mode);
+  aligned->alignment = AlignRuns(*shown, *run->data, *aligned->times, mode);
   aligned->alignedTo = shown;
   aligned->alignedCount = shown->Count();
   const std::vector<double>& places = aligned->alignment.places;

@@ -33,6 +33,8 @@ struct ComparedRun {
   std::shared_ptr<const TrendDataSet> data;
   QString name;  // the log's file name: legend entries and read-out
   QString path;
+  // data's ElapsedSeconds, worked out once for every alignment.
+  std::shared_ptr<const std::optional<std::vector<std::int64_t>>> times;
   AlignMode requested = AlignMode::ElapsedTime;  // alignment.mode is the one applied
   RunAlignment alignment;
   // alignment.places at the start of every block of each min/max level:
