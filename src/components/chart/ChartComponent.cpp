@@ -408,8 +408,8 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   d->compare->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] {
     d->replotting = true;
-    d->plot->WrapLegend(d->plot->width());
     d->KeepLegendClear();
+    d->plot->WrapLegend(d->plot->width());
   });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
     if (std::exchange(d->replotting, false)) d->batch->Start(nullptr);
@@ -443,7 +443,7 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
   // The menu from the keyboard (Menu, Shift+F10), at the cursor when one is shown.
-  for (const QKeySequence keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
     new QShortcut(keys, plot, this, [this] {
       const QRect area = d->plot->axisRect()->rect();
       const int x = d->readout->Cursor() ? d->readout->CursorX() : area.center().x();
