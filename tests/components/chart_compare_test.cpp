@@ -107,25 +107,26 @@ TEST_F(ChartCompareTest, ReadOutListsBothRunsAndTheirDifference) {
   const struct {
     AlignMode mode;
     std::size_t point;
-    QStringList lines;
+    const char* shownPv;  // the shown run's line
+    QStringList lines;    // the compared run's
   } cases[] = {
-      {AlignMode::ElapsedTime, 1,
+      {AlignMode::ElapsedTime, 1, "TEMP. PV: 24.6 °C",
        {"RUN_0312.DAT: 2026-02-11 13:01:30", "TEMP. SV (RUN_0312.DAT): 25.0 °C, Δ 0.0 °C",
         "TEMP. PV (RUN_0312.DAT): 24.40 °C, Δ +0.20 °C", "TEMP. MV (RUN_0312.DAT): 39.0 %, Δ -0.5 %",
         "HUMI. SV (RUN_0312.DAT): 50.0 %, Δ 0.0 %", "HUMI. PV (RUN_0312.DAT): 48.2 %, Δ +0.8 %",
         "HUMI. MV (RUN_0312.DAT): 29.0 %, Δ -1.0 %"}},
-      {AlignMode::ElapsedTime, 2,
+      {AlignMode::ElapsedTime, 2, "TEMP. PV: 26.0 °C",
        {"RUN_0312.DAT: 2026-02-11 13:01:30", "TEMP. SV (RUN_0312.DAT): 25.0 °C, Δ +35.0 °C",
         "TEMP. PV (RUN_0312.DAT): 24.40 °C, Δ +1.60 °C", "TEMP. MV (RUN_0312.DAT): 39.0 %, Δ +51.0 %",
         "HUMI. SV (RUN_0312.DAT): 50.0 %, Δ 0.0 %", "HUMI. PV (RUN_0312.DAT): 48.2 %, Δ +1.3 %",
         "HUMI. MV (RUN_0312.DAT): 29.0 %, Δ -1.5 %"}},
-      {AlignMode::ElapsedTime, 4,
+      {AlignMode::ElapsedTime, 4, "TEMP. PV: 44.8 °C",
        {"RUN_0312.DAT: 2026-02-11 13:04:30", "TEMP. SV (RUN_0312.DAT): 60.0 °C, Δ 0.0 °C",
         "TEMP. PV (RUN_0312.DAT): 41.10 °C, Δ +3.70 °C", "TEMP. MV (RUN_0312.DAT): 94.0 %, Δ -1.5 %",
         "HUMI. SV (RUN_0312.DAT): 80.0 %, Δ 0.0 %", "HUMI. PV (RUN_0312.DAT): 58.8 %, Δ +3.7 %",
         "HUMI. MV (RUN_0312.DAT): 74.0 %, Δ +1.0 %"}},
-      {AlignMode::ElapsedTime, 5, {"RUN_0312.DAT: no record at this time"}},
-      {AlignMode::ProgramStart, 2,
+      {AlignMode::ElapsedTime, 5, "TEMP. PV: 52.3 °C", {"RUN_0312.DAT: no record at this time"}},
+      {AlignMode::ProgramStart, 2, "TEMP. PV: 26.0 °C",
        {"RUN_0312.DAT: 2026-02-11 13:03:00", "TEMP. SV (RUN_0312.DAT): 60.0 °C, Δ 0.0 °C",
         "TEMP. PV (RUN_0312.DAT): 30.15 °C, Δ -4.15 °C", "TEMP. MV (RUN_0312.DAT): 93.0 %, Δ -3.0 %",
         "HUMI. SV (RUN_0312.DAT): 80.0 %, Δ -30.0 %", "HUMI. PV (RUN_0312.DAT): 51.0 %, Δ -1.5 %",
@@ -137,6 +138,7 @@ TEST_F(ChartCompareTest, ReadOutListsBothRunsAndTheirDifference) {
     chart->RealignComparison();
     Replot();
     EXPECT_EQ(ComparedLinesAt(c.point), c.lines);
+    EXPECT_TRUE(readout()->Lines().contains(QString::fromUtf8(c.shownPv))) << c.shownPv;
   }
   // A hidden series is left out for both runs; the markers measure the
   // shown run alone.
