@@ -78,8 +78,7 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
       a.startLoop = loop;
       a.shownStart = *s;
       a.comparedStart = *c;
-      a.offset = a.byRecords ? double(*c) - double(*s)
-                             : double((*comparedTimes)[*c]) - double((*shownTimes)[*s]);
+      a.offset = a.byRecords ? double(*c) - double(*s) : double((*comparedTimes)[*c]) - double((*shownTimes)[*s]);
       break;
     }
   }

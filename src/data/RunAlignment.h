@@ -34,9 +34,9 @@ namespace qx770 {
 enum class AlignMode { ElapsedTime, ProgramStart };
 
 struct RunAlignment {
-  AlignMode mode = AlignMode::ElapsedTime;  // as applied: ProgramStart only when both runs have one
-  bool byRecords = false;                   // times not usable: offset and places count records
-  std::optional<Loop> startLoop;            // ProgramStart: the loop whose SV gave the starts
+  AlignMode mode = AlignMode::ElapsedTime;        // as applied: ProgramStart only when both runs have one
+  bool byRecords = false;                         // times not usable: offset and places count records
+  std::optional<Loop> startLoop;                  // ProgramStart: the loop whose SV gave the starts
   std::size_t shownStart = 0, comparedStart = 0;  // ProgramStart: the records where SV first changed
   // How far into its run a compared record is, minus how far into the shown
   // run the moment it lines up with is: seconds (records when byRecords).

@@ -24,8 +24,9 @@ QString ComparisonNote(const ComparedRun& run) {
   if (a.mode == AlignMode::ProgramStart) {
     const QString loop = a.startLoop == Loop::Humidity ? QStringLiteral("humidity") : QStringLiteral("temperature");
     const QString offset =
-        a.byRecords ? QStringLiteral("%1 records").arg(QString::fromStdString(FormatNumber(a.offset, NumberStyle::Count())))
-                    : QString::fromStdString(FormatDuration(std::int64_t(a.offset)));
+        a.byRecords
+            ? QStringLiteral("%1 records").arg(QString::fromStdString(FormatNumber(a.offset, NumberStyle::Count())))
+            : QString::fromStdString(FormatDuration(std::int64_t(a.offset)));
     text = QStringLiteral("Comparing with %1, aligned at program start (first %2 SV change; offset %3).")
                .arg(run.name, loop, offset);
   } else if (run.requested == AlignMode::ProgramStart) {
@@ -96,7 +97,8 @@ void ChartComparison::Look() {
       this,
       [path = watched_] {
         const QFileInfo info(path);
-        return FileState{info.exists(), info.exists() ? info.size() : 0, info.exists() ? info.lastModified() : QDateTime()};
+        return FileState{info.exists(), info.exists() ? info.size() : 0,
+                         info.exists() ? info.lastModified() : QDateTime()};
       },
       [this, generation = generation_](const FileState& state) {
         busy_ = false;

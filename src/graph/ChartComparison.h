@@ -6,10 +6,10 @@
 // tells how the runs are lined up. While the comparison lasts the compared
 // file is looked at once a second (beside the event loop): when it has been
 // rewritten or deleted, the overlay stays as it was read and a note says so.
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QDateTime>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,8 +37,8 @@ class ChartComparison : public QObject {
   // read: the window's read of a log; window: parent of the dialogs.
   ChartComparison(ChartComponent* chart, QWidget* window, std::function<Read(const QString& path)> read);
 
-  std::function<QString()> folder;                // where the Open dialog starts
-  std::function<void(const QString&)> note;       // the status bar
+  std::function<QString()> folder;           // where the Open dialog starts
+  std::function<void(const QString&)> note;  // the status bar
 
   // Reads path and compares the chart's log with it. False (with a message)
   // when it cannot be read or holds no record.
@@ -63,11 +63,11 @@ class ChartComparison : public QObject {
   QWidget* window_;
   std::function<Read(const QString&)> read_;
   QTimer poll_;
-  QString watched_;                    // the compared file
-  std::optional<FileState> asRead_;    // its state when first looked at
-  qint64 bytesRead_ = -1;              // its size when read here (-1: read elsewhere)
-  qint64 pendingBytes_ = -1;           // for the comparison about to be set
-  std::uint64_t generation_ = 0;       // a look for an earlier comparison is dropped
+  QString watched_;                  // the compared file
+  std::optional<FileState> asRead_;  // its state when first looked at
+  qint64 bytesRead_ = -1;            // its size when read here (-1: read elsewhere)
+  qint64 pendingBytes_ = -1;         // for the comparison about to be set
+  std::uint64_t generation_ = 0;     // a look for an earlier comparison is dropped
   bool busy_ = false;
 };
 

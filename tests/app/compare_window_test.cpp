@@ -171,7 +171,8 @@ TEST_F(CompareWindowTest, ComparedLogChangingOnDiskIsNoted) {
   RightClickListed("B.DAT", "Compare with B.DAT");
   ASSERT_EQ(Compared(), "B.DAT");
   ASSERT_TRUE(QFile::remove(data.filePath("B.DAT")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Note() == "B.DAT is no longer there; the comparison shows it as it was read."; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Note() == "B.DAT is no longer there; the comparison shows it as it was read."; }, 5000))
       << Note().toStdString();
   EXPECT_EQ(w->ChartFX1->Comparison()->data->Count(), 40u);
 

@@ -194,7 +194,8 @@ TEST_F(ChartCompareTest, DashedLighterLinePlacedByTime) {
   const auto pink = [](QRgb p) {
     return qRed(p) > 230 && qGreen(p) >= 100 && qGreen(p) <= 200 && std::abs(qGreen(p) - qBlue(p)) < 12;
   };
-  for (const QImage& image : {Plot(*chart)->grab().toImage(), chart->RenderToImage(Plot(*chart)->width(), Plot(*chart)->height())}) {
+  for (const QImage& image :
+       {Plot(*chart)->grab().toImage(), chart->RenderToImage(Plot(*chart)->width(), Plot(*chart)->height())}) {
     std::vector<int> columns;  // the columns the line colours
     for (int x = 0; x < image.width(); ++x)
       for (int dy = -1; dy <= 1; ++dy)

@@ -441,8 +441,7 @@ TEST_P(ChartReadoutTest, KeepsClearOfWidgetsOverThePlot) {
   }
   for (int i = 0; i < plot()->legend->itemCount(); ++i)
     if (const QCPAbstractLegendItem* item = plot()->legend->item(i))  // a wrapped legend has empty cells
-      for (QLineEdit* box : boxes)
-        EXPECT_FALSE(item->outerRect().intersects(inPlot(box))) << "legend entry " << i;
+      for (QLineEdit* box : boxes) EXPECT_FALSE(item->outerRect().intersects(inPlot(box))) << "legend entry " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),

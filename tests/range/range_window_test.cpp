@@ -9,20 +9,20 @@
 #include <qcustomplot.h>
 
 #include "app/AppFixture.h"
-#include "graph/ChartSetup.h"
-#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/CompareOverlay.h"
-#include "graph/ChartComparison.h"
-#include "components/widgets/FileListComponent.h"
+#include "components/chart_support.h"
 #include "components/grid/GridComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartComparison.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
-#include "components/chart_support.h"
 #include "support/DesktopStandIns.h"
 
 #include <cmath>

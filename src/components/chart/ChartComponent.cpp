@@ -130,7 +130,8 @@ class ChartPlot : public QCustomPlot {
     int perRow = std::max(1, entries);
     for (; perRow > 1; --perRow) {
       std::vector<int> columns(std::size_t(perRow), 0);
-      for (int i = 0; i < entries; ++i) columns[std::size_t(i % perRow)] = std::max(columns[std::size_t(i % perRow)], widths[std::size_t(i)]);
+      for (int i = 0; i < entries; ++i)
+        columns[std::size_t(i % perRow)] = std::max(columns[std::size_t(i % perRow)], widths[std::size_t(i)]);
       int used = gap * (perRow - 1);
       for (int w : columns) used += w;
       if (used <= room) break;
@@ -444,11 +445,14 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   setFocusProxy(plot);
   // The menu from the keyboard (Menu, Shift+F10), at the cursor when one is shown.
   for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
-    new QShortcut(keys, plot, this, [this] {
-      const QRect area = d->plot->axisRect()->rect();
-      const int x = d->readout->Cursor() ? d->readout->CursorX() : area.center().x();
-      ShowMenu(d->plot->mapToGlobal(QPoint(x, area.center().y())));
-    }, Qt::WidgetShortcut);
+    new QShortcut(
+        keys, plot, this,
+        [this] {
+          const QRect area = d->plot->axisRect()->rect();
+          const int x = d->readout->Cursor() ? d->readout->CursorX() : area.center().x();
+          ShowMenu(d->plot->mapToGlobal(QPoint(x, area.center().y())));
+        },
+        Qt::WidgetShortcut);
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);

@@ -347,7 +347,8 @@ void ChartReadout::Relayout() {
   compared_ = comparedAt ? comparedAt(*cursor_) : std::nullopt;
   if (compared_)
     for (TrendPlottable* p : ShownSeries())
-      if (const std::optional<QPoint> at = compared_->at[p->Series()]) dots_.emplace_back(*at, compared_->colours[p->Series()]);
+      if (const std::optional<QPoint> at = compared_->at[p->Series()])
+        dots_.emplace_back(*at, compared_->colours[p->Series()]);
   lines_ = BuildLines();
   const QFontMetrics metrics(font());
   int width = 0;
@@ -410,7 +411,8 @@ void ChartReadout::AddComparedLines(std::vector<Line>& lines, const std::vector<
     QString text = c.legends[s] + QStringLiteral(": ") + Number(value, ValueStyle(*c.set, s)) + ' ' + Unit(s);
     if (*cursor_ < data.Points(s)) {
       const int known = std::min(data.set->Decimals[s], c.set->Decimals[s]);
-      const int decimals = known == kDecimalsUnknown ? kDecimalsUnknown : std::max(data.set->Decimals[s], c.set->Decimals[s]);
+      const int decimals =
+          known == kDecimalsUnknown ? kDecimalsUnknown : std::max(data.set->Decimals[s], c.set->Decimals[s]);
       const double difference = data.set->Series(s)[data.first + *cursor_] - value;
       QString number = Number(difference, DifferenceStyle(decimals));
       if (difference > 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")))) number.prepend('+');

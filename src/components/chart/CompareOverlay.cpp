@@ -36,9 +36,9 @@ std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const Compar
   aligned->data = run->data;
   aligned->name = run->name;
   aligned->path = run->path;
-  aligned->times = run->times ? run->times
-                              : std::make_shared<const std::optional<std::vector<std::int64_t>>>(
-                                    ElapsedSeconds(*run->data, false));
+  aligned->times =
+      run->times ? run->times
+                 : std::make_shared<const std::optional<std::vector<std::int64_t>>>(ElapsedSeconds(*run->data, false));
   aligned->requested = mode;
   aligned->alignment = AlignRuns(*shown, *run->data, *aligned->times, mode);
   aligned->alignedTo = shown;
@@ -149,7 +149,7 @@ QPolygonF ComparedLinePixels(const CompareLineRequest& r, bool* dense, std::vect
       next = std::min(end, k * block);
     }
     const MinMax m = i0 % block == 0 && next % block == 0 ? levels.Blocks(level, i0 / block, next / block)
-                                                         : levels.Range(i0, next - 1);
+                                                          : levels.Range(i0, next - 1);
     i0 = next;
     if (!(m.min <= m.max)) continue;
     const double low = Y(m.min), high = Y(m.max);
@@ -234,8 +234,8 @@ QCPRange ComparePlottable::getValueRange(bool& foundRange, QCP::SignDomain, cons
 }
 
 QRect ComparePlottable::clipRect() const {
-  return QCPAbstractPlottable::clipRect().adjusted(0, -int(std::ceil(clipGrowth_.y())),
-                                                  int(std::ceil(clipGrowth_.x())), 0);
+  return QCPAbstractPlottable::clipRect().adjusted(0, -int(std::ceil(clipGrowth_.y())), int(std::ceil(clipGrowth_.x())),
+                                                   0);
 }
 
 CompareLineRequest ComparePlottable::Request() const {
@@ -390,7 +390,8 @@ MinMax CompareOverlay::Extremes(int s, std::size_t count) const {
   const std::size_t n = std::min(places.size(), run_->data->Series(s).size());
   const double low = double(first_), high = double(first_ + count - 1);
   const std::size_t a = FirstAtOrPast(places.data(), 0, n, low);
-  const std::size_t b = std::size_t(std::upper_bound(places.begin() + std::ptrdiff_t(a), places.begin() + std::ptrdiff_t(n), high) - places.begin());
+  const std::size_t b = std::size_t(
+      std::upper_bound(places.begin() + std::ptrdiff_t(a), places.begin() + std::ptrdiff_t(n), high) - places.begin());
   return a < b ? levels_->series[std::size_t(s)].Range(a, b - 1) : m;
 }
 

@@ -62,7 +62,7 @@ QColor ComparedColour(const QColor& colour);
 struct CompareLineRequest {
   const double* values = nullptr;
   const MinMaxLevels* levels = nullptr;
-  const double* places = nullptr;  // per record, never decreasing
+  const double* places = nullptr;                                 // per record, never decreasing
   const std::vector<std::vector<double>>* blockPlaces = nullptr;  // as ComparedRun's
   std::size_t count = 0;
   double origin = 0;           // the place shown at key 0 (the chart's first record)
@@ -93,8 +93,7 @@ class ComparePlottable : public QCPAbstractPlottable {
 
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override;
-  QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth,
-                         const QCPRange& = QCPRange()) const override;
+  QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth, const QCPRange& = QCPRange()) const override;
 
  protected:
   void draw(QCPPainter* painter) override;
