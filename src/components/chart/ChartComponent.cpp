@@ -122,6 +122,12 @@ class ChartPlot : public QCustomPlot {
     const QMargins outer = plotLayout()->margins() + legend->margins();
     const int room = width - outer.left() - outer.right();
     const int gap = legend->columnSpacing();
+    // Measuring the entries lays their texts out: not again for the same texts and room.
+    QString key = QStringLiteral("%1 %2 %3\n").arg(room).arg(gap).arg(legend->font().key());
+    for (int i = 0; i < legend->itemCount(); ++i)
+      if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(legend->item(i))) key += entry->plottable()->name() + '\n';
+    if (key == wrapKey_) return;
+    wrapKey_ = key;
     std::vector<int> widths;
     for (int i = 0; i < legend->itemCount(); ++i)
       if (const QCPAbstractLegendItem* entry = legend->item(i)) widths.push_back(entry->minimumOuterSizeHint().width());
@@ -155,6 +161,7 @@ class ChartPlot : public QCustomPlot {
 
  private:
   ImagePaintBuffer* buffer_;  // owned by mPaintBuffers
+  QString wrapKey_;            // what the legend was last wrapped for
 };
 
 // The charts that exist, so that a new alignment reaches all of them.

@@ -1,5 +1,6 @@
 #include "components/chart/CompareOverlay.h"
 
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -323,6 +324,50 @@ void ComparePlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) c
 
 // ---- The overlay ---------------------------------------------------------------
 
+namespace {
+
+// A legend entry whose text is laid out once (for its text and font), not at
+// every replot: the plot measures each entry as it lays the legend out and
+// again as it draws it.
+class CompareLegendItem : public QCPPlottableLegendItem {
+ public:
+  using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    const QSize icon = mParentLegend->iconSize();
+    painter->setFont(getFont());
+    painter->setPen(QPen(getTextColor()));
+    painter->drawStaticText(QPointF(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y()), Text());
+    const QRect iconRect(mRect.topLeft(), icon);
+    painter->save();
+    painter->setClipRect(iconRect, Qt::IntersectClip);
+    static_cast<const ComparePlottable*>(mPlottable)->DrawIcon(painter, iconRect);
+    painter->restore();
+  }
+  QSize minimumOuterSizeHint() const override {
+    const QSize icon = mParentLegend->iconSize();
+    const QSize text = Text().size().toSize();
+    return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width(), std::max(text.height(), icon.height())) +
+           QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
+  }
+
+ private:
+  const QStaticText& Text() const {
+    if (text_.text() != mPlottable->name() || font_ != getFont()) {
+      font_ = getFont();
+      text_ = QStaticText(mPlottable->name());
+      text_.setTextFormat(Qt::PlainText);
+      text_.prepare(QTransform(), font_);
+    }
+    return text_;
+  }
+  mutable QStaticText text_;
+  mutable QFont font_;
+};
+
+}  // namespace
+
 CompareOverlay::CompareOverlay(QCustomPlot* plot, const std::array<TrendPlottable*, kSeriesCount>& shown)
     : plot_(plot), shown_(shown) {
   for (int s = 0; s < kSeriesCount; ++s) {
@@ -380,7 +425,7 @@ void CompareOverlay::Sync() {
         listed.push_back(item->plottable());
   if (listed == wanted) return;
   for (ComparePlottable* p : series_) p->removeFromLegend();
-  for (QCPAbstractPlottable* p : wanted) p->addToLegend();
+  for (QCPAbstractPlottable* p : wanted) plot_->legend->addItem(new CompareLegendItem(plot_->legend, p));
 }
 
 MinMax CompareOverlay::Extremes(int s, std::size_t count) const {

@@ -90,6 +90,7 @@ class ComparePlottable : public QCPAbstractPlottable {
   // what drawing depends on, and the work that prepares it on any thread.
   BatchEntry Entry(const QCPPainter* painter) const;
   void SetBatch(ReplotBatch* batch) { batch_ = batch; }
+  void DrawIcon(QCPPainter* painter, const QRectF& rect) const { drawLegendIcon(painter, rect); }
 
   double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
   QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override;
