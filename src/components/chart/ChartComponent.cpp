@@ -125,7 +125,8 @@ class ChartPlot : public QCustomPlot {
     // Measuring the entries lays their texts out: not again for the same texts and room.
     QString key = QStringLiteral("%1 %2 %3\n").arg(room).arg(gap).arg(legend->font().key());
     for (int i = 0; i < legend->itemCount(); ++i)
-      if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(legend->item(i))) key += entry->plottable()->name() + '\n';
+      if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+        key += entry->plottable()->name() + '\n';
     if (key == wrapKey_) return;
     wrapKey_ = key;
     std::vector<int> widths;
@@ -161,7 +162,7 @@ class ChartPlot : public QCustomPlot {
 
  private:
   ImagePaintBuffer* buffer_;  // owned by mPaintBuffers
-  QString wrapKey_;            // what the legend was last wrapped for
+  QString wrapKey_;           // what the legend was last wrapped for
 };
 
 // The charts that exist, so that a new alignment reaches all of them.

@@ -348,7 +348,8 @@ class CompareLegendItem : public QCPPlottableLegendItem {
   QSize minimumOuterSizeHint() const override {
     const QSize icon = mParentLegend->iconSize();
     const QSize text = Text().size().toSize();
-    return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width(), std::max(text.height(), icon.height())) +
+    return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width(),
+                 std::max(text.height(), icon.height())) +
            QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
   }
 
