@@ -212,6 +212,51 @@ TEST_F(ChartCompareTest, DashedLighterLinePlacedByTime) {
   }
 }
 
+// A dense compared line (6,000 records over some 900 columns) is drawn as
+// dashes too: its level stretch in dashes along the row, its step from 7.5
+// to 30 in dashes down the step's column.
+TEST_F(ChartCompareTest, DenseLineDashedAlongAndDownSteps) {
+  Show(test::MakeTrend(6000));
+  chart->OpenData(3, 6, 1);
+  chart->SetSeriesColor(0, 0x0000FF);
+  chart->CloseData(3);
+  chart->SetAxisMin(0, -10);
+  chart->SetAxisMax(0, 40);
+  auto compared = std::make_shared<TrendDataSet>();
+  test::AddSecondLabels(*compared, 6000);
+  for (int s = 0; s < kSeriesCount; ++s)
+    for (int i = 0; i < 6000; ++i) compared->Series(s).push_back(s == 0 ? (i < 3000 ? 7.5 : 30.0) : 200.0);
+  chart->SetComparison(RunOf(compared));
+  Replot();
+  const QImage image = Plot(*chart)->grab().toImage();
+  const QRgb pink = qRgb(255, 127, 127);
+  const int low = int(std::lround(Plot(*chart)->yAxis->coordToPixel(7.5)));
+  const int high = int(std::lround(Plot(*chart)->yAxis->coordToPixel(30.0)));
+  int along = 0;
+  for (int x = XOf(100); x < XOf(2900); ++x)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (image.pixel(x, low + dy) == pink) {
+        ++along;
+        break;
+      }
+  const double span = XOf(2900) - XOf(100);
+  EXPECT_GT(along, 0.5 * span);
+  EXPECT_LT(along, 0.7 * span);
+  // The column of the step: pink in pieces down from 30 to 7.5.
+  int down = 0, pieces = 0;
+  bool inPiece = false;
+  for (int y = high + 1; y < low; ++y) {
+    bool here = false;
+    for (int dx = -1; dx <= 1; ++dx) here = here || image.pixel(XOf(3000) + dx, y) == pink;
+    down += here;
+    pieces += here && !inPiece;
+    inPiece = here;
+  }
+  EXPECT_GT(down, 0.45 * (low - high));
+  EXPECT_LT(down, 0.75 * (low - high));
+  EXPECT_GE(pieces, 3);
+}
+
 // Another set takes the comparison away; another stretch of the same set
 // keeps it, read from its own first record; so does a grown set.
 TEST_F(ChartCompareTest, RemovedByAnotherSetKeptForAStretch) {
