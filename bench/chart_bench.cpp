@@ -15,6 +15,7 @@
 
 #include "bench_app.h"
 #include "components/chart/ChartComponent.h"
+#include "components/chart/CompareOverlay.h"
 #include "support/SampleData.h"
 
 namespace {
@@ -75,6 +76,40 @@ void BM_ChartRenderToImage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(chart->RenderToImage(kWidth, kHeight));
 }
 BENCHMARK(BM_ChartRenderToImage)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A second run of a million records compared with the shown one: the same
+// shapes a few degrees and percent higher, so twelve lines are drawn, the
+// compared six dashed. Every compared record lies in view.
+void BM_ChartReplotCompared(benchmark::State& state) {
+  static const std::shared_ptr<const TrendDataSet> compared = [] {
+    std::shared_ptr<TrendDataSet> set = qx770::test::MakeNoisyTrend(kRecords);
+    for (int s = 0; s < qx770::kSeriesCount; ++s)
+      for (double& v : set->Series(s)) v += 3.0;
+    return set;
+  }();
+  auto chart = MakeChart(state.range(0) != 0);
+  auto run = std::make_shared<qx770::ComparedRun>();
+  run->data = compared;
+  run->name = QStringLiteral("RUN_0312.DAT");
+  chart->SetComparison(run);
+  QApplication::processEvents();
+  for (auto _ : state) PlotOf(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ChartReplotCompared)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Lining a million-record run up with a million-record run by elapsed time,
+// as a comparison starts, and again with the compared run's times kept, as
+// each append to a followed shown log does.
+void BM_AlignMillionRuns(benchmark::State& state) {
+  const std::shared_ptr<const TrendDataSet> shown = MillionRecords();
+  static const std::shared_ptr<const TrendDataSet> compared = qx770::test::MakeNoisyTrend(kRecords);
+  const bool kept = state.range(0) != 0;
+  const auto times = qx770::ElapsedSeconds(*compared, false);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kept ? qx770::AlignRuns(*shown, *compared, times, qx770::AlignMode::ElapsedTime)
+                                  : qx770::AlignRuns(*shown, *compared, qx770::AlignMode::ElapsedTime));
+}
+BENCHMARK(BM_AlignMillionRuns)->ArgName("times_kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A tenth of the data in view.
 void BM_ChartReplotZoomed(benchmark::State& state) {

@@ -41,6 +41,7 @@
 #include "data/LogReader.h"
 #include "data/NumberFormat.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartComparison.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "graph/Settings.h"
@@ -118,6 +119,7 @@ void frmQX770_GraphView::BuildControls() {
   File1->setCursor(Qt::PointingHandCursor);
   connect(File1, &FileListComponent::FileChosen, this, &frmQX770_GraphView::File1_Click);
   connect(File1, &FileListComponent::JoinChosen, this, &frmQX770_GraphView::File1_Join);
+  connect(File1, &FileListComponent::CompareWithRequested, this, &frmQX770_GraphView::File1_CompareWith);
   tmrRefresh_List.setInterval(50);
   tmrRefresh_List.setSingleShot(true);
   connect(&tmrRefresh_List, &QTimer::timeout, this, &frmQX770_GraphView::tmrRefresh_List_Timer);
@@ -159,6 +161,7 @@ void frmQX770_GraphView::BuildControls() {
   setStatusBar(bar);
   followLabel_ = bar->StandingLabel();
   BuildFollowing();
+  BuildComparison();
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
   progress_->setMaximumWidth(TwipsToPixels(3000, this));
@@ -396,14 +399,42 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
 }
 
 // Makes load the program's data set and the chart's data, and follows path.
+// The same log read again keeps its comparison, lined up anew.
 void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
+  const auto compared = path == shownFile_ ? ChartFX1->Comparison() : nullptr;
   ShowLoadedLog(load, *ChartFX1);
+  if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
   shownFile_ = path;
   joinedPaths_.clear();
   joinedOrder_.clear();
   follower_->Start(path, load.result.bytes);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
+}
+
+// ---- Comparing with another run -------------------------------------------
+
+// The compared log is read as a shown one is, beside the event loop with the
+// progress bar; the window takes no input meanwhile.
+void frmQX770_GraphView::BuildComparison() {
+  comparison_ = new ChartComparison(ChartFX1, this, [this](const QString& path) {
+    loading_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const LogLoad load = ReadWithProgress(path);
+    QApplication::restoreOverrideCursor();
+    loading_ = false;
+    return ChartComparison::Read{load.result, load.data};
+  });
+  comparison_->folder = [this] { return File1->Path(); };
+  comparison_->note = [this](const QString& text) { ShowNote(text); };
+  File1->compareOffered = [this](const QString& name) {
+    return !shownFile_.isEmpty() && ChosenFilePath(name) != shownFile_;
+  };
+}
+
+void frmQX770_GraphView::File1_CompareWith(const QString& name) {
+  if (loading_ || shownFile_.isEmpty()) return;
+  comparison_->CompareWith(ChosenFilePath(name));
 }
 
 // ---- Following the shown log ---------------------------------------------
@@ -707,7 +738,11 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                           [this](int series, bool shown) { SetSeriesShown(series, shown); },
                           File1->Path(),
                           shownFile_,
-                          [this](const QString& text) { ShowNote(text); }};
+                          [this](const QString& text) { ShowNote(text); },
+                          [](const QString& path, const ReadProgress& progress) {
+                            LogLoad load = ReadLog(path, progress);
+                            return ChartComparison::Read{load.result, load.data};
+                          }};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 
 namespace qx770 {
+class ChartComparison;
 class ChartComponent;
 class ClickableLabel;
 class FileListComponent;
@@ -67,6 +68,8 @@ class frmQX770_GraphView : public QMainWindow {
   void FollowShownLog();
   void PickUpListChanges();
   LogFollower& Follower() const { return *follower_; }
+  // Comparing the shown log with another run ("Compare with...").
+  ChartComparison& Comparison() const { return *comparison_; }
   // The status bar's standing text about the followed log.
   QString FollowText() const;
   // Opens what the command line or a drop names, for this run only
@@ -121,6 +124,7 @@ class frmQX770_GraphView : public QMainWindow {
   void Form_Load();
   void File1_Click(const QString& name);
   void File1_Join(const QStringList& names);
+  void File1_CompareWith(const QString& name);
   void tmrRefresh_List_Timer();
   void lblFolder_Click();
   void Command2_Click();
@@ -146,6 +150,7 @@ class frmQX770_GraphView : public QMainWindow {
   void LayOutClient();
   void PointListAt(const QString& folder);
   LogLoad ReadWithProgress(const QString& path);
+  void BuildComparison();
   void ShowLog(const QString& path, const LogLoad& load);
   void ShowJoined(const JoinLoad& load);
   void ReloadJoinedLogs();
@@ -173,6 +178,7 @@ class frmQX770_GraphView : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
   LogFollower* follower_ = nullptr;   // follows shownFile_
+  ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
   struct HeldAppend {  // records that came while the range window was open
     std::shared_ptr<const TrendDataSet> records;

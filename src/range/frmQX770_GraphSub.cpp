@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "components/BackgroundWork.h"
 #include "components/chart/ChartCodes.h"
@@ -80,6 +81,9 @@ void frmQX770_GraphSub::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
+  comparison_ = new ChartComparison(ChartFX1, this, [this](const QString& path) { return ReadCompared(path); });
+  comparison_->folder = [this] { return links_.dataFolder; };
+  comparison_->note = links_.note;
   progress_ = new QProgressBar(client);
   progress_->setRange(0, 1000);
   progress_->setTextVisible(false);
@@ -135,6 +139,7 @@ void frmQX770_GraphSub::BuildGraphSetup() {
 void frmQX770_GraphSub::Form_Load() {
   const TrendDataSet& data = mdlQX770_Common::TrendData();
   chosen_ = RecordRange{0, data.Empty() ? 0 : data.Count() - 1};
+  if (links_.mainChart) carried_ = links_.mainChart->Comparison();
   ShowRangeEnds();
   SetupSeries(*ChartFX1);
   PrepareRangeChart();
@@ -228,28 +233,45 @@ void frmQX770_GraphSub::PlotRange() {
   array.AddDataSet(data, first, last);
   if (!array.LevelsReady()) PrepareWithProgress(array);
   ChartFX1->LoadChartData(array);
+  // The main chart's comparison comes along on the first plot.
+  if (carried_) ChartFX1->SetComparison(std::exchange(carried_, nullptr));
   SetupSeries(*ChartFX1);
   QApplication::restoreOverrideCursor();
 }
 
-// The levels the chart draws with are the main chart's as a rule; when they
-// must be built (the main chart shows another set), beside the event loop,
-// with a bar once it takes longer than a quarter second.
-void frmQX770_GraphSub::PrepareWithProgress(ChartDataArray& array) {
+// Work beside the event loop, with a bar over the chart once it takes
+// longer than a quarter second.
+template <class Work>
+auto frmQX770_GraphSub::WithProgress(Work&& work) {
   constexpr qint64 kProgressAfterMs = 250;
-  RunBesideEventLoop(
-      [&array](const WorkProgress& report) {
-        array.PrepareLevels(report);
-        return true;
-      },
-      [this](double done, qint64 elapsedMs) {
-        if (elapsedMs > kProgressAfterMs && !progress_->isVisible()) {
-          progress_->show();
-          progress_->raise();
-        }
-        progress_->setValue(int(1000.0 * done));
-      });
+  auto result = RunBesideEventLoop(std::forward<Work>(work), [this](double done, qint64 elapsedMs) {
+    if (elapsedMs > kProgressAfterMs && !progress_->isVisible()) {
+      progress_->show();
+      progress_->raise();
+    }
+    progress_->setValue(int(1000.0 * done));
+  });
   progress_->hide();
+  return result;
+}
+
+// The levels the chart draws with are the main chart's as a rule; they are
+// built here only when the main chart shows another set.
+void frmQX770_GraphSub::PrepareWithProgress(ChartDataArray& array) {
+  WithProgress([&array](const WorkProgress& report) {
+    array.PrepareLevels(report);
+    return true;
+  });
+}
+
+ChartComparison::Read frmQX770_GraphSub::ReadCompared(const QString& path) {
+  if (!links_.readLog) return {};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ChartComparison::Read read = WithProgress([this, &path](const WorkProgress& report) {
+    return links_.readLog(path, [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
+  });
+  QApplication::restoreOverrideCursor();
+  return read;
 }
 
 void frmQX770_GraphSub::OpenSelectRange() {

@@ -14,6 +14,7 @@
 #include "data/TrendDataSet.h"
 #include "data/mdlQX770_Common.h"
 #include "components/widgets/WindowParts.h"
+#include "graph/ChartComparison.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
@@ -46,6 +47,8 @@ struct RangeWindowLinks {
   QString shownLog;    // the log shown: "Graph Save" never replaces it
   // The opener's status bar: a settings file that could not be written.
   std::function<void(const QString&)> note;
+  // Reads a log to compare with (the opener's read, on any thread).
+  std::function<ChartComparison::Read(const QString& path, const ReadProgress& progress)> readLog;
 };
 
 class frmQX770_GraphSub : public QDialog {
@@ -98,12 +101,17 @@ class frmQX770_GraphSub : public QDialog {
   void OpenSelectRange();
   void ShowRangeEnds();
   void PrepareWithProgress(ChartDataArray& array);
+  template <class Work>
+  auto WithProgress(Work&& work);
+  ChartComparison::Read ReadCompared(const QString& path);
   TabChain tabChain_;
   RangeWindowLinks links_;
   RecordRange chosen_;
   QWidget* client_ = nullptr;  // the designed 15240 x 10575 twips area
   bool placed_ = false;        // centred on its first showing
   QProgressBar* progress_ = nullptr;  // a long plot's progress, over the chart
+  ChartComparison* comparison_ = nullptr;
+  std::shared_ptr<const ComparedRun> carried_;  // the main chart's comparison, until the first plot
   mdlQX770_Common::TrendDataHold hold_;
 };
 

@@ -440,8 +440,8 @@ TEST_P(ChartReadoutTest, KeepsClearOfWidgetsOverThePlot) {
     EXPECT_FALSE(readout()->BoxRect().intersects(inPlot(button))) << x;
   }
   for (int i = 0; i < plot()->legend->itemCount(); ++i)
-    for (QLineEdit* box : boxes)
-      EXPECT_FALSE(plot()->legend->item(i)->outerRect().intersects(inPlot(box))) << "legend entry " << i;
+    if (const QCPAbstractLegendItem* item = plot()->legend->item(i))  // a wrapped legend has empty cells
+      for (QLineEdit* box : boxes) EXPECT_FALSE(item->outerRect().intersects(inPlot(box))) << "legend entry " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),

@@ -9,18 +9,20 @@
 #include <qcustomplot.h>
 
 #include "app/AppFixture.h"
-#include "graph/ChartSetup.h"
-#include "graph/GraphSetupControls.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
-#include "components/widgets/FileListComponent.h"
+#include "components/chart/CompareOverlay.h"
+#include "components/chart_support.h"
 #include "components/grid/GridComponent.h"
+#include "components/widgets/FileListComponent.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartComparison.h"
+#include "graph/ChartSetup.h"
+#include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
-#include "components/chart_support.h"
 #include "support/DesktopStandIns.h"
 
 #include <cmath>
@@ -400,6 +402,39 @@ TEST_F(RangeTest, GraphSaveOpensInTheDataFolderAndNeverReplacesTheShownLog) {
   EXPECT_EQ(messages[1], "The chart was saved as " + QDir::toNativeSeparators(data.filePath("range.bmp")));
   EXPECT_EQ(ReadFile(log), logBytes);
   EXPECT_EQ(QImage(data.filePath("range.bmp"), "BMP").size(), sub->ChartFX1->size());
+}
+
+// The main chart's comparison comes along into the range window and stays
+// through a new stretch; one chosen there ("Compare with..." asks in the
+// data folder) is the range window's own, the main chart keeps its.
+TEST_F(RangeTest, ComparisonComesAlongAndOneChosenThereIsItsOwn) {
+  Load(40);
+  WriteFile(data.filePath("B.DAT"), LogText(30));
+  WriteFile(data.filePath("C.DAT"), LogText(20));
+  ASSERT_TRUE(main->Comparison().CompareWith(data.filePath("B.DAT")));
+  auto sub = OpenSub();
+  EXPECT_EQ(sub->ChartFX1->Comparison(), main->ChartFX1->Comparison());
+  sub->SetRange({10, 25});
+  WaitForPlot(*sub);
+  ASSERT_TRUE(sub->ChartFX1->Comparison());
+  EXPECT_EQ(sub->ChartFX1->Comparison()->name, "B.DAT");
+
+  QString askedIn;
+  SetOpenFileNameHook([&](const QString&, const QString& folder) {
+    askedIn = folder;
+    return std::optional<QString>(data.filePath("C.DAT"));
+  });
+  emit sub->ChartFX1->CompareRequested();
+  SetOpenFileNameHook({});
+  EXPECT_EQ(askedIn, data.path());
+  ASSERT_TRUE(sub->ChartFX1->Comparison());
+  EXPECT_EQ(sub->ChartFX1->Comparison()->name, "C.DAT");
+  EXPECT_EQ(sub->ChartFX1->Comparison()->data->Count(), 20u);
+  EXPECT_EQ(main->ChartFX1->Comparison()->name, "B.DAT");
+  sub->ChartFX1->RemoveComparison();
+  sub->SetRange({5, 30});
+  WaitForPlot(*sub);
+  EXPECT_FALSE(sub->ChartFX1->Comparison()) << "removed stays removed";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "components/chart/ChartComponent.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "components/Colour.h"
 #include "components/chart/ChartDecor.h"
 #include "components/chart/ChartPartMarks.h"
+#include "components/chart/CompareOverlay.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
 #include "components/chart/ReplotBatch.h"
@@ -123,21 +125,28 @@ class ChartPlot : public QCustomPlot {
     const QMargins outer = plotLayout()->margins() + legend->margins();
     const int room = width - outer.left() - outer.right();
     const int gap = legend->columnSpacing();
-    int used = 0, perRow = 0, entries = 0;
-    bool full = false;
-    for (int i = 0; i < legend->itemCount(); ++i) {
-      const QCPAbstractLegendItem* entry = legend->item(i);
-      if (!entry) continue;
-      ++entries;
-      const int w = entry->minimumOuterSizeHint().width();
-      if (full || (perRow > 0 && used + gap + w > room)) {
-        full = true;
-        continue;
-      }
-      used += (perRow > 0 ? gap : 0) + w;
-      ++perRow;
+    // Measuring the entries lays their texts out: not again for the same texts and room.
+    QString key = QStringLiteral("%1 %2 %3\n").arg(room).arg(gap).arg(legend->font().key());
+    for (int i = 0; i < legend->itemCount(); ++i)
+      if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+        key += entry->plottable()->name() + '\n';
+    if (key == wrapKey_) return;
+    wrapKey_ = key;
+    std::vector<int> widths;
+    for (int i = 0; i < legend->itemCount(); ++i)
+      if (const QCPAbstractLegendItem* entry = legend->item(i)) widths.push_back(entry->minimumOuterSizeHint().width());
+    // The most entries a row whose columns (each as wide as its widest entry) fit.
+    const int entries = int(widths.size());
+    int perRow = std::max(1, entries);
+    for (; perRow > 1; --perRow) {
+      std::vector<int> columns(std::size_t(perRow), 0);
+      for (int i = 0; i < entries; ++i)
+        columns[std::size_t(i % perRow)] = std::max(columns[std::size_t(i % perRow)], widths[std::size_t(i)]);
+      int used = gap * (perRow - 1);
+      for (int w : columns) used += w;
+      if (used <= room) break;
     }
-    const int wrap = perRow >= entries ? 0 : std::max(1, perRow);
+    const int wrap = perRow >= entries ? 0 : perRow;
     if (legend->wrap() == wrap) return;
     legend->setWrap(wrap);
     legend->setFillOrder(legend->fillOrder(), true);
@@ -156,7 +165,14 @@ class ChartPlot : public QCustomPlot {
 
  private:
   ImagePaintBuffer* buffer_;  // owned by mPaintBuffers
+  QString wrapKey_;           // what the legend was last wrapped for
 };
+
+// The charts that exist, so that a new alignment reaches all of them.
+std::vector<ChartComponent*>& LiveCharts() {
+  static std::vector<ChartComponent*> charts;
+  return charts;
+}
 
 // Values and labels gathered between OpenData(1, ...) and CloseData(1).
 struct PendingValues {
@@ -209,6 +225,7 @@ struct ChartComponent::Impl {
   ChartZoom* zoom = nullptr;
   ChartReadout* readout = nullptr;  // cursor, read-out and markers
   std::unique_ptr<ToleranceBand> band;  // off until turned on
+  std::unique_ptr<CompareOverlay> compare;  // a run compared with the shown one
   std::shared_ptr<const ChartSeriesData> data;
   std::shared_ptr<ChartSeriesData> growing;  // data, for DataGrew
   std::optional<PendingValues> pending;
@@ -239,6 +256,7 @@ struct ChartComponent::Impl {
   void ApplyPens() {
     const int width = std::clamp<int>(lineWidth, 0, kMaxPenWidth);
     for (int s = 0; s < kSeriesCount; ++s) series[s]->setPen(QPen(ToQColor(colours[s]), width));
+    compare->Sync();
   }
   void ApplyAxis(int a) {
     ValueAxis(a)->setRange(std::min(axisMin[a], axisMax[a]), std::max(axisMin[a], axisMax[a]));
@@ -248,6 +266,8 @@ struct ChartComponent::Impl {
   void Apply3D();
   void ApplyColours();
   void SetData(std::shared_ptr<ChartSeriesData> shown);
+  // The compared run lined up again (a new alignment, or the shown set grew).
+  void Realign();
   void SetXRange(double lower, double upper);
   void SyncScrollBar();
   void KeepLegendClear();
@@ -278,7 +298,8 @@ std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* pai
   std::vector<BatchEntry> entries;
   for (int s = kSeriesCount - 1; s >= 0; --s)
     if (series[s]->realVisibility() && series[s]->Data())
-      entries.push_back({s, series[s]->Request(painter), series[s]->Data()});
+      entries.push_back({s, series[s]->Request(painter), series[s]->Data(), {}});
+  compare->AddBatchEntries(entries, painter);
   return entries;
 }
 
@@ -286,9 +307,10 @@ void ChartComponent::Impl::AutoScale(int a) {
   MinMax m{INFINITY, -INFINITY};
   for (int s = 0; s < kSeriesCount; ++s) {
     if (axis[s] != a || !data) continue;
-    const MinMax w = data->Extremes(s);
-    m.min = std::min(m.min, w.min);
-    m.max = std::max(m.max, w.max);
+    for (const MinMax w : {data->Extremes(s), compare->Extremes(s, data->count)}) {
+      m.min = std::min(m.min, w.min);
+      m.max = std::max(m.max, w.max);
+    }
   }
   if (!(m.min <= m.max)) m = MinMax{0, 100};
   const double pad = m.max > m.min ? (m.max - m.min) * 0.05 : 1.0;
@@ -317,6 +339,7 @@ void ChartComponent::Impl::Apply3D() {
     else
       series[s]->SetDepth(QPointF(), QPointF(), QPointF());
   }
+  compare->Sync();
 }
 
 void ChartComponent::Impl::ApplyColours() {
@@ -327,6 +350,12 @@ void ChartComponent::Impl::ApplyColours() {
 void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   data = growing = std::move(shown);
   batch->Reset();
+  // A comparison stays with the set it was lined up with (another stretch of
+  // it in the range window); another log takes it away.
+  if (const auto& run = compare->Run(); run && run->alignedTo.lock() != data->set)
+    compare->Clear();
+  else
+    compare->SetFirst(data->first);
   for (TrendPlottable* p : series) p->SetData(data);
   band->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
@@ -337,6 +366,10 @@ void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   const QCPRange full = FullRange();
   SetXRange(full.lower, full.upper);
   Replot();
+}
+
+void ChartComponent::Impl::Realign() {
+  if (compare->Run()) compare->Set(AlignedRun(compare->Run(), data->set, SessionAlignMode()), data->first);
 }
 
 void ChartComponent::Impl::SetXRange(double lower, double upper) {
@@ -382,15 +415,18 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->series[s]->setName(QString::fromUtf8(kSeriesLegends[s]));
   }
   for (TrendPlottable* p : d->series) p->addToLegend();
+  d->compare = std::make_unique<CompareOverlay>(plot, d->series);
   // In a replot the series' lines are worked out beside the drawing of the
   // background, from the moment the plot is laid out. (Pictures and prints
   // lay the plot out too, for another size: there the first series drawn
   // starts the batch.)
   d->batch = std::make_unique<ReplotBatch>([this](const QCPPainter* painter) { return d->BatchEntries(painter); });
   for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
+  d->compare->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] {
     d->replotting = true;
     d->KeepLegendClear();
+    d->plot->WrapLegend(d->plot->width());
   });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
     if (std::exchange(d->replotting, false)) d->batch->Start(nullptr);
@@ -417,6 +453,11 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
   });
   d->readout = new ChartReadout(plot, [this](double a, double b) { d->SetXRange(a, b); });
+  d->readout->comparedAt = [this](std::size_t point) -> std::optional<ChartReadout::ComparedValues> {
+    if (!d->compare->Run()) return std::nullopt;
+    return d->compare->ValuesAt(point);
+  };
+  LiveCharts().push_back(this);
   // A stop of the window's Tab chain: the read-out's keys work from there.
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
@@ -443,15 +484,19 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
 // The lines still being worked out read the data set: once they are done,
 // the set may change in place (a followed log) after this chart has gone.
 ChartComponent::~ChartComponent() {
+  std::erase(LiveCharts(), this);
   d->batch->Settle();
   for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
+  d->compare->SetBatch(nullptr);
 }
 
 // ---- Data -----------------------------------------------------------------
 
 void ChartComponent::LoadChartData(const ChartDataArray& data) {
   d->readout->Reset();
+  const bool compared = bool(d->compare->Run());
   d->SetData(data.SeriesData());
+  if (compared && !d->compare->Run()) emit ComparisonChanged();
 }
 
 void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
@@ -464,6 +509,7 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->band->DataChanged(firstChanged);
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
   d->partMarks->SetData(d->data->set, d->data->first, d->data->count);
+  d->Realign();
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();
@@ -500,7 +546,9 @@ void ChartComponent::CloseData(int kind) {
   for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
   d->pending.reset();
   d->readout->Reset();
+  const bool compared = bool(d->compare->Run());
   d->SetData(std::make_shared<ChartSeriesData>(SetLevels::Of(std::move(set))));
+  if (compared && !d->compare->Run()) emit ComparisonChanged();
 }
 
 void ChartComponent::SetValue(int series, int point, double value) {
@@ -533,6 +581,7 @@ std::string ChartComponent::PointLabel(int point) const {
 void ChartComponent::SetSeriesLegend(int series, const QString& text) {
   if (series < 0 || series >= kSeriesCount) return;
   d->series[series]->setName(text);
+  d->compare->Sync();
   d->Replot();
 }
 
@@ -547,6 +596,7 @@ void ChartComponent::SetSeriesAxis(int series, int axis) {
   const int old = d->axis[series];
   d->axis[series] = a;
   d->series[series]->setValueAxis(d->ValueAxis(a));
+  d->compare->Sync();
   d->AutoScale(old);
   d->AutoScale(a);
   d->Replot();
@@ -646,6 +696,7 @@ void ChartComponent::SetSeriesVisible(int series, bool shown) {
   d->series[series]->setVisible(shown);
   if (QCPAbstractLegendItem* item = d->plot->legend->itemWithPlottable(d->series[series]))
     item->setTextColor(shown ? Qt::black : Qt::gray);
+  d->compare->Sync();
   d->Replot();
 }
 
@@ -860,6 +911,7 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
   band->setCheckable(true);
   band->setChecked(d->band->On());
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
+  AddCompareActions(menu);
   QAction* chosen = menu.exec(globalPos);
   if (chosen == statistics) emit StatisticsRequested();
   if (chosen == steps) emit StepsRequested();
@@ -868,6 +920,56 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
     SetToleranceBand(band->isChecked());
     emit ToleranceBandToggled(band->isChecked());
   }
+}
+
+// "Compare with...", "Remove comparison" and the two alignments, of which
+// the one in force is ticked; the choice holds for every chart.
+void ChartComponent::AddCompareActions(QMenu& menu) {
+  menu.addSeparator();
+  QAction* compare = menu.addAction(tr("Compare with..."), this, [this] { emit CompareRequested(); });
+  compare->setEnabled(d->data && d->data->count > 0);
+  menu.addAction(tr("Remove comparison"), this, [this] { RemoveComparison(); })->setEnabled(bool(d->compare->Run()));
+  auto* group = new QActionGroup(&menu);
+  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, tr("Align by elapsed time")},
+                                   std::pair{AlignMode::ProgramStart, tr("Align at program start")}}) {
+    QAction* action = menu.addAction(text, this, [mode] {
+      SetSessionAlignMode(mode);
+      for (ChartComponent* chart : LiveCharts()) chart->RealignComparison();
+    });
+    action->setCheckable(true);
+    action->setChecked(SessionAlignMode() == mode);
+    group->addAction(action);
+  }
+}
+
+// ---- Comparison -----------------------------------------------------------
+
+void ChartComponent::SetComparison(std::shared_ptr<const ComparedRun> run) {
+  d->compare->Set(AlignedRun(run, d->data->set, SessionAlignMode()), d->data->first);
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
+  emit ComparisonChanged();
+}
+
+void ChartComponent::RemoveComparison() {
+  if (!d->compare->Run()) return;
+  d->compare->Clear();
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
+  emit ComparisonChanged();
+}
+
+std::shared_ptr<const ComparedRun> ChartComponent::Comparison() const { return d->compare->Run(); }
+
+void ChartComponent::RealignComparison() {
+  if (!d->compare->Run() || d->compare->Run()->requested == SessionAlignMode()) return;
+  d->Realign();
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
+  emit ComparisonChanged();
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {

@@ -21,11 +21,13 @@ class QCPPainter;
 class QPaintDevice;
 class QPainter;
 class QScrollBar;
+class QMenu;
 class QPrinter;
 
 namespace qx770 {
 
 class TrendPlottable;
+struct ComparedRun;
 
 struct ChartSeriesData;
 
@@ -188,6 +190,18 @@ class ChartComponent : public QWidget {
   void SetBandTolerances(const std::array<double, 2>& tolerances);
   std::array<double, 2> GetBandTolerances() const;
 
+  // A run compared with the shown one (CompareOverlay.h): drawn over it,
+  // lined up by the alignment chosen in the menu (SessionAlignMode), listed
+  // in the read-out. It stays while the chart shows the same data set (any
+  // stretch of it) and goes with a load of another. Comparison() holds the
+  // compared set and its alignment (offset, places); null when none.
+  void SetComparison(std::shared_ptr<const ComparedRun> run);
+  void RemoveComparison();
+  std::shared_ptr<const ComparedRun> Comparison() const;
+  // Lines the comparison up again by the session's alignment, when it was
+  // lined up by another.
+  void RealignComparison();
+
   // Draws the chart as it stands into an image of the given size.
   QImage RenderToImage(int width, int height);
   // The widget that shows the plot (for placing boxes over its corners).
@@ -209,6 +223,10 @@ class ChartComponent : public QWidget {
   void ToleranceBandToggled(bool on);
   // Emitted when the range shown on a value axis changes (0 primary, 1 secondary).
   void YRangeChanged(int axis);
+  // "Compare with..." was chosen in the chart's menu.
+  void CompareRequested();
+  // A comparison was set, removed (also by a load of another set) or lined up anew.
+  void ComparisonChanged();
 
  protected:
   // The menu key (or Shift+F10) with the plot focused opens the chart's menu.
@@ -216,6 +234,7 @@ class ChartComponent : public QWidget {
 
  private:
   void ShowMenu(const QPoint& globalPos);
+  void AddCompareActions(QMenu& menu);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

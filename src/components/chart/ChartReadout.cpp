@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -39,10 +40,10 @@ QString Number(double v, NumberStyle style) { return QString::fromStdString(Form
 NumberStyle ValueStyle(const TrendDataSet& set, int s) {
   return set.Decimals[s] == kDecimalsUnknown ? NumberStyle::Significant() : NumberStyle::Fixed(set.Decimals[s]);
 }
-NumberStyle DifferenceStyle(const TrendDataSet& set, int s) {
-  return set.Decimals[s] == kDecimalsUnknown ? NumberStyle::Significant(kDiffDigits)
-                                             : NumberStyle::Fixed(set.Decimals[s]);
+NumberStyle DifferenceStyle(int decimals) {
+  return decimals == kDecimalsUnknown ? NumberStyle::Significant(kDiffDigits) : NumberStyle::Fixed(decimals);
 }
+NumberStyle DifferenceStyle(const TrendDataSet& set, int s) { return DifferenceStyle(set.Decimals[s]); }
 NumberStyle RateStyle(const TrendDataSet& set, int s) {
   return NumberStyle::Fixed(std::max(0, set.Decimals[s]) + kRateDecimals);
 }
@@ -343,6 +344,11 @@ void ChartReadout::Relayout() {
     const QPointF at(cursorX_, p->valueAxis()->coordToPixel(value));
     dots_.emplace_back((at + p->Front()).toPoint(), p->pen().color());
   }
+  compared_ = comparedAt ? comparedAt(*cursor_) : std::nullopt;
+  if (compared_)
+    for (TrendPlottable* p : ShownSeries())
+      if (const std::optional<QPoint> at = compared_->at[p->Series()])
+        dots_.emplace_back(*at, compared_->colours[p->Series()]);
   lines_ = BuildLines();
   const QFontMetrics metrics(font());
   int width = 0;
@@ -367,6 +373,7 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
                            Unit(p->Series()),
                        p->pen().color()});
   }
+  AddComparedLines(lines, shown);
   for (int m : {0, 1})
     if (markers_[m])
       lines.push_back({QString(QChar('A' + m)) + QStringLiteral(": ") + label(*markers_[m]), kMarkerColour});
@@ -384,6 +391,35 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
     lines.push_back({text, p->pen().color()});
   }
   return lines;
+}
+
+// The compared record's time stamp, then per shown series its value and the
+// shown value minus it ("Δ", signed), at the finer of the two logs' decimals.
+void ChartReadout::AddComparedLines(std::vector<Line>& lines, const std::vector<TrendPlottable*>& shown) const {
+  if (!compared_) return;
+  const ComparedValues& c = *compared_;
+  if (!c.record) {
+    lines.push_back({tr("%1: no record at this time").arg(c.name), Qt::darkGray});
+    return;
+  }
+  const ChartSeriesData& data = *Data();
+  lines.push_back({c.name + QStringLiteral(": ") + DecodeText(c.set->Labels[*c.record]), Qt::darkGray});
+  for (TrendPlottable* p : shown) {
+    const int s = p->Series();
+    if (*c.record >= c.set->Series(s).size()) continue;
+    const double value = c.set->Series(s)[*c.record];
+    QString text = c.legends[s] + QStringLiteral(": ") + Number(value, ValueStyle(*c.set, s)) + ' ' + Unit(s);
+    if (*cursor_ < data.Points(s)) {
+      const int known = std::min(data.set->Decimals[s], c.set->Decimals[s]);
+      const int decimals =
+          known == kDecimalsUnknown ? kDecimalsUnknown : std::max(data.set->Decimals[s], c.set->Decimals[s]);
+      const double difference = data.set->Series(s)[data.first + *cursor_] - value;
+      QString number = Number(difference, DifferenceStyle(decimals));
+      if (difference > 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")))) number.prepend('+');
+      text += QStringLiteral(", \u0394 ") + number + ' ' + Unit(s);
+    }
+    lines.push_back({text, p->pen().color()});
+  }
 }
 
 // The widgets that stand over the plot (siblings of the chart or of a widget

@@ -18,12 +18,16 @@
 // After a zoom or a pan the box describes the record under the pointer again,
 // without a mouse move. It keeps clear of the widgets that stand over the plot
 // (buttons, edit boxes of the window).
+#include <QColor>
 #include <QWidget>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "data/TrendDataSet.h"
 
 class QCustomPlot;
 class QMenu;
@@ -65,6 +69,20 @@ class ChartReadout : public QWidget {
   // in the plot's pixels: the box keeps clear of them, and so does the legend.
   std::vector<QRect> Obstacles() const;
 
+  // A run compared with the shown one (CompareOverlay), at a point: the box
+  // lists its record's time stamp and, per shown series, its value and the
+  // shown value minus it; its points are marked too. The chart sets
+  // comparedAt while a run is compared.
+  struct ComparedValues {
+    QString name;                                        // the compared log's file name
+    const TrendDataSet* set = nullptr;                   // the compared set
+    std::optional<std::size_t> record;                   // its record lined up with the point
+    std::array<QString, kSeriesCount> legends;           // its series' legend texts
+    std::array<std::optional<QPoint>, kSeriesCount> at;  // where its values lie, in the plot's pixels
+    std::array<QColor, kSeriesCount> colours;
+  };
+  std::function<std::optional<ComparedValues>(std::size_t point)> comparedAt;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -87,6 +105,7 @@ class ChartReadout : public QWidget {
   void RepaintChanged();  // the strips of the last and the new drawing
   void RepaintAll();
   std::vector<Line> BuildLines() const;
+  void AddComparedLines(std::vector<Line>& lines, const std::vector<TrendPlottable*>& shown) const;
   QRect PlaceBox(QSize size) const;
   QRegion Painted() const;
   void DrawMarker(QPainter& painter, std::size_t record, const QString& name) const;
@@ -102,6 +121,7 @@ class ChartReadout : public QWidget {
   QRect box_;
   std::vector<Line> lines_;
   std::vector<std::pair<QPoint, QColor>> dots_;  // the described points
+  std::optional<ComparedValues> compared_;       // at the cursor
   QRegion painted_;
 };
 

@@ -52,7 +52,7 @@ class LineBatch {
   bool WorkOne() {
     const std::size_t i = next_.fetch_add(1);
     if (i >= entries_.size()) return false;
-    lines_[i] = std::make_unique<PreparedLine>(entries_[i].request);
+    lines_[i] = entries_[i].work ? entries_[i].work() : std::make_unique<PreparedLine>(entries_[i].request);
     ready_[i].store(true, std::memory_order_release);
     ready_[i].notify_one();
     return true;

@@ -21,6 +21,7 @@ namespace qx770 {
 // What one series draws in a replot: its line in pixels and, for a dense
 // line on a raster device, its pixel runs.
 struct PreparedLine {
+  PreparedLine() = default;
   explicit PreparedLine(const LineRequest& r);
   QPolygonF pixels;
   bool dense = false;
@@ -34,6 +35,9 @@ struct BatchEntry {
   int series = 0;
   LineRequest request;
   std::shared_ptr<const ChartSeriesData> data;
+  // Where the drawing is worked out otherwise than from request alone (a
+  // compared run's series); it keeps what it reads alive itself.
+  std::function<std::unique_ptr<PreparedLine>()> work;
 };
 
 class LineBatch;

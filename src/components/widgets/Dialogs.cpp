@@ -26,6 +26,10 @@ std::function<std::optional<SaveChoice>(const QString&)>& SaveFileHook() {
   static std::function<std::optional<SaveChoice>(const QString&)> hook;
   return hook;
 }
+std::function<std::optional<QString>(const QString&, const QString&)>& OpenFileNameHook() {
+  static std::function<std::optional<QString>(const QString&, const QString&)> hook;
+  return hook;
+}
 MessageHooks& Messages() {
   static MessageHooks hooks;
   return hooks;
@@ -132,6 +136,22 @@ bool SameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return false;
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+std::optional<QString> AskOpenFileName(QWidget* parent, const QString& filter, const QString& folder) {
+  if (OpenFileNameHook()) return OpenFileNameHook()(filter, folder);
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilter(ToQtNameFilter(filter));
+  dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+void SetOpenFileNameHook(std::function<std::optional<QString>(const QString& filter, const QString& folder)> hook) {
+  OpenFileNameHook() = std::move(hook);
 }
 
 bool AskReplace(QWidget* parent, const QString& path, const QString& title) {

@@ -63,6 +63,11 @@ std::optional<QString> AskNewFileName(QWidget* parent, const NewFileRequest& req
 // Whether a and b name one existing file (links and relative paths resolved).
 bool SameFile(const QString& a, const QString& b);
 
+// Open dialog for an existing file: one filter ("DESC|PATTERN", as for
+// AskSaveFileName), opened in folder. The chosen file, or nothing on cancel.
+std::optional<QString> AskOpenFileName(QWidget* parent, const QString& filter, const QString& folder);
+void SetOpenFileNameHook(std::function<std::optional<QString>(const QString& filter, const QString& folder)> hook);
+
 // Yes/No question (Yes first, Yes the default unless noByDefault); true for
 // Yes. An empty title shows the application's title.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault = false);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -37,7 +38,11 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
 }
 
 bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) chosenByPress_ = false;
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The right button opens the context menu only: it chooses no log.
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+    chosenByPress_ = false;
+  }
   // While nothing is selected, the first arrow key chooses the row that is
   // current (the first row once the list has the focus) instead of moving
   // past it.
@@ -138,12 +143,18 @@ void FileListComponent::ShowSelectedNames(const QStringList& names, const QStrin
   list_->setCurrentItem(made, QItemSelectionModel::NoUpdate);
 }
 
-// The list's menu: "Join" the selected names (at least one).
+// The list's menu: "Join" the selected names (at least one), and "Compare
+// with <name>" for the name under the pointer when a comparison is offered.
 void FileListComponent::ShowMenu(const QPoint& pos) {
   QMenu menu(this);
   QAction* join = menu.addAction(tr("Join"));
   join->setEnabled(!list_->selectedItems().isEmpty());
-  if (menu.exec(list_->viewport()->mapToGlobal(pos)) == join) emit JoinChosen(SelectedNames());
+  connect(join, &QAction::triggered, this, [this] { emit JoinChosen(SelectedNames()); });
+  const QListWidgetItem* item = list_->itemAt(pos);
+  const QString name = item ? item->text() : QString();
+  if (item && compareOffered && compareOffered(name))
+    menu.addAction(tr("Compare with %1").arg(name), this, [this, name] { emit CompareWithRequested(name); });
+  menu.exec(list_->viewport()->mapToGlobal(pos));
 }
 
 void FileListComponent::Select(int index) { list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect); }

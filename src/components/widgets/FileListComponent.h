@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 
@@ -45,6 +46,9 @@ class FileListComponent : public QWidget {
   // Selects name without emitting FileChosen (nothing when it is not listed).
   void ShowSelected(const QString& name);
   QListWidget* View() const { return list_; }
+  // A right-click on a name offers "Compare with <name>" when this says so
+  // (the window: a log other than the one shown). A right-click chooses nothing.
+  std::function<bool(const QString& name)> compareOffered;
 
  signals:
   // A name became selected (by mouse or keyboard), or the selected name was
@@ -52,6 +56,8 @@ class FileListComponent : public QWidget {
   void FileChosen(const QString& name);
   // Enter or "Join" with names selected (in the list's order).
   void JoinChosen(const QStringList& names);
+  // "Compare with <name>" was chosen in the list's context menu.
+  void CompareWithRequested(const QString& name);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,147 @@
+#pragma once
+// A run compared with the shown one, drawn over the chart. Each shown series
+// of the compared log is a dashed line in a lighter shade of the series'
+// colour, with a legend entry "<series> (<file name>)". Its records are
+// placed on the chart's record axis by RunAlignment (data/RunAlignment.h), so
+// runs logged at different intervals line up by time. Dense stretches are
+// drawn from each pixel column's extremes, read from the compared set's own
+// min/max levels, as the shown series are.
+#include <QColor>
+#include <QPointF>
+#include <QPolygonF>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcustomplot.h>
+
+#include "components/chart/ChartReadout.h"
+#include "components/chart/LineDecimation.h"
+#include "data/RunAlignment.h"
+
+namespace qx770 {
+
+class ReplotBatch;
+class TrendPlottable;
+struct BatchEntry;
+
+// The log compared with the shown one, as it was read, and how it lines up
+// with the shown log. Shared as it is: a new alignment makes a new one.
+struct ComparedRun {
+  std::shared_ptr<const TrendDataSet> data;
+  QString name;  // the log's file name: legend entries and read-out
+  QString path;
+  // data's ElapsedSeconds, worked out once for every alignment.
+  std::shared_ptr<const std::optional<std::vector<std::int64_t>>> times;
+  AlignMode requested = AlignMode::ElapsedTime;  // alignment.mode is the one applied
+  RunAlignment alignment;
+  // alignment.places at the start of every block of each min/max level:
+  // blockPlaces[k][b] = places[b * 16^(k+1)]. A dense line searches these
+  // small arrays for its column ends instead of all the places.
+  std::vector<std::vector<double>> blockPlaces;
+  // The shown set the alignment was worked out for, and its records then.
+  std::weak_ptr<const TrendDataSet> alignedTo;
+  std::size_t alignedCount = 0;
+};
+
+// run lined up with shown (all of its records) by mode: run itself when it
+// already is, else a copy with a fresh alignment.
+std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const ComparedRun>& run,
+                                              const std::shared_ptr<const TrendDataSet>& shown, AlignMode mode);
+
+// The alignment chosen in the charts' menus, for the rest of the session.
+AlignMode SessionAlignMode();
+void SetSessionAlignMode(AlignMode mode);
+
+// The lighter shade a compared series is drawn in: halfway to white.
+QColor ComparedColour(const QColor& colour);
+
+// Everything one compared series' line depends on, read from the plot.
+struct CompareLineRequest {
+  const double* values = nullptr;
+  const MinMaxLevels* levels = nullptr;
+  const double* places = nullptr;                                 // per record, never decreasing
+  const std::vector<std::vector<double>>* blockPlaces = nullptr;  // as ComparedRun's
+  std::size_t count = 0;
+  double origin = 0;           // the place shown at key 0 (the chart's first record)
+  double x0 = 0, dx = 0;       // pixel X of key 0, and per key
+  double y0 = 0, dy = 0;       // pixel Y of value 0, and per unit
+  double left = 0, right = 0;  // the pixel columns in view
+};
+
+// The line in pixels: through every record in view (and its neighbours
+// beyond the edges, cut at the edge) while there are about two records or
+// fewer per pixel column; else through each column's extremes (dense).
+// A record that is not finite starts a new piece (breaks, as LinePixelsFor).
+QPolygonF ComparedLinePixels(const CompareLineRequest& r, bool* dense, std::vector<int>* breaks = nullptr);
+
+// One series of the compared run.
+class ComparePlottable : public QCPAbstractPlottable {
+ public:
+  ComparePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, int series);
+  void SetRun(std::shared_ptr<const ComparedRun> run, std::shared_ptr<SetLevels> levels, std::size_t first);
+  int Series() const { return series_; }
+  void SetFront(QPointF front, QPointF clipGrowth);
+  QPointF Front() const { return front_; }
+  CompareLineRequest Request() const;
+  // Its place in the chart's replot batch (as series kSeriesCount + Series()):
+  // what drawing depends on, and the work that prepares it on any thread.
+  BatchEntry Entry(const QCPPainter* painter) const;
+  void SetBatch(ReplotBatch* batch) { batch_ = batch; }
+  void DrawIcon(QCPPainter* painter, const QRectF& rect) const { drawLegendIcon(painter, rect); }
+
+  double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
+  QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override;
+  QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth, const QCPRange& = QCPRange()) const override;
+
+ protected:
+  void draw(QCPPainter* painter) override;
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+  QRect clipRect() const override;
+
+ private:
+  int series_;
+  std::shared_ptr<const ComparedRun> run_;
+  std::shared_ptr<SetLevels> levels_;
+  std::size_t first_ = 0;
+  QPointF front_, clipGrowth_;
+  QImage scratch_;  // the pixel runs' canvas, kept for the next redraw
+  ReplotBatch* batch_ = nullptr;
+};
+
+// The six compared series of one chart, kept in step with the shown ones.
+class CompareOverlay {
+ public:
+  // Made over the shown series, after them, so the compared run is drawn on top.
+  CompareOverlay(QCustomPlot* plot, const std::array<TrendPlottable*, kSeriesCount>& shown);
+
+  void Set(std::shared_ptr<const ComparedRun> run, std::size_t first);
+  void Clear();
+  const std::shared_ptr<const ComparedRun>& Run() const { return run_; }
+  // The chart now shows records from first on (a new stretch of the same set).
+  void SetFirst(std::size_t first);
+  // Pen, axis, depth, name and visibility of each compared series from its
+  // shown series; legend entries for the visible ones.
+  void Sync();
+  // Extremes of series s over the compared records placed on points
+  // 0 .. count - 1; {+inf, -inf} without any.
+  MinMax Extremes(int s, std::size_t count) const;
+  // The visible compared series' entries for the chart's replot batch.
+  void AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const;
+  void SetBatch(ReplotBatch* batch);
+
+  // What the read-out lists of the compared run at chart point `point`.
+  ChartReadout::ComparedValues ValuesAt(std::size_t point) const;
+
+ private:
+  QCustomPlot* plot_;
+  std::array<TrendPlottable*, kSeriesCount> shown_;
+  std::array<ComparePlottable*, kSeriesCount> series_{};
+  std::shared_ptr<const ComparedRun> run_;
+  std::shared_ptr<SetLevels> levels_;
+  std::size_t first_ = 0;
+};
+
+}  // namespace qx770

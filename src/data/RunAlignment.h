@@ -1,0 +1,72 @@
+#pragma once
+// Comparing one run with another: where the records of a compared log lie
+// on the record axis of the shown log, and which compared record lines up
+// with a shown record.
+//
+// Both logs are counted from their own first record. By elapsed time, a
+// compared record that is t seconds into its run lines up with the moment t
+// seconds into the shown run. At program start, the moments where each run's
+// program began line up instead: the first record whose SV differs from the
+// run's first SV. Temperature SV decides when it changes in both logs, else
+// humidity SV when that changes in both; when neither does, the runs line up
+// by elapsed time.
+//
+// The shown run's own time stamps turn a moment into a place on its record
+// axis (between two records in proportion to their times; before the first
+// and after the last record at the run's mean interval), so logs sampled at
+// different intervals line up by time, not by record.
+//
+// Times are usable when every record of a log has a time stamp, they never
+// go back, and (for the shown log) they span some time. When either log's
+// times are not usable, both are counted in records instead: record i of one
+// lines up with record i of the other (or, at program start, the two
+// program-start records line up).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "data/Statistics.h"
+#include "data/TrendDataSet.h"
+
+namespace qx770 {
+
+enum class AlignMode { ElapsedTime, ProgramStart };
+
+struct RunAlignment {
+  AlignMode mode = AlignMode::ElapsedTime;        // as applied: ProgramStart only when both runs have one
+  bool byRecords = false;                         // times not usable: offset and places count records
+  std::optional<Loop> startLoop;                  // ProgramStart: the loop whose SV gave the starts
+  std::size_t shownStart = 0, comparedStart = 0;  // ProgramStart: the records where SV first changed
+  // How far into its run a compared record is, minus how far into the shown
+  // run the moment it lines up with is: seconds (records when byRecords).
+  // 0 by elapsed time; at program start, compared start minus shown start.
+  double offset = 0;
+  // Per compared record: its place on the shown run's record axis (record
+  // index of the shown log, fractional; below 0 or past the last record
+  // where it lies outside the shown run). Never decreasing.
+  std::vector<double> places;
+};
+
+// The first record whose SV of loop differs from the first (finite) SV of the
+// log; nothing when it never changes.
+std::optional<std::size_t> ProgramStart(const TrendDataSet& data, Loop loop);
+
+// Each record's seconds since the log's first record, when the log's times
+// are usable (see above; a shown log must span some time, needSpan).
+std::optional<std::vector<std::int64_t>> ElapsedSeconds(const TrendDataSet& data, bool needSpan);
+
+RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, AlignMode mode);
+// The same with the compared log's ElapsedSeconds(compared, false) worked
+// out before (a compared log lined up again and again with a growing one).
+RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
+                       const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode);
+
+// The compared record that lines up with shown record i: the one nearest in
+// time (the earlier of two equally near), or by records the one at the same
+// distance from the start. Nothing when that moment lies before the compared
+// run's first record or after its last.
+std::optional<std::size_t> ComparedRecordAt(const TrendDataSet& shown, const TrendDataSet& compared,
+                                            const RunAlignment& alignment, std::size_t i);
+
+}  // namespace qx770

@@ -1,0 +1,150 @@
+// Lining a compared run up with the shown one: the offsets and places of
+// each alignment rule, and the compared record read at a shown record, all
+// against hand-made logs worked out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/RunAlignment.h"
+
+namespace qx770 {
+namespace {
+
+// A log of records at the given seconds after 2026-03-02 08:00:00 (or with
+// the given labels), with the given temperature and humidity SVs (the last
+// one repeated to the end).
+struct LogTable {
+  std::vector<int> seconds;
+  std::vector<double> tempSv{25.0};
+  std::vector<double> humiSv{50.0};
+  std::vector<std::string> labels{};  // instead of seconds when given
+};
+
+TrendDataSet Make(const LogTable& run) {
+  TrendDataSet set;
+  const std::size_t n = run.labels.empty() ? run.seconds.size() : run.labels.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (run.labels.empty()) {
+      const int t = 8 * 3600 + run.seconds[i];
+      char text[32];
+      std::snprintf(text, sizeof text, "2026-03-02 %02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+      set.Labels.push_back(text);
+    } else {
+      set.Labels.push_back(run.labels[i]);
+    }
+    set.TempSv.push_back(run.tempSv[std::min(i, run.tempSv.size() - 1)]);
+    set.HumiSv.push_back(run.humiSv[std::min(i, run.humiSv.size() - 1)]);
+    for (auto* v : {&set.TempPv, &set.TempMv, &set.HumiPv, &set.HumiMv}) v->push_back(double(i));
+  }
+  return set;
+}
+
+std::vector<int> Every(int interval, int count, int from = 0) {
+  std::vector<int> t;
+  for (int i = 0; i < count; ++i) t.push_back(from + i * interval);
+  return t;
+}
+
+TEST(RunAlignment, OffsetsAndPlacesByRule) {
+  constexpr std::optional<Loop> kNoLoop;
+  const std::vector<std::string> untimed{"a", "b", "c", "d", "e", "f"};
+  const struct {
+    const char* what;
+    LogTable shown, compared;
+    AlignMode mode;
+    AlignMode applied;
+    bool byRecords;
+    std::optional<Loop> loop;
+    double offset;
+    std::vector<double> places;
+  } cases[] = {
+      {"elapsed, both every minute", {Every(60, 5)}, {Every(60, 4)}, AlignMode::ElapsedTime,
+       AlignMode::ElapsedTime, false, kNoLoop, 0, {0, 1, 2, 3}},
+      {"elapsed, the compared run starts an hour later in the day", {Every(60, 5)}, {Every(60, 3, 3600)},
+       AlignMode::ElapsedTime, AlignMode::ElapsedTime, false, kNoLoop, 0, {0, 1, 2}},
+      // 15 s records on a 10 s axis: 15 s is record 1.5.
+      {"elapsed, 10 s shown and 15 s compared", {Every(10, 7)}, {Every(15, 4)}, AlignMode::ElapsedTime,
+       AlignMode::ElapsedTime, false, kNoLoop, 0, {0, 1.5, 3, 4.5}},
+      // Shown at 0, 10, 40, 50 s (mean interval 50/3 s): 20 s lies a third
+      // of the way from 10 to 40; 60 and 80 s lie 10 and 30 s past the end.
+      {"elapsed, shown irregular", {{0, 10, 40, 50}}, {Every(20, 5)}, AlignMode::ElapsedTime,
+       AlignMode::ElapsedTime, false, kNoLoop, 0, {0, 1 + 1.0 / 3, 2, 3.6, 4.8}},
+      // Shown program starts at record 3 (180 s), compared at record 5
+      // (150 s): offset -30 s, compared record j (30 j s) at 30 j + 30 s.
+      {"program start, temperature", {Every(60, 5), {25, 25, 25, 60}}, {Every(30, 7), {25, 25, 25, 25, 25, 60}},
+       AlignMode::ProgramStart, AlignMode::ProgramStart, false, Loop::Temperature, -30,
+       {0.5, 1, 1.5, 2, 2.5, 3, 3.5}},
+      // Temperature SV moves in the shown run only: humidity decides,
+      // shown record 1 (60 s) and compared record 4 (240 s).
+      {"program start, humidity", {Every(60, 4), {25, 40}, {50, 85}}, {Every(60, 6), {25}, {50, 50, 50, 50, 85}},
+       AlignMode::ProgramStart, AlignMode::ProgramStart, false, Loop::Humidity, 180, {-3, -2, -1, 0, 1, 2}},
+      {"program start, no SV moves: by elapsed time", {Every(60, 3)}, {Every(60, 3), {25, 30}},
+       AlignMode::ProgramStart, AlignMode::ElapsedTime, false, kNoLoop, 0, {0, 1, 2}},
+      {"elapsed, compared without time stamps: by record", {Every(60, 5)}, {{}, {25}, {50}, untimed},
+       AlignMode::ElapsedTime, AlignMode::ElapsedTime, true, kNoLoop, 0, {0, 1, 2, 3, 4, 5}},
+      // Program starts at shown record 3 and compared record 1.
+      {"program start, shown without time stamps: by record", {{}, {25, 25, 25, 60}, {50}, untimed},
+       {Every(60, 4), {25, 60}}, AlignMode::ProgramStart, AlignMode::ProgramStart, true, Loop::Temperature, -2,
+       {2, 3, 4, 5}},
+      {"elapsed, shown time going back: by record", {{0, 60, 30, 90}}, {Every(60, 3)}, AlignMode::ElapsedTime,
+       AlignMode::ElapsedTime, true, kNoLoop, 0, {0, 1, 2}},
+      {"elapsed, shown spanning no time: by record", {{0, 0, 0}}, {Every(60, 2)}, AlignMode::ElapsedTime,
+       AlignMode::ElapsedTime, true, kNoLoop, 0, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunAlignment a = AlignRuns(Make(c.shown), Make(c.compared), c.mode);
+    EXPECT_EQ(a.mode, c.applied);
+    EXPECT_EQ(a.byRecords, c.byRecords);
+    EXPECT_EQ(a.startLoop, c.loop);
+    EXPECT_DOUBLE_EQ(a.offset, c.offset);
+    ASSERT_EQ(a.places.size(), c.places.size());
+    for (std::size_t j = 0; j < c.places.size(); ++j) EXPECT_NEAR(a.places[j], c.places[j], 1e-12) << j;
+  }
+}
+
+TEST(RunAlignment, ProgramStartIsTheFirstChangedSv) {
+  const TrendDataSet set = Make({Every(60, 6), {NAN, 25, 25, NAN, 25, 30}, {50, 50, 50, 55}});
+  EXPECT_EQ(ProgramStart(set, Loop::Temperature), 5u);  // not-a-number is no change
+  EXPECT_EQ(ProgramStart(set, Loop::Humidity), 3u);
+  EXPECT_EQ(ProgramStart(Make({Every(60, 3)}), Loop::Temperature), std::nullopt);
+}
+
+// The compared record listed at shown records, picked by hand.
+TEST(RunAlignment, ComparedRecordAtShownRecords) {
+  const TrendDataSet tenSeconds = Make({Every(10, 7), {25, 25, 25, 60}});
+  const struct {
+    const char* what;
+    LogTable compared;
+    AlignMode mode;
+    std::vector<std::optional<std::size_t>> atShown;  // for shown records 0..6
+  } cases[] = {
+      // Compared at 0, 15, 30, 45 s; shown 10 s is 5 s from 15 s; 50 and
+      // 60 s lie past the compared run's end.
+      {"15 s records", {Every(15, 4)}, AlignMode::ElapsedTime, {0, 1, 1, 2, 3, std::nullopt, std::nullopt}},
+      // 20 s records: 10 s is as near to 0 s as to 20 s, the earlier wins.
+      {"20 s records", {Every(20, 4)}, AlignMode::ElapsedTime, {0, 0, 1, 1, 2, 2, 3}},
+      // Program starts: shown record 3 (30 s), compared record 2 (40 s):
+      // offset +10 s, so shown 0 s reads compared 10 s, and 60 s compared
+      // 70 s, past its end.
+      {"program start", {Every(20, 4), {25, 25, 60}}, AlignMode::ProgramStart, {0, 1, 1, 2, 2, 3, std::nullopt}},
+      // By records: program starts at shown record 3 and compared record 1.
+      {"untimed", {{}, {25, 60}, {50}, {"a", "b", "c"}}, AlignMode::ProgramStart,
+       {std::nullopt, std::nullopt, 0, 1, 2, std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TrendDataSet compared = Make(c.compared);
+    const RunAlignment a = AlignRuns(tenSeconds, compared, c.mode);
+    for (std::size_t i = 0; i < c.atShown.size(); ++i)
+      EXPECT_EQ(ComparedRecordAt(tenSeconds, compared, a, i), c.atShown[i]) << "shown record " << i;
+  }
+}
+
+}  // namespace
+}  // namespace qx770
