@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "TempDir.h"
+#include "support/LogNumbers.h"
 #include "support/SampleData.h"
 
 namespace {
 
 using qx770::JoinResult;
+using qx770::test::Fixed;
 using qx770::SetPart;
 using qx770::TrendDataSet;
 using qx770::test::Rows;
@@ -21,9 +23,9 @@ using qx770::test::Rows;
 // A record line `seconds` after 2026-03-02 00:00:00.
 std::string Line(int no, int seconds, double value) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%d\t2026-03-%02d\t%02d:%02d:%02d\t%.1f\t%.2f\t%d\t%d\t%.1f\t%d\r\n", no,
-                2 + seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, value, value + 0.25,
-                no % 100, 50 + no % 9, value / 2, no % 50);
+  std::snprintf(buf, sizeof buf, "%d\t2026-03-%02d\t%02d:%02d:%02d\t%s\t%s\t%d\t%d\t%s\t%d\r\n", no,
+                2 + seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, Fixed(value, 1).c_str(),
+                Fixed(value + 0.25, 2).c_str(), no % 100, 50 + no % 9, Fixed(value / 2, 1).c_str(), no % 50);
   return buf;
 }
 

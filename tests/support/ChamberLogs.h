@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogNumbers.h"
+
 namespace qx770::test {
 
 struct ChamberRecord {
@@ -18,8 +20,9 @@ inline std::string ChamberLogText(const std::vector<ChamberRecord>& records) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ChamberRecord& r = records[i];
     char line[160];
-    std::snprintf(line, sizeof line, "%zu\t2026-03-02\t%02zu:%02zu:00\t%.1f\t%.1f\t40.0\t%.1f\t%.1f\t30.0\r\n", i + 1,
-                  8 + i / 60, i % 60, r.tempSv, r.tempPv, r.humiSv, r.humiPv);
+    std::snprintf(line, sizeof line, "%zu\t2026-03-02\t%02zu:%02zu:00\t%s\t%s\t40.0\t%s\t%s\t30.0\r\n", i + 1,
+                  8 + i / 60, i % 60, Fixed(r.tempSv, 1).c_str(), Fixed(r.tempPv, 1).c_str(), Fixed(r.humiSv, 1).c_str(),
+                  Fixed(r.humiPv, 1).c_str());
     text += line;
   }
   return text;
