@@ -78,7 +78,7 @@ void BM_ReportCommand1M(benchmark::State& state) {
   QDir().mkpath(settings);
   for (auto _ : state) {
     QString error;
-    if (!qx770::RunReportCommand({OutPath(), log, std::nullopt, std::nullopt}, settings, &error))
+    if (!qx770::RunReportCommand({OutPath(), {log}, std::nullopt, std::nullopt}, settings, &error))
       state.SkipWithError(qPrintable(error));
   }
   QFile::remove(OutPath());

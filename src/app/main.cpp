@@ -21,12 +21,13 @@ namespace {
 void DescribeCommandLine(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       QStringLiteral("Viewer for QX770 controller logs (.DAT files).\n"
-                     "With --report, writes the test report of a whole log as a PDF and ends, without a window;\n"
-                     "the exit status is 0 when it was written, else 1 with the reason on stderr."));
+                     "With --report, writes the test report of a whole log (of several, joined) as a PDF and\n"
+                     "ends, without a window; the exit status is 0 when it was written, else 1 with the reason\n"
+                     "on stderr."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addOption({QStringLiteral("report"),
-                    QStringLiteral("Write the test report of the log given to <OUT.pdf> (exactly this name; a file "
+                    QStringLiteral("Write the test report of the log(s) given to <OUT.pdf> (exactly this name; a file "
                                    "there is replaced) and end."),
                     QStringLiteral("OUT.pdf")});
   parser.addOption({QStringLiteral("tolerance"),

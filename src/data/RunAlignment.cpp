@@ -122,4 +122,13 @@ std::optional<std::size_t> ComparedRecordAt(const TrendDataSet& shown, const Tre
   return lo;
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> ComparedStretch(const RunAlignment& alignment, std::size_t first,
+                                                                   std::size_t last) {
+  const std::vector<double>& places = alignment.places;
+  const auto from = std::lower_bound(places.begin(), places.end(), double(first));
+  const auto to = std::upper_bound(from, places.end(), double(last));
+  if (from == to) return std::nullopt;
+  return std::pair{std::size_t(from - places.begin()), std::size_t(to - places.begin()) - 1};
+}
+
 }  // namespace qx770

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/Statistics.h"
@@ -68,5 +69,11 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
 // run's first record or after its last.
 std::optional<std::size_t> ComparedRecordAt(const TrendDataSet& shown, const TrendDataSet& compared,
                                             const RunAlignment& alignment, std::size_t i);
+
+// The compared records whose places lie within shown records first..last
+// (the stretch of the compared run that lines up with them); nothing when
+// none does.
+std::optional<std::pair<std::size_t, std::size_t>> ComparedStretch(const RunAlignment& alignment, std::size_t first,
+                                                                   std::size_t last);
 
 }  // namespace qx770

@@ -10,6 +10,18 @@ std::vector<std::optional<int>> StepNumbers(const std::vector<Step>& steps) {
   return numbers;
 }
 
+std::vector<std::optional<std::size_t>> StepsOfTheSameNumber(const std::vector<Step>& shown,
+                                                             const std::vector<Step>& compared) {
+  std::vector<std::size_t> byNumber;  // [n - 1]: the index in compared of its step n
+  for (std::size_t i = 0; i < compared.size(); ++i)
+    if (compared[i].judged) byNumber.push_back(i);
+  const std::vector<std::optional<int>> numbers = StepNumbers(shown);
+  std::vector<std::optional<std::size_t>> match(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (numbers[i] && std::size_t(*numbers[i]) <= byNumber.size()) match[i] = byNumber[std::size_t(*numbers[i] - 1)];
+  return match;
+}
+
 const char* LoopWord(Loop loop) { return loop == Loop::Temperature ? "temperature" : "humidity"; }
 
 namespace {

@@ -23,6 +23,12 @@ namespace qx770 {
 // for the judged ones, nothing for the others.
 std::vector<std::optional<int>> StepNumbers(const std::vector<Step>& steps);
 
+// For each step of shown, the step of compared with the same number (both
+// lists of one loop, numbered as StepNumbers numbers them): its index in
+// compared; nothing for an unnumbered step or a number compared lacks.
+std::vector<std::optional<std::size_t>> StepsOfTheSameNumber(const std::vector<Step>& shown,
+                                                             const std::vector<Step>& compared);
+
 // "temperature" or "humidity".
 const char* LoopWord(Loop loop);
 

@@ -16,6 +16,7 @@
 #include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
+#include "components/chart/CompareOverlay.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/ClickableLabel.h"
 #include "components/widgets/Dialogs.h"
@@ -23,6 +24,7 @@
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
+#include "data/RunAlignment.h"
 #include "data/Rounding.h"
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
@@ -344,7 +346,8 @@ void GraphSetupControls::ChartFX1_Steps() {
                      },
                      [data](std::size_t i) { return DecodeText(data->Labels[i]); },
                      {data->Decimals[std::size_t(SvSeries(Loop::Temperature))],
-                      data->Decimals[std::size_t(SvSeries(Loop::Humidity))]}};
+                      data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
+                     ComparedSteps(first, last)};
   StepsDialog dialog(owner_, std::move(source), settings_.ReadTolerances());
   connect(&dialog, &StepsDialog::StepChosen, this,
           [this](std::size_t from, std::size_t to) { chart_->ShowRecords(from, to); });
@@ -352,6 +355,23 @@ void GraphSetupControls::ChartFX1_Steps() {
   connect(&dialog, &StepsDialog::TestReportRequested, this,
           [this, first = first, last = last] { RequestTestReport(first, last); });
   dialog.exec();
+}
+
+// The compared run's steps over its records that line up with shown records
+// first..last (none when none does: its analysis is then empty).
+std::optional<StepsSource::Compared> GraphSetupControls::ComparedSteps(std::size_t first, std::size_t last) const {
+  const std::shared_ptr<const ComparedRun> run = chart_->Comparison();
+  if (!run || !run->data) return std::nullopt;
+  const std::shared_ptr<const TrendDataSet> theirs = run->data;
+  const auto stretch = ComparedStretch(run->alignment, first, last);
+  StepsSource::Compared compared{run->name,
+                                 [theirs, stretch](const StepTolerances& tolerances) {
+                                   return stretch ? AnalyseSteps(*theirs, stretch->first, stretch->second, tolerances)
+                                                  : StepAnalysis{};
+                                 },
+                                 {theirs->Decimals[std::size_t(SvSeries(Loop::Temperature))],
+                                  theirs->Decimals[std::size_t(SvSeries(Loop::Humidity))]}};
+  return compared;
 }
 
 void GraphSetupControls::ChartFX1_TestReport() {

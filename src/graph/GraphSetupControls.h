@@ -8,7 +8,9 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
+#include "components/widgets/StepsDialog.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
 #include "output/PrintMargins.h"
@@ -92,6 +94,7 @@ class GraphSetupControls : public QObject {
   // the tolerances of Tolerance.CFG; a step chosen there is zoomed to, and
   // "Test Report..." there reports the records the dialog shows.
   void ChartFX1_Steps();
+  std::optional<StepsSource::Compared> ComparedSteps(std::size_t first, std::size_t last) const;
   // "Test Report..." from the chart's menu: the records in view.
   void ChartFX1_TestReport();
   // A test report of records first..last of the chart's data set, with the

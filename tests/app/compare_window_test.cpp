@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -20,6 +21,8 @@
 #include "components/chart/CompareOverlay.h"
 #include "components/widgets/FileListComponent.h"
 #include "graph/GraphSetupControls.h"
+#include "components/widgets/StepsDialog.h"
+#include "support/ChamberLogs.h"
 #include "support/DesktopStandIns.h"
 #include "support/PrintedPage.h"
 
@@ -120,13 +123,14 @@ class CompareWindowTest : public AppFixture {
   std::unique_ptr<frmQX770_GraphView> w;
 };
 
-// The shown log offers nothing; another log offers "Compare with <name>",
+// The shown log offers only "Join"; another log also offers "Compare with <name>",
 // which overlays it without choosing it. The shown log read again keeps the
 // comparison; another log takes it away.
 TEST_F(CompareWindowTest, FileListComparesAndLoadsTakeItAway) {
-  EXPECT_FALSE(RightClickListed("A.DAT", "").shown) << "no menu on the shown log";
+  EXPECT_EQ(RightClickListed("A.DAT", "").entries, (std::map<QString, bool>{{"Join", true}}))
+      << "no comparison offered on the shown log";
   const MenuSeen seen = RightClickListed("B.DAT", "Compare with B.DAT");
-  EXPECT_EQ(seen.entries, (std::map<QString, bool>{{"Compare with B.DAT", true}}));
+  EXPECT_EQ(seen.entries, (std::map<QString, bool>{{"Join", true}, {"Compare with B.DAT", true}}));
   EXPECT_EQ(Compared(), "B.DAT");
   EXPECT_EQ(w->File1->FileName(), "A.DAT") << "a right-click chooses no log";
   EXPECT_EQ(w->ChartFX1->PointCount(), 60);
@@ -165,6 +169,39 @@ TEST_F(CompareWindowTest, ChartMenuComparesAlignsAndRemoves) {
   EXPECT_EQ(w->ChartFX1->Comparison()->alignment.mode, AlignMode::ProgramStart) << "the choice holds";
 }
 
+// "Steps..." with a comparison: each numbered step beside the compared run's
+// step of that number. The two runs hold one program; the compared one's
+// last soak stays 3 °C below SV (figures as worked out for the test report).
+TEST_F(CompareWindowTest, StepsShowTheComparedRunsStepOfEachNumber) {
+  WriteFile(data.filePath("RUN1.DAT"), ChamberLogText(SoakRampSoak(false)));
+  WriteFile(data.filePath("RUN2.DAT"), ChamberLogText(SoakRampSoak(true)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->File1->View()->findItems("RUN2.DAT", Qt::MatchExactly).isEmpty(); }))
+      << "the list shows the new logs";
+  w->File1_Click("RUN1.DAT");
+  ASSERT_TRUE(RightClickListed("RUN2.DAT", "Compare with RUN2.DAT").shown);
+  ASSERT_EQ(Compared(), "RUN2.DAT");
+  std::vector<QStringList> column(2);
+  QString copied;
+  desktop::AnswerNextDialog(
+      [&](QWidget* window) {
+        auto* dialog = static_cast<StepsDialog*>(window);
+        for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+          const QTableWidget* t = dialog->Table(loop);
+          column[int(loop)] << t->horizontalHeaderItem(t->columnCount() - 1)->text();
+          for (int r = 0; r < t->rowCount(); ++r) column[int(loop)] << t->item(r, t->columnCount() - 1)->text();
+        }
+        copied = dialog->TableText();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Steps...").shown);
+  EXPECT_EQ(column[0], (QStringList{"Compared:\nRUN2.DAT", "Soak 25.0: settling 0:00:00, overshoot 0.00, PASS",
+                                    "Ramp 25.0 → 85.0: rate 2.000, lag 0.00, PASS",
+                                    "Soak 85.0: not settled, overshoot 0.00, FAIL"}));
+  EXPECT_EQ(column[1], (QStringList{"Compared:\nRUN2.DAT", "Soak 50.0: settling 0:00:00, overshoot 0.00, PASS"}));
+  EXPECT_TRUE(copied.contains("\tResult\tReason\tCompared: RUN2.DAT\n")) << copied.toStdString();
+}
+
 // A compared log deleted or written to: the overlay stays as it was read and
 // the status bar says so.
 TEST_F(CompareWindowTest, ComparedLogChangingOnDiskIsNoted) {
@@ -189,18 +226,32 @@ TEST_F(CompareWindowTest, ComparedLogChangingOnDiskIsNoted) {
   EXPECT_EQ(w->ChartFX1->Comparison()->data->Count(), 30u);
 }
 
-// From the keyboard: Tab to the chart, the Menu key opens its menu.
+// From the keyboard: with the chart focused, the Menu key (which the system
+// delivers as a context menu request from the keyboard; the end-to-end run
+// presses the real key) and Shift+F10 open its menu.
 TEST_F(CompareWindowTest, MenuKeyOpensTheChartsMenu) {
   SetOpenFileNameHook([&](const QString&, const QString&) { return std::optional<QString>(data.filePath("C.DAT")); });
   QWidget* plot = w->ChartFX1->PlotWidget();
   QApplication::setActiveWindow(w.get());
   plot->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return plot->hasFocus(); }));
-  MenuSeen seen;
-  ChooseInNextMenu("Compare with...", &seen);
-  QTest::keyClick(plot, Qt::Key_Menu);
-  EXPECT_TRUE(seen.shown);
-  EXPECT_EQ(Compared(), "C.DAT");
+  const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+      {"Menu key",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Keyboard, plot->rect().center());
+         QApplication::sendEvent(plot, &event);
+       }},
+      {"Shift+F10", [&] { QTest::keyClick(w->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }}};
+  for (const auto& [name, press] : presses) {
+    SCOPED_TRACE(name);
+    w->ChartFX1->RemoveComparison();
+    MenuSeen seen;
+    QTimer* watch = ChooseInNextMenu("Compare with...", &seen);
+    press();
+    if (!seen.shown) delete watch;
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(Compared(), "C.DAT");
+  }
 }
 
 // The printed page, read back by poppler, shows the compared run: a legend

@@ -80,7 +80,8 @@ StepsSource Source(bool timesUsable, StepTolerances* seen = nullptr) {
                        return Analysis(timesUsable);
                      },
                      Label,
-                     {1, 0}};
+                     {1, 0},
+                     std::nullopt};
 }
 
 QPushButton* Button(QWidget* dialog, const QString& text) {

@@ -146,5 +146,24 @@ TEST(RunAlignment, ComparedRecordAtShownRecords) {
   }
 }
 
+// The compared records whose places lie within a stretch of shown records,
+// edges included.
+TEST(RunAlignment, ComparedStretchTakesThePlacesWithinTheShownRecords) {
+  RunAlignment a;
+  a.places = {-1.5, -0.5, 0.0, 0.5, 1.0, 2.5, 2.5, 4.0, 7.0};
+  using Stretch = std::optional<std::pair<std::size_t, std::size_t>>;
+  struct Case {
+    std::size_t first, last;
+    Stretch expected;
+  };
+  for (const Case& c : {Case{0, 4, Stretch({2, 7})}, Case{1, 2, Stretch({4, 4})}, Case{2, 3, Stretch({5, 6})},
+                        Case{5, 6, Stretch()}, Case{7, 9, Stretch({8, 8})}, Case{8, 20, Stretch()},
+                        Case{0, 0, Stretch({2, 2})}}) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    EXPECT_EQ(ComparedStretch(a, c.first, c.last), c.expected);
+  }
+  EXPECT_EQ(ComparedStretch(RunAlignment{}, 0, 10), Stretch());
+}
+
 }  // namespace
 }  // namespace qx770

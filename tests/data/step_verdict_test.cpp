@@ -87,4 +87,16 @@ TEST(StepVerdictTest, NumbersOnlyJudgedStepsInOrder) {
   EXPECT_EQ(numbers, expected);
 }
 
+// Steps are matched by number: a compared run with a jump of its own before
+// its first soak, and one step fewer.
+TEST(StepVerdictTest, StepsOfTheSameNumberSkipJumpsOnEitherSide) {
+  const std::vector<Step> shown = {Jump(T, 0), Judged(T, 1, true), Judged(T, 11, false), Jump(T, 20),
+                                   Judged(T, 21, true)};
+  const std::vector<Step> compared = {Judged(T, 0, true), Jump(T, 9), Jump(T, 10), Judged(T, 12, true)};
+  using Match = std::vector<std::optional<std::size_t>>;
+  EXPECT_EQ(StepsOfTheSameNumber(shown, compared), (Match{std::nullopt, 0, 3, std::nullopt, std::nullopt}));
+  EXPECT_EQ(StepsOfTheSameNumber(shown, {}), Match(5));
+  EXPECT_EQ(StepsOfTheSameNumber({}, compared), Match{});
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "components/widgets/ToleranceDialog.h"
 #include "data/NumberFormat.h"
+#include "data/StepVerdict.h"
 
 namespace qx770 {
 
@@ -117,6 +118,19 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
   return c;
 }
 
+// A step of the compared run in one cell: "Soak 85.0: settling 0:12:00,
+// overshoot 0.40, PASS"; "Ramp 25.0 → 85.0: rate 0.985, lag 1.20, FAIL".
+QString ComparedCell(const Step& s, bool timesUsable, int svDecimals) {
+  const auto cells = Cells(s, timesUsable, svDecimals, [](std::size_t) { return QString(); });
+  QStringList figures;
+  if (s.kind == StepKind::Soak)
+    figures << (s.settledAt ? QStringLiteral("settling ") + cells[kSettling] : cells[kSettling])
+            << QStringLiteral("overshoot ") + cells[kOvershoot];
+  if (s.kind == StepKind::Ramp) figures << QStringLiteral("rate ") + cells[kAchieved] << QStringLiteral("lag ") + cells[kLag];
+  if (!cells[kResult].isEmpty()) figures << cells[kResult];
+  return cells[kKind] + QLatin1Char(' ') + cells[kSv] + QStringLiteral(": ") + figures.join(QStringLiteral(", "));
+}
+
 QTableWidget* MakeTable(QWidget* parent) {
   auto* table = new QTableWidget(0, kColumns, parent);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -201,6 +215,7 @@ void StepsDialog::FitWidth() {
 
 void StepsDialog::Recompute() {
   analysis_ = source_.analyse(tolerances_);
+  comparedAnalysis_ = source_.compared ? source_.compared->analyse(tolerances_) : StepAnalysis{};
   lblTimes->setVisible(!analysis_.timesUsable);
   lblTolerances->setText(ToleranceSummary(tolerances_));
   Fill(Loop::Temperature);
@@ -222,8 +237,28 @@ void StepsDialog::Fill(Loop loop) {
     const auto cells = Cells(steps[r], analysis_.timesUsable, source_.svDecimals[std::size_t(loop)], source_.label);
     for (int c = 0; c < kColumns; ++c) table->setItem(int(r), c, new QTableWidgetItem(cells[std::size_t(c)]));
   }
+  FillCompared(loop);
   if (!steps.empty()) table->setCurrentCell(0, 0);
   table->resizeColumnsToContents();
+}
+
+void StepsDialog::FillCompared(Loop loop) {
+  QTableWidget* table = tables_[std::size_t(loop)];
+  table->setColumnCount(kColumns + (source_.compared ? 1 : 0));
+  if (!source_.compared) return;
+  table->setHorizontalHeaderItem(kColumns, new QTableWidgetItem(QStringLiteral("Compared:\n%1").arg(source_.compared->name)));
+  const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
+  const std::vector<Step>& theirs = comparedAnalysis_.loops[std::size_t(loop)];
+  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
+  const std::vector<std::optional<std::size_t>> match = StepsOfTheSameNumber(steps, theirs);
+  for (std::size_t r = 0; r < steps.size(); ++r) {
+    QString text;
+    if (match[r])
+      text = ComparedCell(theirs[*match[r]], comparedAnalysis_.timesUsable, source_.compared->svDecimals[std::size_t(loop)]);
+    else if (numbers[r])
+      text = QStringLiteral("no step %1").arg(*numbers[r]);
+    table->setItem(int(r), kColumns, new QTableWidgetItem(text));
+  }
 }
 
 void StepsDialog::ChooseRow(Loop loop, int row) {

@@ -11,10 +11,17 @@
 // judged by (ToleranceDialog); "Copy" puts both tables on the clipboard as
 // tab-separated text, each under a title line and its header row; "Test
 // Report..." asks for a report (TestReportRequested). Esc closes.
+//
+// With a run compared with the shown one, each table ends in a column
+// "Compared: <file>" holding, for each numbered step, the compared run's
+// step of the same number (over its records that line up with those in
+// view): its kind and SV, how it settled and overshot or the rate it
+// ramped at, and its result; "no step n" where it has none.
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "components/widgets/StatisticsDialog.h"
 #include "data/StepAnalysis.h"
@@ -34,6 +41,13 @@ struct StepsSource {
   std::function<QString(std::size_t)> label;
   // The decimals each loop's SV is written with in the log (kDecimalsUnknown: as short as exact).
   std::array<int, 2> svDecimals{kDecimalsUnknown, kDecimalsUnknown};
+  // The compared run, when there is one.
+  struct Compared {
+    QString name;  // its file name
+    std::function<StepAnalysis(const StepTolerances&)> analyse;
+    std::array<int, 2> svDecimals{kDecimalsUnknown, kDecimalsUnknown};
+  };
+  std::optional<Compared> compared;
 };
 
 // One loop's steps as text, as the dialog's table shows them: the header
@@ -66,6 +80,7 @@ class StepsDialog : public QDialog {
   void Recompute();
   void FitWidth();
   void Fill(Loop loop);
+  void FillCompared(Loop loop);
   void ChooseRow(Loop loop, int row);
   void btnTolerances_Click();
   void btnCopy_Click();
@@ -74,6 +89,7 @@ class StepsDialog : public QDialog {
   StepsSource source_;
   StepTolerances tolerances_;
   StepAnalysis analysis_;
+  StepAnalysis comparedAnalysis_;  // of source_.compared, when there is one
   QLabel* lblTimes;       // shown when the log has no usable time stamps
   QLabel* lblTolerances;  // the tolerances in force
   std::array<QTableWidget*, 2> tables_{};
