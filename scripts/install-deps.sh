@@ -16,12 +16,12 @@ RUN_PACKAGES=(
   fonts-nanum
 )
 # Tests, benchmarks and their tools: test frameworks, a virtual desktop,
-# screenshots, PDF and workbook readers, a comma locale, clang for fuzzing,
-# KST for the comparison benchmark.
+# screenshots, its clipboard, PDF and workbook readers, a comma locale, clang
+# for fuzzing, KST for the comparison benchmark.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
-  poppler-utils python3-openpyxl
+  poppler-utils python3-openpyxl xclip
   locales
   clang libclang-rt-14-dev
   kst time bc

@@ -63,6 +63,18 @@ wait_region_changes() { wait_region "$1" "n > 1000" "${@:2}"; }
 # so the same log gives the same pixels).
 wait_region_equals() { wait_region "$1" "n == 0" "${@:2}"; }
 
+# Menus pop up as windows of their own: the count of the program's (pid $1)
+# visible windows, and a wait of up to $3 s until it passes $2.
+app_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+wait_menu() {  # pid, windows before, seconds
+  local deadline=$((SECONDS + $3))
+  while ((SECONDS < deadline)); do
+    (($(app_windows "$1") > $2)) && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # Types a path into the Save dialog titled $1 and presses Enter.
 save_dialog() {  # title, path
   local wid

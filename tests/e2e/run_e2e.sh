@@ -5,8 +5,15 @@
 #   opens "Range Graph View"; a click on a time stamp opens "Select Range";
 #   two rows and "&OK" re-plot the range; "&Close"; the close box asks
 #   "Quit?" ("Confirm"); "No" keeps the window; "Yes" ends with exit code 0.
-#   Records appended to the shown log are plotted without a click. Ctrl+click
-#   selects a second log and Enter plots the two joined.
+#   Records appended to the shown log are plotted without a click. The
+#   chart's menu from the keyboard (Shift+F10) opens "Steps": "Copy" puts
+#   both step tables on the clipboard (read back with xclip), "Test
+#   Report..." proposes "<log name>-report.pdf" and writes a report with a
+#   verdict line. Ctrl+click selects a second log and Enter plots the two
+#   joined; their print names both logs. A right-click on a third log and
+#   "Compare with <name>" (arrows, Enter) draw it over the chart, its print's
+#   legend names it; "Remove comparison" (the Menu key) gives the joined
+#   chart back as it was.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
 # Save" (the BMP against a screen grab taken before the click; a folder that
@@ -24,7 +31,7 @@ if [ "${1:-}" != --inside ]; then
   cd "$(dirname "$0")/../.."
   BUILD_DIR="$(cd "${1:-build}" && pwd)"
   [ -x "$BUILD_DIR/QX770_GView" ] || { echo "e2e: $BUILD_DIR/QX770_GView is not built"; exit 1; }
-  for tool in xvfb-run xdotool wmctrl openbox import compare convert; do
+  for tool in xvfb-run xdotool wmctrl openbox import compare convert xclip pdftotext pdftoppm; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
   ART="$BUILD_DIR/e2e-artifacts"
@@ -75,6 +82,31 @@ row_at() {  # wid, x, top, bottom, y
       if (c != last) { if (last != "") row++; last = c }
       if ($2 >= y && !done) { print row; done = 1 }
     }'
+}
+# The pointer off the chart, where it hovers nothing: the empty part of the
+# file list below the names.
+pointer_off_chart() { xdotool mousemove --window "$MAIN" "$(px 2400)" "$(px 2000)"; sleep 0.3; }
+# Gives the chart the keyboard focus with a click, moves the pointer off it
+# (so that it hovers no item of the menu) and opens the chart's menu with
+# the key $1.
+open_chart_menu() {  # key
+  xdotool mousemove --window "$MAIN" "$(px 7000)" "$(px 6000)" click 1
+  sleep 0.3
+  pointer_off_chart
+  local before
+  before=$(app_windows "$APP_PID")
+  xdotool key "$1"
+  wait_menu "$APP_PID" "$before" 5 || fail "$1 with the chart focused opened no menu"
+}
+# The clipboard's text, once it is no longer $1 (up to 5 s).
+clipboard_after() {  # old text
+  local text="" i
+  for ((i = 0; i < 50; i++)); do
+    text=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$text" ] && [ "$text" != "$1" ] && { printf '%s\n' "$text"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 # Field $2 (from 1) of record $1 (from 0) of the first sample log.
 record_field() { sed -n "$(($1 + 1))p" "$WORK/data/$FIRST_LOG" | cut -f"$2" | tr -d '\r'; }
@@ -206,6 +238,64 @@ xdotool windowactivate --sync "$FOLDER" >/dev/null 2>&1 || true
 xdotool key Escape
 wait_window_gone "Select Folder" 10 || fail "the folder dialog did not close"
 
+step "\"Steps...\" from the keyboard: Shift+F10 on the chart, Down to it, Enter"
+open_chart_menu shift+F10
+xdotool key Down Down   # "Statistics...", "Steps..."
+shot 04f-chart-menu-steps
+xdotool key Return
+STEPS=$(wait_window "Steps" 15) || fail "\"Steps...\" opened no \"Steps\" dialog"
+sleep 0.5
+shot 04g-steps-dialog
+
+step "\"Copy\" in \"Steps\": both tables on the clipboard, tab-separated, each step starting at a time stamp of the log"
+# The temperature table has the focus: Tab, Tab past the humidity table to
+# the first button of the row, "Copy"; Space presses it.
+xclip -selection clipboard -i <<<"nothing copied yet"
+xdotool windowactivate --sync "$STEPS" >/dev/null 2>&1 || true
+xdotool key Tab Tab
+shot 04h-steps-copy-focused
+xdotool key space
+clipboard_after "nothing copied yet" >"$WORK/steps.txt" || fail "\"Copy\" put no text on the clipboard"
+tr -d '\r' <"$WORK/data/$FIRST_LOG" | awk -F'\t' '{ print $2 " " $3 }' >"$WORK/stamps.txt"
+awk -F'\t' -v stamps="$WORK/stamps.txt" '
+  BEGIN { while ((getline s <stamps) > 0) known[s] = 1 }
+  $0 == "" { next }
+  $0 == "Temperature" || $0 == "Humidity" { titles++; next }
+  $1 == "Step" && $2 == "Start" && $3 == "End" && NF == 15 { headers++; next }
+  ($1 == "Soak" || $1 == "Ramp" || $1 == "Jump") && NF == 15 {
+    steps++
+    if (!($2 in known)) { print "   a step starts at " $2 ", which the log does not hold"; bad++ }
+    next
+  }
+  { print "   unexpected line: " $0; bad++ }
+  END {
+    printf "   clipboard: %d titles, %d header rows, %d steps\n", titles, headers, steps
+    exit !(titles == 2 && headers == 2 && steps > 0 && !bad)
+  }' "$WORK/steps.txt" || fail "the clipboard does not hold the two step tables (above)"
+
+step "\"Test Report...\" in \"Steps\": proposes <log name>-report.pdf; the report names the log, its verdict and its pages"
+xdotool key Tab space
+REPORT_SAVE="Save the test report as a PDF file"
+W=$(wait_window "$REPORT_SAVE" 15) || fail "\"Test Report...\" showed no Save dialog"
+xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
+sleep 0.3
+shot 04i-report-save-dialog
+xdotool key ctrl+a ctrl+c   # the proposed name, from the name field
+PROPOSED=$(clipboard_after "$(cat "$WORK/steps.txt")") || fail "the name field of the Save dialog could not be copied"
+[ "$PROPOSED" = "${FIRST_LOG%.*}-report.pdf" ] || fail "the Save dialog proposed \"$PROPOSED\", not \"${FIRST_LOG%.*}-report.pdf\""
+save_dialog "$REPORT_SAVE" "$WORK/$PROPOSED"
+wait_file "$WORK/$PROPOSED" || fail "no report was written at $WORK/$PROPOSED"
+pdftotext -layout "$WORK/$PROPOSED" "$WORK/report.txt"
+pdftoppm -r 50 -png -f 1 -singlefile "$WORK/$PROPOSED" "$ART/report-page1"
+VERDICT=$(sed -E -n 's/^ +//; /^(PASS|FAIL|NO VERDICT): /{p;q}' "$WORK/report.txt")
+[ -n "$VERDICT" ] || fail "the report has no line starting with \"PASS: \", \"FAIL: \" or \"NO VERDICT: \""
+echo "   verdict: $VERDICT"
+grep -qF "$FIRST_LOG" "$WORK/report.txt" || fail "the report does not name $FIRST_LOG"
+grep -q 'Page 1 of [0-9]' "$WORK/report.txt" || fail "the report has no \"Page 1 of\""
+xdotool windowactivate --sync "$STEPS" >/dev/null 2>&1 || true
+xdotool key Escape
+wait_window_gone "Steps" 10 || fail "Esc did not close \"Steps\""
+
 step "\"Range Graph\" opens \"Range Graph View\""
 click_twips "$MAIN" 1560 2760 1575 375
 RANGE=$(wait_window "Range Graph View" 15) || fail "the range window did not open"
@@ -316,6 +406,48 @@ shot 08c-two-logs-selected
 xdotool key Return
 wait_region_changes "$MAIN" "$WORK/chart_one.png" 20 "${MAIN_CHART[@]}" || fail "Enter did not plot the two logs joined"
 shot 08d-two-logs-joined
+
+step "\"Print\" of the two logs joined: the page names both"
+LOGS=()
+while IFS= read -r name; do LOGS+=("$name"); done < <(cd "$WORK/data" && ls | grep -i '\.dat$' | LC_ALL=C sort -f)
+click_twips "$MAIN" 13800 1080 1095 615
+save_dialog "No printer found: save the chart as a PDF file" "$WORK/data/joined"
+wait_file "$WORK/data/joined.pdf" || fail "no PDF was written at $WORK/data/joined.pdf"
+pdftotext -layout "$WORK/data/joined.pdf" "$WORK/joined.txt"
+pdftoppm -r 50 -png -singlefile "$WORK/data/joined.pdf" "$ART/joined"
+for name in "${LOGS[0]}" "${LOGS[2]}"; do
+  grep -qF "$name" "$WORK/joined.txt" || fail "the print of the joined logs does not name $name"
+done
+
+step "right-click a third log: \"Compare with <name>\" by keyboard draws it over the chart"
+THIRD=${LOGS[3]}
+pointer_off_chart
+grab_region "$MAIN" "$WORK/chart_joined.png" "${MAIN_CHART[@]}"
+before=$(app_windows "$APP_PID")
+xdotool mousemove --window "$MAIN" "$(px 1200)" "$(($(px 480) + 3 * ROW))" click 3
+wait_menu "$APP_PID" "$before" 5 || fail "a right-click on $THIRD opened no menu"
+xdotool key Down Down   # "Join", "Compare with $THIRD"
+shot 08e-compare-with-menu
+xdotool key Return
+pointer_off_chart
+wait_region_changes "$MAIN" "$WORK/chart_joined.png" 20 "${MAIN_CHART[@]}" || fail "comparing with $THIRD did not change the chart"
+shot 08f-compared
+
+step "\"Print\" of the comparison: the legend names the compared log"
+click_twips "$MAIN" 13800 1080 1095 615
+save_dialog "No printer found: save the chart as a PDF file" "$WORK/data/compared"
+wait_file "$WORK/data/compared.pdf" || fail "no PDF was written at $WORK/data/compared.pdf"
+pdftotext -layout "$WORK/data/compared.pdf" - | tr -s ' ' >"$WORK/compared.txt"
+pdftoppm -r 50 -png -singlefile "$WORK/data/compared.pdf" "$ART/compared"
+grep -qF "TEMP. PV ($THIRD)" "$WORK/compared.txt" || fail "the print's legend has no \"TEMP. PV ($THIRD)\""
+
+step "\"Remove comparison\" from the chart's menu (the Menu key, Up to it): the joined chart as before"
+open_chart_menu Menu
+xdotool key Up Up Up   # "Align at program start", "Align by elapsed time", "Remove comparison"
+shot 08g-remove-comparison-menu
+xdotool key Return
+wait_region_equals "$MAIN" "$WORK/chart_joined.png" 20 "${MAIN_CHART[@]}" || fail "the chart did not return to the joined logs alone"
+shot 08h-comparison-removed
 
 step "close box: \"Quit?\" in \"Confirm\", answer No"
 wmctrl -c "QX770 - Graph Viwer V1.1.0"
