@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "AppFixture.h"
@@ -19,6 +21,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
+#include "support/LogNumbers.h"
 
 namespace qx770::test {
 namespace {
@@ -49,7 +52,7 @@ std::vector<std::string> Split(const std::string& text) {
     if (f.size() < 9) continue;
     std::string row = f[1];
     row.append(" ").append(f[2]);
-    for (int k = 3; k < 9; ++k) row.append("|").append(std::to_string(std::stod(f[k])));
+    for (int k = 3; k < 9; ++k) row.append("|").append(std::to_string(Number(f[k])));
     rows.push_back(row);
   }
   return rows;
@@ -178,7 +181,7 @@ TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
   QFile::remove(data.filePath("B.DAT"));
   QTest::keyClick(List(), Qt::Key_Return);
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
-  EXPECT_TRUE(Note().contains("B.DAT could not be read (No such file or directory), the others are joined"))
+  EXPECT_TRUE(Note().contains("B.DAT could not be read (" + QString::fromLocal8Bit(std::strerror(ENOENT)) + "), the others are joined"))
       << Note().toStdString();
   EXPECT_TRUE(messages.empty());
 

@@ -16,6 +16,7 @@ namespace {
 
 using qx770::JoinResult;
 using qx770::test::Fixed;
+using qx770::test::Number;
 using qx770::SetPart;
 using qx770::TrendDataSet;
 using qx770::test::Rows;
@@ -50,7 +51,7 @@ std::vector<std::string> SplitRecords(const std::string& text) {
     if (fields.size() >= 9) {
       std::string row = fields[1];
       row.append(" ").append(fields[2]);
-      for (int f = 3; f < 9; ++f) row.append("|").append(std::to_string(std::strtod(fields[f].c_str(), nullptr)));
+      for (int f = 3; f < 9; ++f) row.append("|").append(std::to_string(Number(fields[f])));
       rows.push_back(row);
     }
     start = end + 2;
