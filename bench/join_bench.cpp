@@ -13,8 +13,8 @@
 // temporary folder and kept for later runs.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <qcustomplot.h>
+#include <QApplication>
 
 #include <filesystem>
 #include <fstream>

@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "graph/ChartSetup.h"
 #include "components/chart/ChartComponent.h"
 #include "data/NumberFormat.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartSetup.h"
 
 namespace qx770 {
 

@@ -106,9 +106,10 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
     name = names.join(QStringLiteral(", "));
   }
   if (!data || data->Empty())
-    return Fail(error, command.logs.size() == 1
-                           ? QStringLiteral("The log %1 holds no complete record.").arg(Native(command.logs.constFirst()))
-                           : QStringLiteral("The logs hold no complete record."));
+    return Fail(error,
+                command.logs.size() == 1
+                    ? QStringLiteral("The log %1 holds no complete record.").arg(Native(command.logs.constFirst()))
+                    : QStringLiteral("The logs hold no complete record."));
   return true;
 }
 }  // namespace

@@ -14,7 +14,7 @@ namespace qx770 {
 
 struct ReportCommand {
   QString output;  // the PDF, written under exactly this name
-  QStringList logs;  // one log, or several to join
+  QStringList logs;                      // one log, or several to join
   std::optional<QString> tolerance;      // --tolerance as given
   std::optional<QString> rateTolerance;  // --rate-tolerance as given
 };

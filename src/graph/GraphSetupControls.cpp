@@ -24,8 +24,8 @@
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/WindowParts.h"
 #include "data/ParseLeadingNumber.h"
-#include "data/RunAlignment.h"
 #include "data/Rounding.h"
+#include "data/RunAlignment.h"
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "output/PrintMargins.h"
@@ -340,14 +340,14 @@ void GraphSetupControls::ChartFX1_Steps() {
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
   const auto [first, last] = *view;
-  StepsSource source{StatisticsRange{first, last, data->Count()},
-                     [data, first = first, last = last](const StepTolerances& tolerances) {
-                       return AnalyseSteps(*data, first, last, tolerances);
-                     },
-                     [data](std::size_t i) { return DecodeText(data->Labels[i]); },
-                     {data->Decimals[std::size_t(SvSeries(Loop::Temperature))],
-                      data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
-                     ComparedSteps(first, last)};
+  StepsSource source{
+      StatisticsRange{first, last, data->Count()},
+      [data, first = first, last = last](const StepTolerances& tolerances) {
+        return AnalyseSteps(*data, first, last, tolerances);
+      },
+      [data](std::size_t i) { return DecodeText(data->Labels[i]); },
+      {data->Decimals[std::size_t(SvSeries(Loop::Temperature))], data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
+      ComparedSteps(first, last)};
   StepsDialog dialog(owner_, std::move(source), settings_.ReadTolerances());
   connect(&dialog, &StepsDialog::StepChosen, this,
           [this](std::size_t from, std::size_t to) { chart_->ShowRecords(from, to); });

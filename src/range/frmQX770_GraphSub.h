@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "components/widgets/WindowParts.h"
 #include "data/TrendDataSet.h"
 #include "data/mdlQX770_Common.h"
-#include "components/widgets/WindowParts.h"
 #include "graph/ChartComparison.h"
 #include "graph/Settings.h"
 

@@ -170,7 +170,8 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
   QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 34, kFollowWaitMs);
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT"}));
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
-  EXPECT_TRUE(Note().startsWith("C.DAT was rewritten; the joined logs were read again in full")) << Note().toStdString();
+  EXPECT_TRUE(Note().startsWith("C.DAT was rewritten; the joined logs were read again in full"))
+      << Note().toStdString();
 }
 
 TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
@@ -181,7 +182,8 @@ TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
   QFile::remove(data.filePath("B.DAT"));
   QTest::keyClick(List(), Qt::Key_Return);
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
-  EXPECT_TRUE(Note().contains("B.DAT could not be read (" + QString::fromLocal8Bit(std::strerror(ENOENT)) + "), the others are joined"))
+  EXPECT_TRUE(Note().contains("B.DAT could not be read (" + QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                              "), the others are joined"))
       << Note().toStdString();
   EXPECT_TRUE(messages.empty());
 

@@ -281,8 +281,8 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
   for (int i = 0; i < 80; ++i) {
     const double sv = i < 30 ? 25.0 : i < 50 ? 25.0 + 0.5 * (i - 29) : 35.0;
     char line[160];
-    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%s\t%s\t40.0\t50.0\t50.0\t60.0\r\n", i + 1,
-                  i / 6, i % 6 * 10, Fixed(sv, 1).c_str(), Fixed(sv, 1).c_str());
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%s\t%s\t40.0\t50.0\t50.0\t60.0\r\n", i + 1, i / 6,
+                  i % 6 * 10, Fixed(sv, 1).c_str(), Fixed(sv, 1).c_str());
     log += line;
   }
   WriteFile(data.filePath("log.DAT"), log);

@@ -132,8 +132,8 @@ TEST_F(ToleranceBandTest, BandPixelsLieBetweenSvMinusAndPlusTheTolerance) {
   for (int i = 0; i < 200; ++i) {
     sv.push_back(i < 100 ? 25.0 : 25.0 + 0.1 * (i - 99));
     char line[160];
-    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%s\t%s\t40.0\t50.0\t50.0\t60.0\r\n", i + 1,
-                  i / 60, i % 60, Fixed(sv.back(), 1).c_str(), Fixed(sv.back() + 0.5, 1).c_str());
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%s\t%s\t40.0\t50.0\t50.0\t60.0\r\n", i + 1, i / 60,
+                  i % 60, Fixed(sv.back(), 1).c_str(), Fixed(sv.back() + 0.5, 1).c_str());
     log += line;
   }
   auto set = std::make_shared<TrendDataSet>();

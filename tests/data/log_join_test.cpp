@@ -15,10 +15,10 @@
 namespace {
 
 using qx770::JoinResult;
-using qx770::test::Fixed;
-using qx770::test::Number;
 using qx770::SetPart;
 using qx770::TrendDataSet;
+using qx770::test::Fixed;
+using qx770::test::Number;
 using qx770::test::Rows;
 
 // A record line `seconds` after 2026-03-02 00:00:00.

@@ -21,8 +21,8 @@ inline std::string ChamberLogText(const std::vector<ChamberRecord>& records) {
     const ChamberRecord& r = records[i];
     char line[160];
     std::snprintf(line, sizeof line, "%zu\t2026-03-02\t%02zu:%02zu:00\t%s\t%s\t40.0\t%s\t%s\t30.0\r\n", i + 1,
-                  8 + i / 60, i % 60, Fixed(r.tempSv, 1).c_str(), Fixed(r.tempPv, 1).c_str(), Fixed(r.humiSv, 1).c_str(),
-                  Fixed(r.humiPv, 1).c_str());
+                  8 + i / 60, i % 60, Fixed(r.tempSv, 1).c_str(), Fixed(r.tempPv, 1).c_str(),
+                  Fixed(r.humiSv, 1).c_str(), Fixed(r.humiPv, 1).c_str());
     text += line;
   }
   return text;

@@ -126,7 +126,8 @@ QString ComparedCell(const Step& s, bool timesUsable, int svDecimals) {
   if (s.kind == StepKind::Soak)
     figures << (s.settledAt ? QStringLiteral("settling ") + cells[kSettling] : cells[kSettling])
             << QStringLiteral("overshoot ") + cells[kOvershoot];
-  if (s.kind == StepKind::Ramp) figures << QStringLiteral("rate ") + cells[kAchieved] << QStringLiteral("lag ") + cells[kLag];
+  if (s.kind == StepKind::Ramp)
+    figures << QStringLiteral("rate ") + cells[kAchieved] << QStringLiteral("lag ") + cells[kLag];
   if (!cells[kResult].isEmpty()) figures << cells[kResult];
   return cells[kKind] + QLatin1Char(' ') + cells[kSv] + QStringLiteral(": ") + figures.join(QStringLiteral(", "));
 }
@@ -246,7 +247,8 @@ void StepsDialog::FillCompared(Loop loop) {
   QTableWidget* table = tables_[std::size_t(loop)];
   table->setColumnCount(kColumns + (source_.compared ? 1 : 0));
   if (!source_.compared) return;
-  table->setHorizontalHeaderItem(kColumns, new QTableWidgetItem(QStringLiteral("Compared:\n%1").arg(source_.compared->name)));
+  table->setHorizontalHeaderItem(kColumns,
+                                 new QTableWidgetItem(QStringLiteral("Compared:\n%1").arg(source_.compared->name)));
   const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
   const std::vector<Step>& theirs = comparedAnalysis_.loops[std::size_t(loop)];
   const std::vector<std::optional<int>> numbers = StepNumbers(steps);
@@ -254,7 +256,8 @@ void StepsDialog::FillCompared(Loop loop) {
   for (std::size_t r = 0; r < steps.size(); ++r) {
     QString text;
     if (match[r])
-      text = ComparedCell(theirs[*match[r]], comparedAnalysis_.timesUsable, source_.compared->svDecimals[std::size_t(loop)]);
+      text = ComparedCell(theirs[*match[r]], comparedAnalysis_.timesUsable,
+                          source_.compared->svDecimals[std::size_t(loop)]);
     else if (numbers[r])
       text = QStringLiteral("no step %1").arg(*numbers[r]);
     table->setItem(int(r), kColumns, new QTableWidgetItem(text));
