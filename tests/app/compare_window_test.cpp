@@ -24,6 +24,7 @@
 #include "graph/GraphSetupControls.h"
 #include "support/ChamberLogs.h"
 #include "support/DesktopStandIns.h"
+#include "support/PopupMenus.h"
 #include "support/PrintedPage.h"
 
 namespace qx770::test {
@@ -41,35 +42,6 @@ std::string Log(int n, int interval, int start) {
     text += line;
   }
   return text;
-}
-
-// The entries of the next popup menu (text, enabled), and the one named
-// chosen with the keyboard (or the menu closed when it is not there). The
-// watch goes once a menu was seen; else the caller ends it.
-struct MenuSeen {
-  bool shown = false;
-  std::map<QString, bool> entries;
-};
-QTimer* ChooseInNextMenu(const QString& text, MenuSeen* seen) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, text, seen] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    timer->stop();
-    timer->deleteLater();
-    seen->shown = true;
-    for (QAction* a : menu->actions())
-      if (!a->isSeparator()) seen->entries[a->text()] = a->isEnabled();
-    for (QAction* a : menu->actions())
-      if (a->text() == text && a->isEnabled()) {
-        menu->setActiveAction(a);
-        QTest::keyClick(menu, Qt::Key_Return);
-        return;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  });
-  timer->start(10);
-  return timer;
 }
 
 class CompareWindowTest : public AppFixture {

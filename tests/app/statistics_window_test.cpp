@@ -25,31 +25,12 @@
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
 #include "support/LogNumbers.h"
+#include "support/PopupMenus.h"
 
 namespace qx770::test {
 namespace {
 
 class StatisticsWindowTest : public AppFixture {};
-
-// Chooses the entry text of the next popup menu with the keyboard.
-void ChooseInNextMenu(const QString& text, bool* found) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, text, found] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    timer->stop();
-    timer->deleteLater();
-    for (QAction* a : menu->actions())
-      if (a->text() == text && a->isEnabled()) {
-        *found = true;
-        menu->setActiveAction(a);
-        QTest::keyClick(menu, Qt::Key_Return);
-        return;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  });
-  timer->start(10);
-}
 
 // In an open "Statistics" dialog: "Tolerances...", the temperature's
 // tolerance typed over, Enter.
@@ -86,7 +67,7 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   chart.SetXRange(10, 50);
 
-  bool found = false;
+  MenuSeen found;
   QString view;
   desktop::AnswerNextDialog([&](QWidget* dialog) {
     view = dialog->findChild<QLabel*>()->text();
@@ -95,7 +76,7 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
   }, "qx770::StatisticsDialog");
   ChooseInNextMenu("Statistics...", &found);
   QTest::mouseClick(plot, Qt::RightButton, {}, centre);
-  EXPECT_TRUE(found) << "the chart's menu offers Statistics...";
+  EXPECT_TRUE(found.chosen) << "the chart's menu offers Statistics...";
   EXPECT_EQ(view, "Records 11 to 51 of 120");
   EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "3\r\n5\r\n10\r\n");
 
@@ -109,10 +90,10 @@ TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeeps
           QTest::keyClick(dialog, Qt::Key_Escape);
         },
         "qx770::StatisticsDialog");
-    found = false;
+    found = {};
     ChooseInNextMenu("Statistics...", &found);
     QTest::mouseClick(plot, Qt::RightButton, {}, centre);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(found.chosen);
   }
   EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "0\r\n5\r\n10\r\n");
   EXPECT_EQ(shown, 0.0) << "the second dialog opened with the tolerance of 0";
@@ -142,10 +123,10 @@ TEST_F(StatisticsWindowTest, ReadoutAndMarkersInTheMainWindow) {
   EXPECT_TRUE(lines.contains(QStringLiteral("TEMP. SV: 20.5 °C"))) << lines.join('|').toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("HUMI. PV: 48.5 %"))) << lines.join('|').toStdString();
 
-  bool found = false;
+  MenuSeen found;
   ChooseInNextMenu(QStringLiteral("Marker A"), &found);
   QTest::mouseClick(plot, Qt::RightButton, {}, first);
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(found.chosen);
   QTest::mouseMove(plot, first);
   QTest::mouseClick(plot, Qt::LeftButton, {}, first);  // the chart takes the keyboard
   QTest::keyClick(plot, Qt::Key_End);
@@ -235,10 +216,10 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     ChartComponent& chart = *main.ChartFX1;
     QWidget* plot = chart.PlotWidget();
     EXPECT_FALSE(chart.GetToleranceBand()) << "off without a ToleranceBand.CFG";
-    bool found = false;
+    MenuSeen found;
     ChooseInNextMenu("Tolerance band", &found);
     QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(found.chosen);
     EXPECT_TRUE(chart.GetToleranceBand());
     EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "1\r\n");
 
@@ -248,11 +229,11 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
           auto* sub = static_cast<frmQX770_GraphSub*>(window);
           EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); })) << "the range window plots";
           inRange = sub->ChartFX1->GetToleranceBand();
-          bool cleared = false;
+          MenuSeen cleared;
           ChooseInNextMenu("Tolerance band", &cleared);
           QWidget* subPlot = sub->ChartFX1->PlotWidget();
           QTest::mouseClick(subPlot, Qt::RightButton, {}, subPlot->rect().center());
-          clearedThere = cleared && !sub->ChartFX1->GetToleranceBand();
+          clearedThere = cleared.chosen && !sub->ChartFX1->GetToleranceBand();
           sub->close();
         },
         "qx770::frmQX770_GraphSub");
@@ -262,11 +243,11 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     EXPECT_EQ(ReadFile(ExePath("ToleranceBand.CFG")), "0\r\n");
     EXPECT_FALSE(chart.GetToleranceBand()) << "the main window follows";
     // Ticked again from the keyboard: the menu key with the chart focused.
-    found = false;
+    found = {};
     ChooseInNextMenu("Tolerance band", &found);
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), plot->mapToGlobal(QPoint()));
     QApplication::sendEvent(plot, &menuKey);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(found.chosen);
   }
   frmQX770_GraphView again(exeDir.path());
   EXPECT_TRUE(again.ChartFX1->GetToleranceBand());
@@ -321,10 +302,10 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
         QTest::keyClick(dialog, Qt::Key_Escape);
       },
       "qx770::StepsDialog");
-  bool found = false;
+  MenuSeen found;
   ChooseInNextMenu("Steps...", &found);
   QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
-  ASSERT_TRUE(found);
+  ASSERT_TRUE(found.chosen);
   EXPECT_EQ(kinds[0], (QStringList{"Soak", "Ramp", "Soak"}));
   EXPECT_EQ(kinds[1], (QStringList{"Soak"}));
   EXPECT_EQ(afterClick, (std::pair<double, double>{29, 49}));

@@ -25,6 +25,7 @@
 #include "graph/TestReport.h"
 #include "support/ChamberLogs.h"
 #include "support/DesktopStandIns.h"
+#include "support/PopupMenus.h"
 #include "support/ReportPdf.h"
 
 namespace qx770::test {
@@ -229,26 +230,11 @@ class TestReportWindowTest : public TestReportTest {
   // Right-clicks the chart and chooses text in its menu; false when the menu
   // has no such entry enabled.
   bool ChooseInChartMenu(const QString& text) {
-    bool found = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, text, &found] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      timer->stop();
-      timer->deleteLater();
-      for (QAction* a : menu->actions())
-        if (a->text() == text && a->isEnabled()) {
-          found = true;
-          menu->setActiveAction(a);
-          QTest::keyClick(menu, Qt::Key_Return);
-          return;
-        }
-      QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    timer->start(10);
+    MenuSeen seen;
+    ChooseInNextMenu(text, &seen);
     QWidget* plot = main->ChartFX1->PlotWidget();
     QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
-    return found;
+    return seen.chosen;
   }
 
   // Cancels a Save dialog that shows again, until ReportAs returns.
