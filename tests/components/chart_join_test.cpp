@@ -10,6 +10,7 @@
 #include "components/chart/LineDecimation.h"
 #include "components/chart_support.h"
 #include "data/Decimation.h"
+#include "support/HostPath.h"
 
 namespace qx770 {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(ChartJoin, APrintNamesTheLogsAndTheGap) {
   printer.setOutputFileName(pdf);
   ASSERT_TRUE(chart.PrintChart(printer));
   QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
+  text.start("pdftotext", {"-layout", test::HostPath(pdf), "-"});
   ASSERT_TRUE(text.waitForFinished(30000));
   const QString page = QString::fromUtf8(text.readAllStandardOutput());
   EXPECT_TRUE(page.contains("ALPHA.DAT")) << page.toStdString();
@@ -186,7 +187,7 @@ TEST_F(ChartJoin, AStretchNamesTheLogAtItsLeftEdge) {
   printer.setOutputFileName(pdf);
   ASSERT_TRUE(chart.PrintChart(printer));
   QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
+  text.start("pdftotext", {"-layout", test::HostPath(pdf), "-"});
   ASSERT_TRUE(text.waitForFinished(30000));
   const QString page = QString::fromUtf8(text.readAllStandardOutput());
   EXPECT_FALSE(page.contains("ALPHA.DAT")) << page.toStdString();

@@ -12,7 +12,8 @@
 #
 #   tests/e2e/run_wine_e2e.sh BUILD_WIN_DIR
 #
-# The wine prefix is $WINEPREFIX (scripts/build-windows.sh sets one up).
+# The wine prefix is $WINEPREFIX, by default the one scripts/build-windows.sh
+# sets up in its cache.
 # Screenshots of every step go to BUILD_WIN_DIR/e2e-artifacts/; the whole run
 # is limited to 420 s (wine's first start in a prefix takes 15-25 s).
 set -euo pipefail
@@ -35,6 +36,7 @@ BUILD_DIR=$2 SAMPLES=$3 ART=$4
 WORK="$(mktemp -d)"
 APP_PID="" WM_PID="" STEP="start"
 export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-${QX770_WIN_CACHE:-/var/cache/qx770-win}/wineprefix}
 # Wine hands Qt the variables that begin with WINEQT_ as QT_.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_MESSAGE_PATTERN="qt-%{type}: %{message}"
 mkdir -p "$WORK/data"

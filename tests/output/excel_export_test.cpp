@@ -19,6 +19,7 @@
 #include "components/widgets/GradientLabel.h"
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
+#include "support/HostPath.h"
 
 using namespace qx770;
 
@@ -62,7 +63,7 @@ struct Sheet {
 
 Sheet ReadWorkbook(const QString& xlsx) {
   QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), xlsx});
+  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), test::HostPath(xlsx)});
   py.waitForFinished(120000);
   const QByteArray out = py.readAllStandardOutput();
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();

@@ -12,6 +12,7 @@
 #include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
 #include "output/PrintMargins.h"
+#include "support/HostPath.h"
 
 using namespace qx770;
 
@@ -96,7 +97,7 @@ TEST_F(PrintTest, PrintsLandscapeInsideTheTypedMargins) {
 
   // One point per pixel: the page is wider than tall and nothing is drawn in
   // the margins, while the drawing reaches the margin on its scaled side.
-  ASSERT_EQ(RunTool("pdftoppm", {"-r", "72", "-singlefile", "-png", pdf, dir.filePath("page")}), 0);
+  ASSERT_EQ(RunTool("pdftoppm", {"-r", "72", "-singlefile", "-png", test::HostPath(pdf), test::HostPath(dir.filePath("page"))}), 0);
   QImage page(dir.filePath("page.png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "output/XlsxWorkbook.h"
+#include "support/HostPath.h"
 
 using qx770::CellFormat;
 using qx770::XlsxWorkbook;
@@ -25,7 +26,7 @@ print(ws.title, len(rows), rows[0], rows[-1], sep="|")
 
 QString Check(const QString& xlsx) {
   QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kCheckScript), xlsx});
+  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kCheckScript), qx770::test::HostPath(xlsx)});
   py.waitForFinished(120000);
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   return QString::fromUtf8(py.readAllStandardOutput()).trimmed();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/HostPath.h"
+
 namespace qx770::desktop {
 
 struct PrintedWord {
@@ -38,7 +40,7 @@ struct PrintedPage {
 inline PrintedPage ReadPrintedPage(const QString& pdf) {
   PrintedPage page;
   QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), test::HostPath(pdf), QStringLiteral("-")});
   text.waitForFinished(60000);
   const QString html = QString::fromUtf8(text.readAllStandardOutput());
   const QRegularExpression pageRe(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
@@ -58,8 +60,8 @@ inline PrintedPage ReadPrintedPage(const QString& pdf) {
   QProcess raster;
   raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-aa"),
                                             QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                                            QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-                                            dir.filePath(QStringLiteral("page"))});
+                                            QStringLiteral("-singlefile"), QStringLiteral("-png"), test::HostPath(pdf),
+                                            test::HostPath(dir.filePath(QStringLiteral("page")))});
   raster.waitForFinished(60000);
   page.pixels = QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
   return page;

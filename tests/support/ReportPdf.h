@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/HostPath.h"
+
 namespace qx770::desktop {
 
 inline QString ToolOutput(const QString& tool, const QStringList& args) {
@@ -47,7 +49,8 @@ struct ReportPdf {
   }
 };
 
-inline ReportPdf ReadReportPdf(const QString& pdf) {
+inline ReportPdf ReadReportPdf(const QString& written) {
+  const QString pdf = test::HostPath(written);
   ReportPdf r;
   const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
   r.pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info).captured(1).toInt();
@@ -81,8 +84,8 @@ inline QImage PdfPagePixels(const QString& pdf, int n, int dpi) {
   QTemporaryDir dir;
   ToolOutput(QStringLiteral("pdftoppm"),
              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(n),
-              QStringLiteral("-l"), QString::number(n), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-              dir.filePath(QStringLiteral("page"))});
+              QStringLiteral("-l"), QString::number(n), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+              test::HostPath(pdf), test::HostPath(dir.filePath(QStringLiteral("page")))});
   return QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
 }
 
