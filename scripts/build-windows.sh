@@ -263,13 +263,16 @@ stage_program() {
 }
 
 # wine_ready: the prefix exists, with the fonts of fonts-wine in its Fonts
-# folder (the windows platform otherwise falls back to a serif).
+# folder (the windows platform otherwise falls back to a serif), and without
+# a debugger for crashes: a program that crashes ends there and then, where
+# wine's debugger would wait with it.
 wine_ready() {
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
   cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
 }
 
 # --------------------------------------------------------------------- test
@@ -281,8 +284,16 @@ wine_ready() {
 stage_test() {
   need_toolchain
   wine_ready
-  "${NICE[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD" --output-on-failure --timeout 1800 -j "$JOBS"
+  "${NICE[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$ROOT/scripts/build-windows.sh" ctest-inside
+}
+
+# ctest runs each program through tests/run_under_wine.sh; wine's own
+# processes end with the last test.
+ctest_inside() {
+  local rc=0
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 1800 -j "$JOBS" || rc=$?
+  wineserver -k
+  return $rc
 }
 
 # ------------------------------------------------------------------ package
@@ -351,6 +362,7 @@ case ${1:-all} in
   toolchain) stage_toolchain ;;
   program) timed "program build" stage_program ;;
   test) timed "tests under wine" stage_test ;;
+  ctest-inside) ctest_inside ;;  # stage_test's part on the virtual display
   package) stage_package ;;
   all) stage_toolchain; timed "program build" stage_program; stage_package ;;
   *) echo "usage: $0 [toolchain|program|test|package|all]" >&2; exit 2 ;;

@@ -107,8 +107,9 @@ class CompareWindowTest : public AppFixture {
   MenuSeen ChooseInChartMenu(const QString& text) {
     QWidget* plot = w->ChartFX1->PlotWidget();
     MenuSeen seen;
-    ChooseInNextMenu(text, &seen);
+    QTimer* watch = ChooseInNextMenu(text, &seen);
     QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    if (!seen.shown) delete watch;
     return seen;
   }
   QString Compared() const {
@@ -197,8 +198,9 @@ TEST_F(CompareWindowTest, MenuKeyOpensTheChartsMenu) {
   plot->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return plot->hasFocus(); }));
   MenuSeen seen;
-  ChooseInNextMenu("Compare with...", &seen);
+  QTimer* watch = ChooseInNextMenu("Compare with...", &seen);
   QTest::keyClick(plot, Qt::Key_Menu);
+  if (!seen.shown) delete watch;
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(Compared(), "C.DAT");
 }

@@ -144,7 +144,7 @@ TEST_F(FolderDialogTest, SelectedFolderLabelShowsTheWholePath) {
   ASSERT_GT(dots, 0) << shown.toStdString();
   EXPECT_TRUE(full.startsWith(shown.left(dots)) && full.endsWith(shown.mid(dots + ellipsis.size())))
       << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith("/end"));
+  EXPECT_TRUE(shown.endsWith(QDir::toNativeSeparators("/end"))) << shown.toStdString();
   EXPECT_EQ(dialog.lblFolder->toolTip(), full);
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), full.toStdString() + "\r\n");

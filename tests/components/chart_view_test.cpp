@@ -15,7 +15,7 @@
 #include "components/Twips.h"
 #include "components/chart/XLabelTicker.h"
 #include "components/chart_support.h"
-#include "support/HostPath.h"
+#include "support/HostTools.h"
 
 namespace qx770 {
 namespace {
@@ -261,10 +261,7 @@ TEST_F(ChartView, TimeLabelsFallOnRoundClockTimes) {
 }
 
 std::string RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(30000);
-  return process.readAllStandardOutput().toStdString();
+  return test::RunHostTool(program, arguments, 30000).out.toStdString();
 }
 
 TEST_F(ChartView, PrintsLandscapeInsideTheMargins) {

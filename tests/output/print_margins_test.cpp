@@ -12,7 +12,7 @@
 #include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
 #include "output/PrintMargins.h"
-#include "support/HostPath.h"
+#include "support/HostTools.h"
 
 using namespace qx770;
 
@@ -59,10 +59,7 @@ class PrintTest : public ::testing::Test {
 };
 
 int RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return test::RunHostTool(program, args).exitCode;
 }
 
 }  // namespace

@@ -13,15 +13,12 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "support/HostPath.h"
+#include "support/HostTools.h"
 
 namespace qx770::desktop {
 
 inline QString ToolOutput(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
+  return QString::fromUtf8(test::RunHostTool(tool, args).out);
 }
 
 struct PdfWord {
