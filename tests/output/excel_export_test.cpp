@@ -341,7 +341,9 @@ TEST_F(ExcelExportTest, JoinedLogsGoUnderOneHeaderWithTheirNamesInALastColumn) {
 TEST_F(ExcelExportTest, WorkbookIsNamedAfterTheLogInOurExportFolderAndReplacedWhole) {
   const QString log = WriteLog("1\t2\r\n", "CHAMBER 7.DAT");
   const ExportResult first = Export(log);
-  EXPECT_EQ(first.xlsxPath, dir.filePath("cache/QX770_GView/exports/CHAMBER 7.xlsx"));
+  const QString cache =  // the user's cache folder, as the fixture set it
+      QStandardPaths::isTestModeEnabled() ? CacheFolder() : dir.filePath("cache/QX770_GView");
+  EXPECT_EQ(first.xlsxPath, cache + "/exports/CHAMBER 7.xlsx");
   WriteLog("1\t2\r\n3\t4\r\n", "CHAMBER 7.DAT");
   const ExportResult again = Export(log);
   EXPECT_EQ(again.xlsxPath, first.xlsxPath);

@@ -82,7 +82,7 @@ const SettingsCase kFiles[] = {
     {"Folder.CFG",
      [](frmQX770_GraphView& w) {
        frmSelect_Folder dialog(&w, w.ExeDir());
-       dialog.Dir1_Change(OtherFolder(w));
+       dialog.Dir1_Change(QDir::toNativeSeparators(OtherFolder(w)));  // as the folder list gives it
        dialog.btnOK->click();
      },
      [](frmQX770_GraphView& w) { return w.lblFolder->text() == QDir::toNativeSeparators(OtherFolder(w)); }},
@@ -200,7 +200,7 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
       EXPECT_TRUE(s.showsChange(*w)) << s.file << ": the change stays on screen";
     }
     frmSelect_Folder dialog(w.get(), dir);
-    dialog.Dir1_Change(exeDir.filePath(QStringLiteral("logs")));
+    dialog.Dir1_Change(QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
     dialog.btnOK->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
     EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
