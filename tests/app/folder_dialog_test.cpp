@@ -93,9 +93,7 @@ TEST_F(FolderDialogTest, CancelChangesNothingAndRootKeepsItsSeparator) {
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(QDir::rootPath()).toStdString() + "\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
-  // Linux's root "/" takes a separator like any folder; Windows' "C:\" ends in one.
-  const QString root = QDir::toNativeSeparators(QDir::rootPath());
-  EXPECT_EQ(w->ChosenFilePath("x.DAT"), root.size() > 1 ? root + "x.DAT" : root + QDir::separator() + "x.DAT");
+  EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::toNativeSeparators(QDir::rootPath()) + QDir::separator() + "x.DAT");
 }
 
 // Choosing the drive that is shown, with the keyboard, leaves the open folder.

@@ -178,10 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(AllCase
 
 // Settings that cannot be written: changing each one keeps the running
 // window's change, shows nothing and leaves the old files as they were.
-// Root writes into a read-only folder anyway, so there the settings folder is
-// a path below a plain file, where nothing can be created.
+// Root writes into a read-only folder anyway, as everyone does on Windows, so
+// there the settings folder is a path below a plain file, where nothing can
+// be created.
 TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
-  const bool root = RunningAsRoot();
+  const bool root = ReadOnlyFoldersTakeWrites();
   QString dir = exeDir.path();
   if (root) {
     WriteFile(exeDir.filePath(QStringLiteral("plain")), "not a folder");
