@@ -1,14 +1,14 @@
 // The workbook export, read back with an independent reader (openpyxl).
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QJsonArray>
-#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,10 +16,10 @@
 #include <string>
 
 #include "components/widgets/Dialogs.h"
-#include "support/DesktopStandIns.h"
 #include "components/widgets/GradientLabel.h"
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
+#include "support/DesktopStandIns.h"
 #include "support/HostTools.h"
 
 using namespace qx770;
@@ -63,9 +63,9 @@ struct Sheet {
 };
 
 Sheet ReadWorkbook(const QString& xlsx) {
-  const test::ToolRun py = test::RunHostTool(
-      QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), test::HostPath(xlsx)},
-      120000);
+  const test::ToolRun py =
+      test::RunHostTool(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), test::HostPath(xlsx)}, 120000);
   const QByteArray out = py.out;
   EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
   const QJsonObject o = QJsonDocument::fromJson(out).object();

@@ -40,7 +40,9 @@ struct PrintedPage {
 inline PrintedPage ReadPrintedPage(const QString& pdf) {
   PrintedPage page;
   const QString html =
-      QString::fromUtf8(test::RunHostTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), test::HostPath(pdf), QStringLiteral("-")}).out);
+      QString::fromUtf8(test::RunHostTool(QStringLiteral("pdftotext"),
+                                          {QStringLiteral("-bbox"), test::HostPath(pdf), QStringLiteral("-")})
+                            .out);
   const QRegularExpression pageRe(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
   const auto p = pageRe.match(html);
   if (p.hasMatch()) {
@@ -55,10 +57,11 @@ inline PrintedPage ReadPrintedPage(const QString& pdf) {
                           m.captured(3).toDouble(), m.captured(4).toDouble()});
   }
   QTemporaryDir dir;
-  test::RunHostTool(QStringLiteral("pdftoppm"),
-                    {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-aa"), QStringLiteral("no"),
-                     QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"),
-                     QStringLiteral("-png"), test::HostPath(pdf), test::HostPath(dir.filePath(QStringLiteral("page")))});
+  test::RunHostTool(
+      QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-aa"), QStringLiteral("no"),
+       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+       test::HostPath(pdf), test::HostPath(dir.filePath(QStringLiteral("page")))});
   page.pixels = QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
   return page;
 }
