@@ -14,6 +14,7 @@
 #
 # QX770_WIN_CACHE   the cache folder (default /var/cache/qx770-win)
 # QX770_WIN_JOBS    parallel compile jobs (default: the number of cores)
+# QX770_WIN_CCACHE  1: compile through ccache when it is installed (default 0)
 # Everything that compiles runs under `nice -n 19`.
 set -euo pipefail
 
@@ -248,7 +249,12 @@ stage_program() {
   need_toolchain
   local prefixes="$QT_PREFIX;$QCP_PREFIX;$MINIZIP_PREFIX;$GTEST_PREFIX"
   export PKG_CONFIG_LIBDIR=$MINIZIP_PREFIX/lib/pkgconfig  # minizip.pc, and no host library
-  "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" \
+  local launcher=()
+  if [ "${QX770_WIN_CCACHE:-0}" = 1 ] && command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+  fi
+  "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -257,41 +263,37 @@ stage_program() {
 }
 
 # wine_ready: the prefix exists, with the fonts of fonts-wine in its Fonts
-# folder (the windows platform otherwise falls back to a serif).
+# folder (the windows platform otherwise falls back to a serif), and without
+# a debugger for crashes: a program that crashes ends there and then, where
+# wine's debugger would wait with it.
 wine_ready() {
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
   cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
 }
 
 # --------------------------------------------------------------------- test
 
-# Tests left out of the Windows run, each for a reason of the system itself.
-WINDOWS_EXCLUDED=(
-  # A FIFO and a UNIX socket under a log's name: Windows has neither in its file system.
-  'MainWindowTest\.ListShowsOnlyRegularFilesAndLinksToThem$'
-  'MainWindowTest\.AFifoNeverHangsAndAFailedFileGivesTheSelectionBack$'
-  # A read that stalls at a FIFO stands for a hung network share.
-  'LogFollowerTest\.AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog$'
-  'MainWindowFollowingTest\.AStalledReadNeverFreezesTheWindow$'
-  # A writer killed in the middle of its work needs fork().
-  'CrashSafeSettingsTest\.FileIsOldOrNewAfterEveryKill'
-  # A read error made by linking /proc/self/mem, and a file made unreadable by
-  # its permission bits: Linux only.
-  'BadLogFileTest\.WindowStaysUsableAndTellsTheUser/(ReadError|NoReadPermission)$'
-)
-
 # The cross-built suite under wine, on Qt's offscreen platform. Wine itself
 # wants a display even then (Qt's event dispatcher makes a hidden window).
+# Each test program is one ctest entry there; the tests left out of the
+# Windows run, with their reasons, are listed in tests/CMakeLists.txt.
 stage_test() {
   need_toolchain
   wine_ready
-  local excluded
-  excluded=$(IFS='|'; echo "${WINDOWS_EXCLUDED[*]}")
-  "${NICE[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD" --output-on-failure --timeout 900 -j "$JOBS" -E "$excluded"
+  "${NICE[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$ROOT/scripts/build-windows.sh" ctest-inside
+}
+
+# ctest runs each program through tests/run_under_wine.sh; wine's own
+# processes end with the last test.
+ctest_inside() {
+  local rc=0
+  ctest --test-dir "$BUILD" --output-on-failure --timeout 1800 -j "$JOBS" || rc=$?
+  wineserver -k
+  return $rc
 }
 
 # ------------------------------------------------------------------ package
@@ -360,6 +362,7 @@ case ${1:-all} in
   toolchain) stage_toolchain ;;
   program) timed "program build" stage_program ;;
   test) timed "tests under wine" stage_test ;;
+  ctest-inside) ctest_inside ;;  # stage_test's part on the virtual display
   package) stage_package ;;
   all) stage_toolchain; timed "program build" stage_program; stage_package ;;
   *) echo "usage: $0 [toolchain|program|test|package|all]" >&2; exit 2 ;;

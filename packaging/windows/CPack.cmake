@@ -5,7 +5,9 @@ set(CPACK_VERBATIM_VARIABLES ON)  # the NSIS commands below hold quotes
 set(CPACK_PACKAGE_FILE_NAME QX770_GView-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY QX770_GView)
-set(CPACK_NSIS_PACKAGE_NAME "QX770_GView ${PROJECT_VERSION}")
+# The installer's name, also the Start-menu folder it makes (one folder
+# whatever the version, which the next version replaces).
+set(CPACK_NSIS_PACKAGE_NAME "QX770_GView")
 set(CPACK_NSIS_DISPLAY_NAME "QX770_GView")
 set(CPACK_NSIS_INSTALLED_ICON_NAME QX770_GView.exe)
 set(CPACK_NSIS_MENU_LINKS QX770_GView.exe "QX770_GView")

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/ReportCommand.h"
 #include "app/frmQX770_GraphView.h"
@@ -46,18 +47,33 @@ void DescribeCommandLine(QCommandLineParser& parser) {
 }
 
 // --help and --version print and end the program here, before any display
-// is needed. Other mistakes wait until the toolkit has taken out its own
-// options (-platform, -display, ...).
+// is needed, on every system: the answer goes where the program's output
+// goes (Qt's own answer on Windows is a message box, which a command line
+// does not read). Other mistakes wait until the toolkit has taken out its
+// own options (-platform, -display, ...).
 void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   parser.parse(arguments);
   const QStringList asked = parser.optionNames();
-  for (const char* name : {"help", "h", "?", "help-all", "version", "v"})
-    if (asked.contains(QLatin1String(name))) {
-      QCoreApplication core(argc, argv);
-      parser.process(core);  // prints and exits
-    }
+  const auto askedFor = [&asked](std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      if (asked.contains(QLatin1String(name))) return true;
+    return false;
+  };
+  if (!askedFor({"version", "v", "help", "h", "?", "help-all"})) return;
+  QCoreApplication core(argc, argv);  // the usage line names the program as it was started
+  if (askedFor({"version", "v"})) {
+    std::fputs(qPrintable(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                          QCoreApplication::applicationVersion() + QLatin1Char('\n')),
+               stdout);
+    std::exit(EXIT_SUCCESS);
+  }
+  if (askedFor({"help", "h", "?"})) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    std::exit(EXIT_SUCCESS);
+  }
+  parser.process(core);  // --help-all: prints, with the toolkit's own options, and exits
 }
 
 // The log files or the folder to open, if any are given; wrong usage (an

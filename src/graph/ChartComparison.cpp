@@ -6,7 +6,7 @@
 
 #include "components/BackgroundWork.h"
 #include "components/chart/ChartComponent.h"
-#include "components/chart/CompareOverlay.h"
+#include "components/chart/ComparedRun.h"
 #include "components/widgets/Dialogs.h"
 #include "data/MarkerSpan.h"
 #include "data/NumberFormat.h"

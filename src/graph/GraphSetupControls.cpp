@@ -16,7 +16,7 @@
 #include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
-#include "components/chart/CompareOverlay.h"
+#include "components/chart/ComparedRun.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/ClickableLabel.h"
 #include "components/widgets/Dialogs.h"

@@ -82,8 +82,9 @@ class CompareWindowTest : public AppFixture {
   MenuSeen ChooseInChartMenu(const QString& text) {
     QWidget* plot = w->ChartFX1->PlotWidget();
     MenuSeen seen;
-    ChooseInNextMenu(text, &seen);
+    QTimer* watch = ChooseInNextMenu(text, &seen);
     QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+    if (!seen.shown) delete watch;
     return seen;
   }
   QString Compared() const {

@@ -93,7 +93,7 @@ TEST_F(FolderDialogTest, CancelChangesNothingAndRootKeepsItsSeparator) {
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(QDir::rootPath()).toStdString() + "\r\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
-  EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::rootPath() + QDir::separator() + "x.DAT");
+  EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::toNativeSeparators(QDir::rootPath()) + QDir::separator() + "x.DAT");
 }
 
 // Choosing the drive that is shown, with the keyboard, leaves the open folder.
@@ -144,7 +144,7 @@ TEST_F(FolderDialogTest, SelectedFolderLabelShowsTheWholePath) {
   ASSERT_GT(dots, 0) << shown.toStdString();
   EXPECT_TRUE(full.startsWith(shown.left(dots)) && full.endsWith(shown.mid(dots + ellipsis.size())))
       << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith("/end"));
+  EXPECT_TRUE(shown.endsWith(QDir::toNativeSeparators("/end"))) << shown.toStdString();
   EXPECT_EQ(dialog.lblFolder->toolTip(), full);
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), full.toStdString() + "\r\n");

@@ -23,13 +23,23 @@ class SettingsLocationTest : public AppFixture {
     oldConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     appConfig = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    ASSERT_TRUE(appConfig.startsWith(config.path())) << appConfig.toStdString();
+    if (!appConfig.startsWith(config.path())) {
+      // Windows names the configuration folder itself, whatever the
+      // variables say: Qt's test mode gives a folder of its own instead.
+      QStandardPaths::setTestModeEnabled(true);
+      appConfig = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+      ASSERT_TRUE(appConfig.contains(QStringLiteral("qttest"))) << appConfig.toStdString();
+    }
     WriteFile(data.filePath("one.DAT"), LogText(3));
   }
   void TearDown() override {
     QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner);  // so the folder can be removed
     qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    if (QStandardPaths::isTestModeEnabled()) {
+      QDir(appConfig).removeRecursively();
+      QStandardPaths::setTestModeEnabled(false);
+    }
     AppFixture::TearDown();
   }
 
@@ -86,23 +96,26 @@ namespace {
 // else in the installed data folder, share/qx770-gview beside bin.
 class InstalledHelpTest : public AppFixture {};
 
+// The installed data folder is share/qx770-gview on Linux and the program's
+// own folder on Windows.
 TEST_F(InstalledHelpTest, HelpIsBesideTheExecutableOrInTheInstalledDataFolder) {
-  const QString bin = data.filePath("usr/bin"), share = data.filePath("usr/share/qx770-gview");
+  const QString bin = data.filePath("usr/bin");
+  const QString share = QDir::cleanPath(bin + "/" QX770_INSTALLED_DATA_DIR);
   ASSERT_TRUE(QDir().mkpath(bin));
   const struct {
-    const char* made;  // folder created before this case, relative to data
+    QString made;  // folder created before this case
     QString expected;
   } cases[] = {
-      {nullptr, bin},  // no help anywhere: where it was always looked for
-      {"usr/share/qx770-gview/Help", share},
-      {"usr/bin/Help", bin},
+      {QString(), bin},  // no help anywhere: where it was always looked for
+      {share + "/Help", share},
+      {bin + "/Help", bin},
   };
   for (const auto& c : cases) {
-    if (c.made) {
-      ASSERT_TRUE(QDir().mkpath(data.filePath(c.made)));
+    if (!c.made.isEmpty()) {
+      ASSERT_TRUE(QDir().mkpath(c.made));
     }
     frmQX770_GraphView window(bin);
-    EXPECT_EQ(QDir::cleanPath(window.HelpFolder()), QDir::cleanPath(c.expected)) << (c.made ? c.made : "none");
+    EXPECT_EQ(QDir::cleanPath(window.HelpFolder()), QDir::cleanPath(c.expected)) << c.made.toStdString();
   }
 }
 

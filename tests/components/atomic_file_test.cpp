@@ -47,7 +47,8 @@ TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeFile) {
 }
 
 TEST_F(AtomicFileTest, KeepsTheOldFileWhenTheFolderIsNotWritable) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  if (ReadOnlyFoldersTakeWrites())
+    GTEST_SKIP() << "this user (root, or anyone on Windows) writes into read-only folders";
   const QString path = WriteFile(QStringLiteral("PrintMargin.CFG"), "old");
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QString error;

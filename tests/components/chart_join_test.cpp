@@ -10,6 +10,7 @@
 #include "components/chart/LineDecimation.h"
 #include "components/chart_support.h"
 #include "data/Decimation.h"
+#include "support/HostTools.h"
 
 namespace qx770 {
 namespace {
@@ -162,10 +163,9 @@ TEST_F(ChartJoin, APrintNamesTheLogsAndTheGap) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
   ASSERT_TRUE(chart.PrintChart(printer));
-  QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
-  ASSERT_TRUE(text.waitForFinished(30000));
-  const QString page = QString::fromUtf8(text.readAllStandardOutput());
+  const test::ToolRun text = test::RunHostTool("pdftotext", {"-layout", test::HostPath(pdf), "-"}, 30000);
+  ASSERT_NE(text.exitCode, -1);
+  const QString page = QString::fromUtf8(text.out);
   EXPECT_TRUE(page.contains("ALPHA.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("BRAVO.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("gap 00:50:01")) << page.toStdString();
@@ -185,10 +185,9 @@ TEST_F(ChartJoin, AStretchNamesTheLogAtItsLeftEdge) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
   ASSERT_TRUE(chart.PrintChart(printer));
-  QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
-  ASSERT_TRUE(text.waitForFinished(30000));
-  const QString page = QString::fromUtf8(text.readAllStandardOutput());
+  const test::ToolRun text = test::RunHostTool("pdftotext", {"-layout", test::HostPath(pdf), "-"}, 30000);
+  ASSERT_NE(text.exitCode, -1);
+  const QString page = QString::fromUtf8(text.out);
   EXPECT_FALSE(page.contains("ALPHA.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("BRAVO.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("CHARLIE.DAT")) << page.toStdString();

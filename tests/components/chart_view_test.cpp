@@ -15,6 +15,7 @@
 #include "components/Twips.h"
 #include "components/chart/XLabelTicker.h"
 #include "components/chart_support.h"
+#include "support/HostTools.h"
 
 namespace qx770 {
 namespace {
@@ -260,10 +261,7 @@ TEST_F(ChartView, TimeLabelsFallOnRoundClockTimes) {
 }
 
 std::string RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(30000);
-  return process.readAllStandardOutput().toStdString();
+  return test::RunHostTool(program, arguments, 30000).out.toStdString();
 }
 
 TEST_F(ChartView, PrintsLandscapeInsideTheMargins) {
@@ -282,7 +280,7 @@ TEST_F(ChartView, PrintsLandscapeInsideTheMargins) {
   QString error;
   ASSERT_TRUE(chart.PrintChart(printer, &error)) << error.toStdString();
 
-  const std::string info = RunTool("pdfinfo", {pdf});
+  const std::string info = RunTool("pdfinfo", {test::HostPath(pdf)});
   double width = 0, height = 0;
   const std::size_t size = info.find("Page size:");
   ASSERT_NE(size, std::string::npos) << info;
@@ -293,7 +291,7 @@ TEST_F(ChartView, PrintsLandscapeInsideTheMargins) {
 
   // At 30 dpi an inch is 30 pixels: the strips inside the margins stay white,
   // the middle of the page does not.
-  RunTool("pdftoppm", {"-r", "30", "-png", "-singlefile", pdf, dir.filePath("page")});
+  RunTool("pdftoppm", {"-r", "30", "-png", "-singlefile", test::HostPath(pdf), test::HostPath(dir.filePath("page"))});
   const QImage page(dir.filePath("page.png"));
   ASSERT_EQ(page.width(), 351);
   const auto white = [&](QRect r) {

@@ -12,7 +12,8 @@
 #
 #   tests/e2e/run_wine_e2e.sh BUILD_WIN_DIR
 #
-# The wine prefix is $WINEPREFIX (scripts/build-windows.sh sets one up).
+# The wine prefix is $WINEPREFIX, by default the one scripts/build-windows.sh
+# sets up in its cache.
 # Screenshots of every step go to BUILD_WIN_DIR/e2e-artifacts/; the whole run
 # is limited to 420 s (wine's first start in a prefix takes 15-25 s).
 set -euo pipefail
@@ -35,6 +36,7 @@ BUILD_DIR=$2 SAMPLES=$3 ART=$4
 WORK="$(mktemp -d)"
 APP_PID="" WM_PID="" STEP="start"
 export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-${QX770_WIN_CACHE:-/var/cache/qx770-win}/wineprefix}
 # Wine hands Qt the variables that begin with WINEQT_ as QT_.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_MESSAGE_PATTERN="qt-%{type}: %{message}"
 mkdir -p "$WORK/data"
@@ -56,6 +58,19 @@ trap cleanup EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 winpath() { echo "Z:${1//\//\\}"; }
+
+# Types a path into the Save dialog titled $1 and presses Enter. The file
+# name field of wine's dialog is a Win32 edit control, which takes no Ctrl+A:
+# its text is selected from its end instead.
+save_dialog() {  # title, path
+  local wid
+  wid=$(wait_window "$1" 15) || fail "the Save dialog \"$1\" did not open"
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key End shift+Home BackSpace
+  xdotool type --delay 15 "$2"
+  xdotool key Return
+  wait_window_gone "$1" 10 || fail "the Save dialog \"$1\" did not close"
+}
 
 # Distinct colours that are not greys, with at least 20 pixels each, in a picture.
 series_colours() {
@@ -104,10 +119,12 @@ step "\"Graph Save\" through the Windows Save dialog: a BMP that ImageMagick rea
 import -window "$MAIN" "$WORK/before_save.png"
 convert "$WORK/before_save.png" -crop "$(px 15015)x$(px 8175)+$(px 120)+$(px 2760)" +repage "$WORK/chart_before.png"
 click_twips "$MAIN" 10680 120 1815 375
-save_dialog "Save As" "$(winpath "$WORK/data/graph.bmp")"
-wait_file "$WORK/data/graph.bmp" || fail "no picture was written at $WORK/data/graph.bmp"
+# Wine's Save dialog adds its filter's suffix (.BMP) to a name that does not
+# end in it letter for letter, case included.
+save_dialog "Save As" "$(winpath "$WORK/data/graph.BMP")"
+wait_file "$WORK/data/graph.BMP" || fail "no picture was written at $WORK/data/graph.BMP"
 sleep 1
-convert "$WORK/data/graph.bmp" "$ART/graph.png" || fail "ImageMagick cannot read the saved picture"
+convert "$WORK/data/graph.BMP" "$ART/graph.png" || fail "ImageMagick cannot read the saved picture"
 n=$(changed_pixels "$WORK/chart_before.png" "$ART/graph.png" || true)
 echo "   pixels of the picture differing from the screen before the click: $n"
 colours=$(series_colours "$ART/graph.png")
@@ -152,5 +169,11 @@ APP_PID=""
 [ "$rc" = 0 ] || fail "the program ended with exit code $rc"
 
 step "the program logged no warning"
-if grep -E '^qt-(warning|critical|fatal):' "$WORK/app.log"; then fail "the program logged warnings (above)"; fi
+# Less what wine itself gives rise to: calls of Qt's windows platform that
+# wine does not implement (per-monitor DPI, the system's icons), and
+# ShellExecute's error 31 (no program for .xlsx), the step above.
+WINE_ONLY='EnableNonClientDpiScaling\(\) failed|SetProcessDpiAwarenessContext\(|fromWinHICON\(\), failed to GetIconInfo|ShellExecute .*\.xlsx. failed \(error 31\)'
+if grep -E '^qt-(warning|critical|fatal):' "$WORK/app.log" | grep -Ev "$WINE_ONLY"; then
+  fail "the program logged warnings (above)"
+fi
 STEP="done"

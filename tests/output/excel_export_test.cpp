@@ -1,24 +1,26 @@
 // The workbook export, read back with an independent reader (openpyxl).
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QJsonArray>
-#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <string>
 
 #include "components/widgets/Dialogs.h"
-#include "support/DesktopStandIns.h"
 #include "components/widgets/GradientLabel.h"
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
+#include "support/DesktopStandIns.h"
+#include "support/HostTools.h"
 
 using namespace qx770;
 
@@ -61,11 +63,11 @@ struct Sheet {
 };
 
 Sheet ReadWorkbook(const QString& xlsx) {
-  QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), xlsx});
-  py.waitForFinished(120000);
-  const QByteArray out = py.readAllStandardOutput();
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  const test::ToolRun py =
+      test::RunHostTool(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), QString::fromUtf8(kDumpScript), test::HostPath(xlsx)}, 120000);
+  const QByteArray out = py.out;
+  EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
   const QJsonObject o = QJsonDocument::fromJson(out).object();
   Sheet s;
   for (const auto& n : o.value("sheets").toArray()) s.names << n.toString();
@@ -89,12 +91,26 @@ class ExcelExportTest : public ::testing::Test {
   }
   ExportResult Export(const QString& path) { return ExportToExcel(path); }
   // The user's cache folder, where the export folder lies, is ours here.
-  void SetUp() override { qputenv("XDG_CACHE_HOME", dir.filePath("cache").toLocal8Bit()); }
+  // Windows names that folder itself, whatever the variables say: there it
+  // is Qt's test folder, emptied before and after each test.
+  void SetUp() override {
+    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toLocal8Bit());
+    if (!ExportFolder().startsWith(dir.path())) {
+      QStandardPaths::setTestModeEnabled(true);
+      QDir(CacheFolder()).removeRecursively();
+    }
+  }
   void TearDown() override {
+    if (QStandardPaths::isTestModeEnabled()) {
+      QFile::remove(CacheFolder());
+      QDir(CacheFolder()).removeRecursively();
+      QStandardPaths::setTestModeEnabled(false);
+    }
     qunsetenv("XDG_CACHE_HOME");
     SetMessageHooks({});
     SetSaveFileNameHook({});
   }
+  static QString CacheFolder() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
   void ExpectHeader(const Sheet& s) {
     ASSERT_EQ(s.names, QStringList{"Graph Data"});
     const char* header[] = {"No.", "Date", "Time", "T.SV", "T.PV", "T.MV", "H.SV", "H.PV", "H.MV"};
@@ -325,7 +341,9 @@ TEST_F(ExcelExportTest, JoinedLogsGoUnderOneHeaderWithTheirNamesInALastColumn) {
 TEST_F(ExcelExportTest, WorkbookIsNamedAfterTheLogInOurExportFolderAndReplacedWhole) {
   const QString log = WriteLog("1\t2\r\n", "CHAMBER 7.DAT");
   const ExportResult first = Export(log);
-  EXPECT_EQ(first.xlsxPath, dir.filePath("cache/QX770_GView/exports/CHAMBER 7.xlsx"));
+  const QString cache =  // the user's cache folder, as the fixture set it
+      QStandardPaths::isTestModeEnabled() ? CacheFolder() : dir.filePath("cache/QX770_GView");
+  EXPECT_EQ(first.xlsxPath, cache + "/exports/CHAMBER 7.xlsx");
   WriteLog("1\t2\r\n3\t4\r\n", "CHAMBER 7.DAT");
   const ExportResult again = Export(log);
   EXPECT_EQ(again.xlsxPath, first.xlsxPath);
@@ -355,6 +373,10 @@ TEST_F(ExcelExportTest, ExportsOlderThanADayGoAtStartUp) {
 TEST_F(ExcelExportTest, UnwritableCacheFolderIsReported) {
   // A plain file where the cache folder should be: nothing can be made in it.
   qputenv("XDG_CACHE_HOME", WriteLog("", "not-a-folder").toLocal8Bit());
+  if (QStandardPaths::isTestModeEnabled()) {  // Windows
+    QDir().mkpath(QFileInfo(CacheFolder()).path());
+    QFile(CacheFolder()).open(QIODevice::WriteOnly);
+  }
   const ExportResult r = Export(WriteLog("1\r\n"));
   EXPECT_TRUE(r.xlsxPath.isEmpty());
   EXPECT_TRUE(r.message.contains("No workbook could be made")) << r.message.toStdString();

@@ -107,7 +107,7 @@ TEST(HelpWindowTest, PagesInTheirStyleWithBackAndContents) {
   ASSERT_TRUE(h1.hasMatch());
   QWidget owner;
   owner.show();
-  const QString index = HelpPagesPath(kBuiltHelp);
+  const QString index = QFileInfo(HelpPagesPath(kBuiltHelp)).absoluteFilePath();  // with its drive on Windows
   ShowHelpWindow(&owner, index);
   QWidget* window = HelpWindow();
   ASSERT_NE(window, nullptr);

@@ -9,9 +9,10 @@
 #include <QTemporaryDir>
 
 #include "components/chart/ChartComponent.h"
-#include "components/widgets/Dialogs.h"
 #include "components/grid/GridComponent.h"
+#include "components/widgets/Dialogs.h"
 #include "output/PrintMargins.h"
+#include "support/HostTools.h"
 
 using namespace qx770;
 
@@ -57,12 +58,7 @@ class PrintTest : public ::testing::Test {
   int orientationAtPrint = 0;
 };
 
-int RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+int RunTool(const QString& program, const QStringList& args) { return test::RunHostTool(program, args).exitCode; }
 
 }  // namespace
 
@@ -96,7 +92,9 @@ TEST_F(PrintTest, PrintsLandscapeInsideTheTypedMargins) {
 
   // One point per pixel: the page is wider than tall and nothing is drawn in
   // the margins, while the drawing reaches the margin on its scaled side.
-  ASSERT_EQ(RunTool("pdftoppm", {"-r", "72", "-singlefile", "-png", pdf, dir.filePath("page")}), 0);
+  ASSERT_EQ(RunTool("pdftoppm",
+                    {"-r", "72", "-singlefile", "-png", test::HostPath(pdf), test::HostPath(dir.filePath("page"))}),
+            0);
   QImage page(dir.filePath("page.png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "output/XlsxWorkbook.h"
+#include "support/HostTools.h"
 
 using qx770::CellFormat;
 using qx770::XlsxWorkbook;
@@ -24,11 +25,11 @@ print(ws.title, len(rows), rows[0], rows[-1], sep="|")
 )PY";
 
 QString Check(const QString& xlsx) {
-  QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kCheckScript), xlsx});
-  py.waitForFinished(120000);
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+  const qx770::test::ToolRun py = qx770::test::RunHostTool(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"), QString::fromUtf8(kCheckScript), qx770::test::HostPath(xlsx)}, 120000);
+  EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+  return QString::fromUtf8(py.out).trimmed();
 }
 
 }  // namespace

@@ -395,11 +395,12 @@ TEST_F(RangeTest, GraphSaveOpensInTheDataFolderAndNeverReplacesTheShownLog) {
   answerYes = true;  // were it asked, the user would say Yes
   QTest::mouseClick(sub->Command1, Qt::LeftButton);
   EXPECT_EQ(openedIn, QDir(data.path()).absolutePath());
-  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(questions.empty()) << (questions.empty() ? std::string() : questions.front().toStdString());
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
             QDir::toNativeSeparators(log) + " is the log shown in the chart; it is not replaced by a picture.");
-  EXPECT_EQ(messages[1], "The chart was saved as " + QDir::toNativeSeparators(data.filePath("range.bmp")));
+  EXPECT_EQ(messages[1], "The chart was saved as " + QDir::toNativeSeparators(data.filePath("range.bmp")))
+      << messages[1].toStdString();
   EXPECT_EQ(ReadFile(log), logBytes);
   EXPECT_EQ(QImage(data.filePath("range.bmp"), "BMP").size(), sub->ChartFX1->size());
 }

@@ -61,8 +61,9 @@ void ExpectWholeCells(GridComponent* grid, const char* name) {
     for (int c = 0; c < view->model()->columnCount(); ++c) {
       const QModelIndex cell = view->model()->index(r, c);
       const QRect rect = view->visualRect(cell);
-      EXPECT_TRUE(shown.contains(rect)) << name << " cell " << c + 1 << ": " << rect.y() << "+" << rect.height()
-                                        << " in " << shown.height();
+      EXPECT_TRUE(shown.contains(rect)) << name << " cell " << c + 1 << ": " << rect.x() << "+" << rect.width() << " x "
+                                        << rect.y() << "+" << rect.height() << " in " << shown.width() << " x "
+                                        << shown.height();
       const bool check = cell.flags().testFlag(Qt::ItemIsUserCheckable);
       EXPECT_GE(rect.height(), check ? boxHeight : textHeight) << name << " cell " << c + 1;
     }

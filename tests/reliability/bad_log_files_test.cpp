@@ -62,12 +62,21 @@ std::string Fields(int count) {
 }
 
 const BadLogCase kCases[] = {
-    {"TruncatedMidLine", "cut.DAT",
-     [](const QString& p) { Write(p, LogText(5) + "6\t2026-03-02\t08:00:05\t25.3\t2"); }, Outcome::Plots, 5,
-     {}, "1 incomplete lines skipped"},
-    {"TruncatedInsideTheLabel", "cut2.DAT", [](const QString& p) { Write(p, LogText(5) + "6\t2026-03"); },
-     Outcome::Plots, 5, {}, "1 incomplete lines skipped"},
-    {"NulBytesAndInvalidUtf8", "nul.DAT",
+    {"TruncatedMidLine",
+     "cut.DAT",
+     [](const QString& p) { Write(p, LogText(5) + "6\t2026-03-02\t08:00:05\t25.3\t2"); },
+     Outcome::Plots,
+     5,
+     {},
+     "1 incomplete lines skipped"},
+    {"TruncatedInsideTheLabel",
+     "cut2.DAT",
+     [](const QString& p) { Write(p, LogText(5) + "6\t2026-03"); },
+     Outcome::Plots,
+     5,
+     {},
+     "1 incomplete lines skipped"},
+    {"NulBytesAndInvalidUtf8", "nulbytes.DAT",  // not "nul": a device on Windows
      [](const QString& p) {
        Write(p, "1\t2026\xff\xfe-03\t08:00\0:00\t25.3\0x\t\xc3\x28\t1\t2\t3\t4\r\n"s +
                     "\0\0\0\t\0\t\0\t\0\t\0\t\0\t\0\t\0\t\0\r\n"s);
@@ -96,8 +105,8 @@ const BadLogCase kCases[] = {
      // Reading /proc/self/mem from its start fails with an I/O error, as a
      // bad sector of a USB stick would, even for root.
      [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), p)); }, Outcome::Refused},
-    {"DeletedBetweenListingAndClick", "gone.DAT", [](const QString& p) { Write(p, LogText(3)); }, Outcome::Refused,
-     0, [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }},
+    {"DeletedBetweenListingAndClick", "gone.DAT", [](const QString& p) { Write(p, LogText(3)); }, Outcome::Refused, 0,
+     [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }},
     {"JpegPicture", "photo.DAT",
      [](const QString& p) {
        Write(p, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01", 12) + RandomBytes(256 * 1024, 7) + "\xFF\xD9");
@@ -178,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadLogFileTest, ::testing::ValuesIn(kCases),
 // What the readable bad files leave in the data set.
 TEST_F(ReliabilityFixture, BadFieldsReadByTheNumberRule) {
   PointFolderConfigAt(data.path());
-  kCases[2].make(data.filePath(QStringLiteral("nul.DAT")));  // NUL bytes and invalid UTF-8
+  kCases[2].make(data.filePath(QStringLiteral("nulbytes.DAT")));  // NUL bytes and invalid UTF-8
   kCases[9].make(data.filePath(QStringLiteral("inf.DAT")));  // 1e999
   kCases[10].make(data.filePath(QStringLiteral("wide.DAT")));  // 1,000 fields
   auto w = Open();
-  w->File1->Select(ListIndex(*w, QStringLiteral("nul.DAT")));
+  w->File1->Select(ListIndex(*w, QStringLiteral("nulbytes.DAT")));
   const TrendDataSet& nul = mdlQX770_Common::TrendData();
   ASSERT_EQ(nul.Count(), 2u);
   EXPECT_EQ(nul.TempSv[0], 25.3) << "a NUL ends the number like any other character";

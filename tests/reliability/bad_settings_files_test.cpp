@@ -82,7 +82,7 @@ const SettingsCase kFiles[] = {
     {"Folder.CFG",
      [](frmQX770_GraphView& w) {
        frmSelect_Folder dialog(&w, w.ExeDir());
-       dialog.Dir1_Change(OtherFolder(w));
+       dialog.Dir1_Change(QDir::toNativeSeparators(OtherFolder(w)));  // as the folder list gives it
        dialog.btnOK->click();
      },
      [](frmQX770_GraphView& w) { return w.lblFolder->text() == QDir::toNativeSeparators(OtherFolder(w)); }},
@@ -178,10 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFileTest, ::testing::ValuesIn(AllCase
 
 // Settings that cannot be written: changing each one keeps the running
 // window's change, shows nothing and leaves the old files as they were.
-// Root writes into a read-only folder anyway, so there the settings folder is
-// a path below a plain file, where nothing can be created.
+// Root writes into a read-only folder anyway, as everyone does on Windows, so
+// there the settings folder is a path below a plain file, where nothing can
+// be created.
 TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
-  const bool root = RunningAsRoot();
+  const bool root = ReadOnlyFoldersTakeWrites();
   QString dir = exeDir.path();
   if (root) {
     WriteFile(exeDir.filePath(QStringLiteral("plain")), "not a folder");
@@ -200,7 +201,7 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
       EXPECT_TRUE(s.showsChange(*w)) << s.file << ": the change stays on screen";
     }
     frmSelect_Folder dialog(w.get(), dir);
-    dialog.Dir1_Change(exeDir.filePath(QStringLiteral("logs")));
+    dialog.Dir1_Change(QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
     dialog.btnOK->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
     EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));

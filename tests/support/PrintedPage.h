@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/HostTools.h"
+
 namespace qx770::desktop {
 
 struct PrintedWord {
@@ -37,10 +39,10 @@ struct PrintedPage {
 
 inline PrintedPage ReadPrintedPage(const QString& pdf) {
   PrintedPage page;
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  text.waitForFinished(60000);
-  const QString html = QString::fromUtf8(text.readAllStandardOutput());
+  const QString html =
+      QString::fromUtf8(test::RunHostTool(QStringLiteral("pdftotext"),
+                                          {QStringLiteral("-bbox"), test::HostPath(pdf), QStringLiteral("-")})
+                            .out);
   const QRegularExpression pageRe(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
   const auto p = pageRe.match(html);
   if (p.hasMatch()) {
@@ -55,12 +57,11 @@ inline PrintedPage ReadPrintedPage(const QString& pdf) {
                           m.captured(3).toDouble(), m.captured(4).toDouble()});
   }
   QTemporaryDir dir;
-  QProcess raster;
-  raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-aa"),
-                                            QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                                            QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-                                            dir.filePath(QStringLiteral("page"))});
-  raster.waitForFinished(60000);
+  test::RunHostTool(
+      QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-aa"), QStringLiteral("no"),
+       QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+       test::HostPath(pdf), test::HostPath(dir.filePath(QStringLiteral("page")))});
   page.pixels = QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
   return page;
 }

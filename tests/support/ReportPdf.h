@@ -13,13 +13,12 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "support/HostTools.h"
+
 namespace qx770::desktop {
 
 inline QString ToolOutput(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
+  return QString::fromUtf8(test::RunHostTool(tool, args).out);
 }
 
 struct PdfWord {
@@ -47,7 +46,8 @@ struct ReportPdf {
   }
 };
 
-inline ReportPdf ReadReportPdf(const QString& pdf) {
+inline ReportPdf ReadReportPdf(const QString& written) {
+  const QString pdf = test::HostPath(written);
   ReportPdf r;
   const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
   r.pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info).captured(1).toInt();
@@ -81,8 +81,8 @@ inline QImage PdfPagePixels(const QString& pdf, int n, int dpi) {
   QTemporaryDir dir;
   ToolOutput(QStringLiteral("pdftoppm"),
              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(n),
-              QStringLiteral("-l"), QString::number(n), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-              dir.filePath(QStringLiteral("page"))});
+              QStringLiteral("-l"), QString::number(n), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+              test::HostPath(pdf), test::HostPath(dir.filePath(QStringLiteral("page")))});
   return QImage(dir.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
 }
 

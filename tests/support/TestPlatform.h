@@ -4,7 +4,7 @@
 // the middle of its work. Everything else in the tests goes through Qt or the
 // C++ library. POSIX below; Windows has no root, no FIFOs or sockets under a
 // file's name and no fork, so the tests that need them are left out of the
-// Windows run (the list is in scripts/build-windows.sh).
+// Windows run (the list is in tests/CMakeLists.txt).
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
@@ -33,6 +33,9 @@ enum class ChildEnd { Killed, EndedByItself, Failed };
 
 inline bool RunningAsRoot() { return false; }
 
+// A folder's read-only attribute keeps no one from creating files in it.
+inline bool ReadOnlyFoldersTakeWrites() { return true; }
+
 // A folder's attributes say nothing about its permissions here: a file is
 // tried (path in UTF-8).
 inline bool MayWrite(const std::string& path) {
@@ -60,6 +63,9 @@ inline ChildEnd RunAndKill(const std::function<void()>&, std::chrono::microsecon
 
 // Root reads and writes whatever the permission bits say.
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// Whether this user creates files even in a folder without write permission.
+inline bool ReadOnlyFoldersTakeWrites() { return RunningAsRoot(); }
 
 // Whether this user may create files in the folder at path.
 inline bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }

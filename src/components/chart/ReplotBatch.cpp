@@ -1,6 +1,8 @@
 #include "components/chart/ReplotBatch.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "data/ParallelWork.h"
@@ -39,12 +41,12 @@ class LineBatch {
   void Finish() {
     for (std::size_t i = 0; i < ready_.size(); ++i)
       while (!ready_[i].load(std::memory_order_acquire))
-        if (!WorkOne()) ready_[i].wait(false, std::memory_order_acquire);
+        if (!WorkOne()) WaitReady(i);
   }
   // Line i, once it is worked out; meanwhile this thread works out others.
   std::unique_ptr<PreparedLine> Take(std::size_t i) {
     while (!ready_[i].load(std::memory_order_acquire))
-      if (!WorkOne()) ready_[i].wait(false, std::memory_order_acquire);
+      if (!WorkOne()) WaitReady(i);
     return std::move(lines_[i]);
   }
 
@@ -54,14 +56,24 @@ class LineBatch {
     if (i >= entries_.size()) return false;
     lines_[i] = entries_[i].work ? entries_[i].work() : std::make_unique<PreparedLine>(entries_[i].request);
     ready_[i].store(true, std::memory_order_release);
-    ready_[i].notify_one();
+    { const std::lock_guard<std::mutex> lock(readyMutex_); }  // a waiter is now either woken or sees it
+    readyChanged_.notify_all();
     return true;
+  }
+  // Waits for line i, which the helper works out. A condition variable, not
+  // std::atomic's wait: in the libstdc++ of MinGW-w64's GCC 12, without a
+  // futex, that wait can miss its notification and never return.
+  void WaitReady(std::size_t i) {
+    std::unique_lock<std::mutex> lock(readyMutex_);
+    readyChanged_.wait(lock, [&] { return ready_[i].load(std::memory_order_acquire); });
   }
 
   const std::vector<BatchEntry> entries_;
   std::vector<std::unique_ptr<PreparedLine>> lines_;
   std::vector<std::atomic<bool>> ready_;
   std::atomic<std::size_t> next_{0};
+  std::mutex readyMutex_;
+  std::condition_variable readyChanged_;
   HelperThreads helper_;  // last: joined before the lines go
 };
 

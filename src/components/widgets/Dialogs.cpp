@@ -70,7 +70,8 @@ std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const 
     if (!name) return std::nullopt;
     return SaveChoice{*name, 0};
   }
-  QFileDialog dialog(parent);
+  // Titled as Qt's own dialog is by default: a native one may show none.
+  QFileDialog dialog(parent, QStringLiteral("Save As"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
