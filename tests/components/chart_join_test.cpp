@@ -107,6 +107,19 @@ class ChartJoin : public ::testing::Test {
     for (int s = 1; s < kSeriesCount; ++s) chart.SetSeriesVisible(s, false);
     return chart.RenderToImage(1001, 545);
   }
+  // The chart printed to a PDF, as pdftotext lays its text out; empty when
+  // the print or the tool fails.
+  QString PrintedText() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("chart.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(chart.PrintChart(printer));
+    const test::ToolRun text = test::RunHostTool("pdftotext", {"-layout", test::HostPath(pdf), "-"}, 30000);
+    EXPECT_NE(text.exitCode, -1);
+    return QString::fromUtf8(text.out);
+  }
   // Green pixels in the pixel columns [x0, x1] on the rows well between the
   // values 20 and 80 (clear of the pen, and of a 3D ribbon's depth).
   int GreenBetween(const QImage& image, int x0, int x1) {
@@ -157,15 +170,7 @@ TEST_F(ChartJoin, PicturesBreakTheLineAtTheGapAndMarkEachLogsStart) {
 // pdftotext reads the names and the gap's length off a printed page.
 TEST_F(ChartJoin, APrintNamesTheLogsAndTheGap) {
   Picture(Joined(1000), false);
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("joined.pdf");
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  ASSERT_TRUE(chart.PrintChart(printer));
-  const test::ToolRun text = test::RunHostTool("pdftotext", {"-layout", test::HostPath(pdf), "-"}, 30000);
-  ASSERT_NE(text.exitCode, -1);
-  const QString page = QString::fromUtf8(text.out);
+  const QString page = PrintedText();
   EXPECT_TRUE(page.contains("ALPHA.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("BRAVO.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("gap 00:50:01")) << page.toStdString();
@@ -179,15 +184,7 @@ TEST_F(ChartJoin, AStretchNamesTheLogAtItsLeftEdge) {
   ChartDataArray array;
   array.AddDataSet(set, 600, 999);
   chart.LoadChartData(array);
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("stretch.pdf");
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(pdf);
-  ASSERT_TRUE(chart.PrintChart(printer));
-  const test::ToolRun text = test::RunHostTool("pdftotext", {"-layout", test::HostPath(pdf), "-"}, 30000);
-  ASSERT_NE(text.exitCode, -1);
-  const QString page = QString::fromUtf8(text.out);
+  const QString page = PrintedText();
   EXPECT_FALSE(page.contains("ALPHA.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("BRAVO.DAT")) << page.toStdString();
   EXPECT_TRUE(page.contains("CHARLIE.DAT")) << page.toStdString();
