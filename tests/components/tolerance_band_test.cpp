@@ -111,14 +111,19 @@ TEST_F(ToleranceBandTest, StripOfADenseViewMarksTheColumnsOfTheRecordsOutside) {
   pv[7000] = "27.0";  // on the edge
   Load(chart, LogOf(pv));
   chart.SetToleranceBand(true);
-  Layout();
-  std::set<int> want;
-  for (int i : outside) want.insert(std::min(int(std::floor(X(i))), Rect().right()));
-  const QImage image = Render();
-  std::set<int> got;
-  for (int c = Rect().left(); c <= Rect().right(); ++c)
-    if (NearTick(c) ? want.count(c) : image.pixel(c, Rect().bottom() - 1) == kRed) got.insert(c);
-  EXPECT_EQ(got, want);
+  // At some widths the last record lies exactly one past the last column,
+  // which its mark must take.
+  for (const int width : {kWidth, 633, 646}) {
+    chart.resize(width, kHeight);
+    Layout();
+    std::set<int> want;
+    for (int i : outside) want.insert(std::min(int(std::floor(X(i))), Rect().right()));
+    const QImage image = Render();
+    std::set<int> got;
+    for (int c = Rect().left(); c <= Rect().right(); ++c)
+      if (NearTick(c) ? want.count(c) : image.pixel(c, Rect().bottom() - 1) == kRed) got.insert(c);
+    EXPECT_EQ(got, want) << "chart " << width << " pixels wide";
+  }
 }
 
 // Per column of the plot: rows inside SV ± tolerance show the PV's colour

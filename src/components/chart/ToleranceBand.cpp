@@ -263,8 +263,8 @@ ColumnRanges ToleranceBand::State::StripColumns(const QCPPainter* painter) {
     // (the last one just past its last column): they count as inside.
     std::erase_if(columns, [&](const auto& c) { return c.second < front.left() || c.first > front.right() + 1; });
     for (auto& [left, right] : columns) {
-      left = std::max<long>(left, front.left());
-      right = std::min<long>(right, front.right());
+      left = std::clamp<long>(left, front.left(), front.right());
+      right = std::clamp<long>(right, front.left(), front.right());
     }
     all = MergeColumns(all, columns);
   }
