@@ -65,6 +65,15 @@ class ChartCompareTest : public ::testing::Test {
     Load(*chart, std::move(set));
     Replot();
   }
+  // set shown with its TEMP. SV blue, the temperature axis from -10 to 40.
+  void ShowBlueOnMinus10To40(std::shared_ptr<const TrendDataSet> set) {
+    Show(std::move(set));
+    chart->OpenData(3, 6, 1);
+    chart->SetSeriesColor(0, 0x0000FF);
+    chart->CloseData(3);
+    chart->SetAxisMin(0, -10);
+    chart->SetAxisMax(0, 40);
+  }
   void Replot() { Plot(*chart)->replot(QCustomPlot::rpImmediateRefresh); }
   ChartReadout* readout() { return chart->findChild<ChartReadout*>(); }
   int XOf(double point) { return int(std::lround(Plot(*chart)->xAxis->coordToPixel(point))); }
@@ -183,12 +192,7 @@ TEST_F(ChartCompareTest, LegendEntriesCarryTheFileName) {
 // records lie 2 s apart on an axis of records 1 s apart, so it ends at
 // record 198, not 99.
 TEST_F(ChartCompareTest, DashedLighterLinePlacedByTime) {
-  Show(test::MakeTrend(300));
-  chart->OpenData(3, 6, 1);
-  chart->SetSeriesColor(0, 0x0000FF);
-  chart->CloseData(3);
-  chart->SetAxisMin(0, -10);
-  chart->SetAxisMax(0, 40);
+  ShowBlueOnMinus10To40(test::MakeTrend(300));
   auto compared = std::make_shared<TrendDataSet>();
   for (int i = 0; i < 100; ++i) {
     char label[32];
@@ -224,12 +228,7 @@ TEST_F(ChartCompareTest, DashedLighterLinePlacedByTime) {
 // dashes too: its level stretch in dashes along the row, its step from 7.5
 // to 30 in dashes down the step's column.
 TEST_F(ChartCompareTest, DenseLineDashedAlongAndDownSteps) {
-  Show(test::MakeTrend(6000));
-  chart->OpenData(3, 6, 1);
-  chart->SetSeriesColor(0, 0x0000FF);
-  chart->CloseData(3);
-  chart->SetAxisMin(0, -10);
-  chart->SetAxisMax(0, 40);
+  ShowBlueOnMinus10To40(test::MakeTrend(6000));
   auto compared = std::make_shared<TrendDataSet>();
   test::AddSecondLabels(*compared, 6000);
   for (int s = 0; s < kSeriesCount; ++s)
