@@ -58,6 +58,9 @@ void FolderWatch::Took(std::uint64_t generation, const Listing& listing) {
     if (watcher_->directories().isEmpty()) watcher_->addPath(folder_);
     emit Listed(listing.names);
   } else {
+    // Let go of a folder that is gone: on Windows a deleted folder still held
+    // keeps its name taken, and a new one of that name cannot be made.
+    if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
     emit Unreadable(listing.reason);
   }
   if (std::exchange(again_, false)) Look();

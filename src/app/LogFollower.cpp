@@ -39,11 +39,15 @@ void LogFollower::Stop() {
   busy_ = again_ = gone_ = false;
   path_.clear();
   poll_.stop();
-  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  Unwatch();
 }
 
 void LogFollower::Watch() {
   if (watcher_->files().isEmpty() && !path_.isEmpty()) watcher_->addPath(path_);
+}
+
+void LogFollower::Unwatch() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
 }
 
 void LogFollower::Look() {
@@ -77,7 +81,12 @@ void LogFollower::Took(std::uint64_t generation, LookResult look) {
   const bool wasGone = std::exchange(gone_, r.status == FollowStatus::Missing);
   if (gone_ && !wasGone) emit Vanished();
   if (!gone_ && wasGone) emit Back();
-  if (!gone_) Watch();
+  // A vanished log is not watched: on Windows a watch holds the log's folder,
+  // and a folder deleted while held stays behind until it is let go.
+  if (gone_)
+    Unwatch();
+  else
+    Watch();
   if (r.status == FollowStatus::Failed) emit Failed(QString::fromLocal8Bit(r.error));
   if (r.status == FollowStatus::Appended) emit Appended(std::move(look.added), r.dropLast, r.skipped);
   if ((r.more || std::exchange(again_, false)) && generation == generation_) Look();

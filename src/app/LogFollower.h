@@ -72,6 +72,7 @@ class LogFollower : public QObject {
   };
   void Took(std::uint64_t generation, LookResult look);
   void Watch();
+  void Unwatch();
 
   Step step_;
   QFileSystemWatcher* watcher_;

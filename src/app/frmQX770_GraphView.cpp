@@ -270,6 +270,9 @@ void frmQX770_GraphView::Form_Load() {
 }
 
 void frmQX770_GraphView::PointListAt(const QString& folder) {
+  // On Windows the watch holds the folder open, and a folder deleted while
+  // held stays behind, empty, until it is let go.
+  folderWatch_->Stop();
   QString reason;
   if (!File1->SetPath(folder, &reason)) {
     const QString exeFolder = QDir::toNativeSeparators(exeDir_);

@@ -2,13 +2,14 @@
 // huge, vanished, unreadable, or not logs at all. After each the window is
 // usable again, the shared data set is whole, the user is told what happened
 // where the click did not plot anything, and no settings file changes.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -227,7 +228,7 @@ TEST_F(ReliabilityFixture, DataFolderDeletedWhileRunning) {
   ASSERT_TRUE(QDir().mkpath(folder));
   WriteFile(folder + QStringLiteral("/a.DAT"), LogText(4));
   WriteFile(folder + QStringLiteral("/b.DAT"), LogText(6));
-  PointFolderConfigAt(folder);
+  PointFolderConfigAt(QDir::toNativeSeparators(folder));  // as a user's settings hold it
   const Snapshot before = TakeSnapshot();
   auto w = Open();
   ASSERT_EQ(w->File1->Count(), 2);
@@ -240,6 +241,13 @@ TEST_F(ReliabilityFixture, DataFolderDeletedWhileRunning) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].contains(QStringLiteral("b.DAT"))) << messages[0].toStdString();
   EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 4u);
+  // The shown log is seen gone. (On Windows a deleted folder stays until
+  // every watch on it or on a file in it lets go.)
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QLabel* label : w->statusBar()->findChildren<QLabel*>())
+      if (label->text().startsWith(QStringLiteral("a.DAT is gone"))) return true;
+    return false;
+  }));
 
   w->RefreshFileList();  // as after choosing the folder again
   ASSERT_EQ(messages.size(), 2u);

@@ -49,6 +49,17 @@ void SetPickColorHook(std::function<std::optional<std::int32_t>(std::int32_t sta
 }
 
 namespace {
+// Shows the dialog and gives the name it accepted, as it hands it over on
+// acceptance. Read afterwards, selectedFiles() can name the folder instead:
+// Qt's own dialog may change its list's selection after it closed (seen
+// with drive-letter paths typed into the name box).
+std::optional<QString> ExecForFile(QFileDialog& dialog) {
+  QString chosen;
+  QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&chosen](const QString& file) { chosen = file; });
+  if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
+
 // Which of the "DESC|PATTERN" pairs the dialog's selected filter is: the
 // dialog gives it as shown (the description alone, details hidden) or whole.
 int ChosenFilterIndex(const QString& filter, const QString& selected) {
@@ -84,8 +95,9 @@ std::optional<SaveChoice> AskOnce(QWidget* parent, const QString& filter, const 
     dialog.setDirectory(at.absolutePath());
     dialog.selectFile(at.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return SaveChoice{dialog.selectedFiles().constFirst(), ChosenFilterIndex(filter, dialog.selectedNameFilter())};
+  std::optional<QString> chosen = ExecForFile(dialog);
+  if (!chosen) return std::nullopt;
+  return SaveChoice{*chosen, ChosenFilterIndex(filter, dialog.selectedNameFilter())};
 }
 }  // namespace
 
@@ -127,8 +139,7 @@ std::optional<QString> AskName(QWidget* parent, const NewFileRequest& request, c
   dialog.setNameFilter(ToQtNameFilter(request.filter));
   dialog.setDirectory(QFileInfo(start).absolutePath());
   dialog.selectFile(QFileInfo(start).fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  return ExecForFile(dialog);
 }
 
 }  // namespace
@@ -147,8 +158,7 @@ std::optional<QString> AskOpenFileName(QWidget* parent, const QString& filter, c
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(ToQtNameFilter(filter));
   dialog.setDirectory(folder);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  return ExecForFile(dialog);
 }
 
 void SetOpenFileNameHook(std::function<std::optional<QString>(const QString& filter, const QString& folder)> hook) {
