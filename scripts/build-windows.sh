@@ -14,7 +14,8 @@
 #
 # QX770_WIN_CACHE   the cache folder (default /var/cache/qx770-win)
 # QX770_WIN_JOBS    parallel compile jobs (default: the number of cores)
-# QX770_WIN_CCACHE  1: compile through ccache when it is installed (default 0)
+# QX770_WIN_CCACHE  1: compile the viewer through ccache, its files kept in
+#                   the cache folder unless CCACHE_DIR says where (default 0)
 # Everything that compiles runs under `nice -n 19`.
 set -euo pipefail
 
@@ -39,7 +40,7 @@ WORK=$CACHE/build
 STAMP=.qx770-complete
 
 PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation
-          nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest
+          nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest ccache
           qt6-base-dev   # the host Qt: moc, rcc and uic for the cross build
           xvfb xauth)    # wine wants a display, even for the offscreen tests
 
@@ -252,6 +253,7 @@ stage_program() {
   local launcher=()
   if [ "${QX770_WIN_CCACHE:-0}" = 1 ] && command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_DIR=${CCACHE_DIR:-$CACHE/ccache} CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
     export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
   fi
   "${NICE[@]}" cmake -G Ninja -S "$ROOT" -B "$BUILD" "${launcher[@]}" \

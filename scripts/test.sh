@@ -9,14 +9,14 @@
 #   4. the whole suite in an AddressSanitizer + UBSan build,
 #   5. the fuzz targets for a bounded time,
 #   6. the Debian package: built with cpack, unpacked, its program run,
-#   7. with QX770_WINDOWS=1, Windows: the cross-built suite under wine, the
-#      .exe end to end under wine on a virtual display, the zip and the
-#      installer (installed under wine, its program run). Its toolchain (Qt
-#      and its companions built once into a cache, scripts/build-windows.sh)
-#      is built in the background from the start at the lowest priority, on
-#      what the Linux stages leave of the processors; the Windows stages wait
-#      for it. Not yet part of the default run: some tests still fail under
-#      wine (README, Windows).
+#   7. Windows: the cross-built suite under wine, the .exe end to end under
+#      wine on a virtual display, the zip and the installer (installed under
+#      wine, its program run). Its toolchain (Qt and its companions built
+#      once into a cache, scripts/build-windows.sh) is built in the
+#      background from the start at the lowest priority, on what the Linux
+#      stages leave of the processors; the Windows stages wait for it. The
+#      cross build compiles through ccache, whose files live in that cache
+#      too. QX770_WINDOWS=0 leaves this stage out.
 # QX770_QUICK=1 runs only stage 1. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,7 +80,7 @@ stage "install" bash scripts/install-deps.sh test
 
 WINDOWS_LOG=$(mktemp)
 WINDOWS_TOOLCHAIN=""
-if [ "${QX770_QUICK:-0}" != 1 ] && [ "${QX770_WINDOWS:-0}" = 1 ]; then
+if [ "${QX770_QUICK:-0}" != 1 ] && [ "${QX770_WINDOWS:-1}" = 1 ]; then
   nice -n 19 bash scripts/build-windows.sh toolchain >"$WINDOWS_LOG" 2>&1 &
   WINDOWS_TOOLCHAIN=$!
 fi
@@ -136,7 +136,7 @@ windows_toolchain() {
 if [ -n "$WINDOWS_TOOLCHAIN" ]; then
   echo "== Windows"
   stage "Windows toolchain (waited for)" windows_toolchain
-  stage "Windows build" bash scripts/build-windows.sh program
+  QX770_WIN_CCACHE=1 stage "Windows build" bash scripts/build-windows.sh program
   stage "Windows tests under wine" bash scripts/build-windows.sh test
   stage "Windows end-to-end under wine" bash tests/e2e/run_wine_e2e.sh build-win
   stage "Windows packages" bash scripts/build-windows.sh package
