@@ -114,7 +114,12 @@ debian_package() {
   deb=$(ls build/qx770-gview_*.deb)
   root=$(mktemp -d)
   dpkg -x "$deb" "$root"
-  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -q qcustomplot
+  # Written to stderr directly: `tee /dev/stderr` reopens the file stderr
+  # goes to and empties it, and a run logged to a file lost its beginning.
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$depends" >&2
+  grep -q qcustomplot <<<"$depends"
   "$root/usr/bin/QX770_GView" --version | grep -qx "QX770_GView $(dpkg-deb -f "$deb" Version)"
   for f in share/applications/org.qx770.GView.desktop share/metainfo/org.qx770.GView.metainfo.xml \
            share/icons/hicolor/scalable/apps/org.qx770.GView.svg share/icons/hicolor/48x48/apps/org.qx770.GView.png \
