@@ -2,7 +2,6 @@
 // huge, vanished, unreadable, or not logs at all. After each the window is
 // usable again, the shared data set is whole, the user is told what happened
 // where the click did not plot anything, and no settings file changes.
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
