@@ -30,6 +30,10 @@ void FolderWatch::Stop() {
   busy_ = again_ = false;
   folder_.clear();
   poll_.stop();
+  Unwatch();
+}
+
+void FolderWatch::Unwatch() {
   if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
 }
 
@@ -60,7 +64,7 @@ void FolderWatch::Took(std::uint64_t generation, const Listing& listing) {
   } else {
     // Let go of a folder that is gone: on Windows a deleted folder still held
     // keeps its name taken, and a new one of that name cannot be made.
-    if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+    Unwatch();
     emit Unreadable(listing.reason);
   }
   if (std::exchange(again_, false)) Look();

@@ -39,6 +39,7 @@ class FolderWatch : public QObject {
     QString reason;
   };
   void Took(std::uint64_t generation, const Listing& listing);
+  void Unwatch();
 
   QFileSystemWatcher* watcher_;
   QTimer poll_;
