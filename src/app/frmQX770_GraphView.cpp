@@ -247,6 +247,7 @@ bool frmQX770_GraphView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmQX770_GraphView::Form_Load() {
+  settings_.RemoveKilledWriteParts();
   File1->SetPattern(QStringLiteral("*.DAT"));
   if (const std::optional<QString> folder = settings_.ReadFolderConfig()) {
     lblFolder->setText(*folder);

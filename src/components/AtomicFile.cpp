@@ -1,8 +1,23 @@
 #include "components/AtomicFile.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <QCryptographicHash>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace qx770 {
 
@@ -55,6 +70,103 @@ bool CopyIntoPlace(const QString& from, const QString& target, QString* error) {
     written = file.write(piece) == piece.size();
   }
   return Finish(file, written, error);
+}
+
+namespace {
+// How long a write waits for another copy's write to the same folder: a
+// settings write takes milliseconds, so a holder past this is stuck.
+constexpr int kLockAttempts = 200;
+constexpr auto kLockPause = std::chrono::milliseconds(10);
+
+// The name QSaveFile gives its part file: the target's name, a dot and six
+// letters in place of its "XXXXXX".
+bool IsPartFileName(const QString& name, const QString& targetName) {
+  constexpr int kRandomLetters = 6;
+  if (name.size() != targetName.size() + 1 + kRandomLetters || !name.startsWith(targetName) ||
+      name[targetName.size()] != QLatin1Char('.'))
+    return false;
+  for (qsizetype i = targetName.size() + 1; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+  }
+  return true;
+}
+
+// With the folder's write lock held: no copy is writing path now.
+void RemovePartsOf(const QString& path) {
+  const QFileInfo target(path);
+  // Every name is looked at here: a wildcard filter would go through a
+  // regular expression for no gain.
+  QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo part = it.fileInfo();
+    if (IsPartFileName(part.fileName(), target.fileName()) && !part.isSymLink() && part.isFile())
+      QFile::remove(part.absoluteFilePath());
+  }
+}
+}  // namespace
+
+#ifdef Q_OS_WIN
+// A named mutex per folder: Windows hands an abandoned one to the next waiter.
+FolderWriteLock::FolderWriteLock(const QString& folder) {
+  const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).toLower();
+  const QString name = QStringLiteral("Local\\QX770_GView-write-") +
+                       QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+  if (!mutex) return;
+  const DWORD waited = WaitForSingleObject(mutex, DWORD(kLockAttempts * kLockPause.count()));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  handle_ = reinterpret_cast<qintptr>(mutex);
+  held_ = true;
+}
+
+FolderWriteLock::~FolderWriteLock() {
+  if (!held_) return;
+  ReleaseMutex(reinterpret_cast<HANDLE>(handle_));
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+#else
+// flock on the folder itself: no lock file of its own to leave behind.
+FolderWriteLock::FolderWriteLock(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (int attempt = 0; attempt < kLockAttempts && !held_; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+    } else if (errno == EWOULDBLOCK || errno == EINTR) {
+      std::this_thread::sleep_for(kLockPause);
+    } else {
+      break;  // a file system without locks
+    }
+  }
+  if (!held_) {
+    ::close(fd);
+    return;
+  }
+  handle_ = fd;
+}
+
+FolderWriteLock::~FolderWriteLock() {
+  if (held_) ::close(int(handle_));  // closing lets go of the lock
+}
+#endif
+
+void RemoveKilledWriteParts(const QString& path) {
+  const FolderWriteLock lock(QFileInfo(path).absolutePath());
+  if (lock.Held()) RemovePartsOf(path);
+}
+
+bool ReplaceOwnFile(const QString& path, QByteArrayView bytes, QString* error) {
+  // Without the lock (a folder on a file system without locks, a copy that
+  // is stuck) the write still replaces the file in one step; the parts wait
+  // for the next write.
+  const FolderWriteLock lock(QFileInfo(path).absolutePath());
+  if (lock.Held()) RemovePartsOf(path);
+  return AtomicWriteFile(path, bytes, error);
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& out, qint64 maxBytes, QString* error) {

@@ -26,6 +26,10 @@ QString SettingsFiles::PathOf(const char* name) const {
   return dir + QString::fromLatin1(name);
 }
 
+void SettingsFiles::RemoveKilledWriteParts() const {
+  for (const char* name : kAll) qx770::RemoveKilledWriteParts(PathOf(name));
+}
+
 std::optional<QString> SettingsFiles::ReadFolderConfig() const {
   QByteArray bytes;
   if (!ReadWholeFile(FolderConfig(), bytes, kMaxSettingsFileBytes)) return std::nullopt;
@@ -39,7 +43,7 @@ std::optional<QString> SettingsFiles::ReadFolderConfig() const {
 }
 
 bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) const {
-  return AtomicWriteFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
+  return ReplaceOwnFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
 }
 
 StepTolerances SettingsFiles::ReadTolerances() const {
@@ -60,7 +64,7 @@ StepTolerances SettingsFiles::ReadTolerances() const {
 }
 
 bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* error) const {
-  return AtomicWriteFile(
+  return ReplaceOwnFile(
       Tolerance(),
       QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" + FormatNumber(tolerances.band[1]) + "\r\n" +
                                 FormatNumber(tolerances.ratePercent) + "\r\n"),
@@ -82,7 +86,7 @@ bool SettingsFiles::ReadToleranceBand() const {
 }
 
 bool SettingsFiles::WriteToleranceBand(bool on, QString* error) const {
-  return AtomicWriteFile(ToleranceBand(), on ? QByteArray("1\r\n") : QByteArray("0\r\n"), error);
+  return ReplaceOwnFile(ToleranceBand(), on ? QByteArray("1\r\n") : QByteArray("0\r\n"), error);
 }
 
 std::optional<ChartColorEntries> SettingsFiles::ReadChartColorFile(const QString& path) {
@@ -113,7 +117,7 @@ bool SettingsFiles::WriteChartColorFile(const QString& path, const std::array<st
   QByteArray text;
   for (int col = 1; col <= 6; ++col)
     text += QByteArray::number(col) + ',' + QByteArray::number(colours[std::size_t(col - 1)]) + "\r\n";
-  return AtomicWriteFile(path, text, error);
+  return ReplaceOwnFile(path, text, error);
 }
 
 bool SettingsFiles::LoadUseItem(GridComponent& grid) const { return grid.LoadGridFile(UseItem()); }

@@ -2,8 +2,9 @@
 // The settings files and the folder that holds them (beside the executable,
 // or the user's configuration folder when the executable's folder is not
 // writable). Text settings are one line each ended by CR LF, in the system's
-// local 8-bit encoding, and are replaced in one step (AtomicWriteFile) so a
-// crash never leaves half a file.
+// local 8-bit encoding, and are replaced in one step (ReplaceOwnFile) so a
+// crash never leaves half a file, and the next write or start removes what
+// a killed write left beside it.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -43,6 +44,8 @@ class SettingsFiles {
   static constexpr const char* kPrintMargin = "PrintMargin.CFG";
   static constexpr const char* kTolerance = "Tolerance.CFG";
   static constexpr const char* kToleranceBand = "ToleranceBand.CFG";
+  static constexpr std::array<const char*, 6> kAll = {kFolder,      kChartColor, kUseItem,
+                                                      kPrintMargin, kTolerance,  kToleranceBand};
 
   // The settings of the program in exeDir.
   explicit SettingsFiles(const QString& exeDir) : folder_(SettingsFolder(exeDir)) {}
@@ -56,9 +59,12 @@ class SettingsFiles {
   QString PrintMargin() const { return PathOf(kPrintMargin); }
   QString Tolerance() const { return PathOf(kTolerance); }
   QString ToleranceBand() const { return PathOf(kToleranceBand); }
+  // Removes the part files that writes killed in the middle left beside
+  // every settings file (done at each start).
+  void RemoveKilledWriteParts() const;
 
   // One reader and one writer for each settings file, here and nowhere else.
-  // Every writer replaces its file in one step (AtomicWriteFile) and returns
+  // Every writer replaces its file in one step (ReplaceOwnFile) and returns
   // false with the reason in error when it could not; SettingsNotSaved words
   // that for the user.
 

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "support/TestPlatform.h"
 
 namespace qx770::test {
@@ -96,6 +99,61 @@ TEST_F(AtomicFileTest, ReadWholeFileReadsUpToItsLimit) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(out, "kept");
   }
+}
+
+// The part files a killed write of a settings file leaves (its name, a dot,
+// six letters) go at the next write of that file and at RemoveKilledWriteParts;
+// nothing else does, and nothing while another copy holds the folder's lock.
+TEST_F(AtomicFileTest, ReplaceOwnFileRemovesOnlyThePartsKilledWritesLeft) {
+  const QString target = WriteFile(QStringLiteral("ChartColor.CFG"), "old");
+  const QStringList parts = {QStringLiteral("ChartColor.CFG.aBcDeF"), QStringLiteral("ChartColor.CFG.QwErTy")};
+  const QStringList others = {
+      QStringLiteral("ChartColor.CFG.bak"),     QStringLiteral("ChartColor.CFG.abcdefg"),
+      QStringLiteral("ChartColor.CFG.ab1def"),  QStringLiteral("ChartColor.CFG-abcdef"),
+      QStringLiteral("UseItem.CFG.abcdef"),     QStringLiteral("chartcolor.cfgabcdef"),
+      QStringLiteral("ChartColor.CFG.abcdé1"),  QStringLiteral("ChartColor.CFG")  // (the target)
+  };
+  const auto makeAll = [&] {
+    for (const QString& name : parts + others)
+      if (name != QLatin1String("ChartColor.CFG")) WriteFile(name, "x");
+  };
+  const auto present = [&](const QString& name) { return QFileInfo::exists(PathOf(name)); };
+
+  makeAll();
+  QString error;
+  ASSERT_TRUE(ReplaceOwnFile(target, "new", &error)) << error.toStdString();
+  EXPECT_EQ(ReadFile(target), "new");
+  for (const QString& name : parts) EXPECT_FALSE(present(name)) << name.toStdString() << " was left";
+  for (const QString& name : others) EXPECT_TRUE(present(name)) << name.toStdString() << " was removed";
+
+  makeAll();
+  RemoveKilledWriteParts(target);
+  for (const QString& name : parts) EXPECT_FALSE(present(name)) << name.toStdString() << " was left";
+  for (const QString& name : others) EXPECT_TRUE(present(name)) << name.toStdString() << " was removed";
+}
+
+TEST_F(AtomicFileTest, APartIsKeptWhileAnotherCopyHoldsTheFolderLock) {
+  const QString target = WriteFile(QStringLiteral("Folder.CFG"), "old");
+  const QString part = WriteFile(QStringLiteral("Folder.CFG.AbCdEf"), "being written");
+  // Another copy stands in as a thread that takes the lock and keeps it
+  // until told to let go.
+  std::promise<void> taken, release;
+  std::thread other([&] {
+    const FolderWriteLock lock(dir.path());
+    EXPECT_TRUE(lock.Held());
+    taken.set_value();
+    release.get_future().wait();
+  });
+  taken.get_future().wait();
+  QString error;
+  EXPECT_TRUE(ReplaceOwnFile(target, "new", &error)) << "the write goes on without the lock: " << error.toStdString();
+  RemoveKilledWriteParts(target);
+  EXPECT_TRUE(QFileInfo::exists(part)) << "the part another copy may be writing was removed";
+  release.set_value();
+  other.join();
+  EXPECT_EQ(ReadFile(target), "new");
+  RemoveKilledWriteParts(target);
+  EXPECT_FALSE(QFileInfo::exists(part));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and over through the program's own writer, alternating two contents, and
 // is killed with SIGKILL at a random moment. Afterwards the file always holds
 // exactly one of the two contents, never a mix, a part or nothing. Each of
-// the four settings files goes through 50 kills.
+// the four settings files goes through 50 kills. What the killed writes left
+// beside the file is gone after the next start, and after the next write.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -99,13 +100,30 @@ TEST_P(CrashSafeSettingsTest, FileIsOldOrNewAfterEveryKill) {
         << writer.file << " after kill " << kill << " holds " << now.size() << " bytes: neither old nor new";
     (now == first ? sawFirst : sawSecond)++;
   }
-  // Anything beside the file that starts with its name is a temporary file
-  // left by a killed write.
-  const int leftovers =
-      int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".?*"}, QDir::Files | QDir::Hidden).size());
-  EXPECT_LE(leftovers, 1) << "killed writes must not pile up temporary files";
-  std::printf("%s: %d kills, old content %d times, new content %d times, %d temporary files left\n", writer.file,
-              kKillsPerFile, sawFirst, sawSecond, leftovers);
+  // Anything beside the file that starts with its name and a dot is a part
+  // file a killed write left. However many the kills left, the next start
+  // removes them all, and so does the next write of the file.
+  const auto leftovers = [&] {
+    return int(QDir(exeDir.path()).entryList({QString::fromLatin1(writer.file) + ".?*"}, QDir::Files | QDir::Hidden).size());
+  };
+  const int leftByKills = leftovers();
+  // Kills seldom land in the moment a part file has its name, so two such
+  // parts are added as a killed write names them: the start is tried on
+  // leftovers every time.
+  for (const char* letters : {"QxZbTr", "mKwPaE"}) {
+    QFile part(path + '.' + QLatin1String(letters));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(first.data(), qint64(first.size() / 2));
+  }
+  Open();
+  EXPECT_EQ(leftovers(), 0) << "a start must remove the part files of killed writes";
+  for (int kill = 0; kill < kKillsPerFile / 5; ++kill)
+    RunAndKill([&] { WriteUntilKilled(*w, writer); }, std::chrono::microseconds(delayUs(gen)));
+  writer.write(*w, 1);
+  EXPECT_EQ(ReadFile(path), second);
+  EXPECT_EQ(leftovers(), 0) << "a write must remove the part files of killed writes of its file";
+  std::printf("%s: %d kills, old content %d times, new content %d times, %d part files left before the next start\n",
+              writer.file, kKillsPerFile, sawFirst, sawSecond, leftByKills);
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsFiles, CrashSafeSettingsTest, ::testing::ValuesIn(kWriters), [](const auto& info) {

@@ -272,7 +272,7 @@ bool GridComponent::Impl::Fits(const GridFileContent& content) const {
 bool GridComponent::SaveGridFile(const QString& path, bool dataOnly, QString* error) {
   if (path.isEmpty()) return false;
   const std::string text = FormatGridFile(d->Content(dataOnly));
-  return AtomicWriteFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), error);
+  return ReplaceOwnFile(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
 // Applies the file only when all of it is valid and fits; the header texts
