@@ -16,6 +16,8 @@
 # QX770_WIN_JOBS    parallel compile jobs (default: the number of cores)
 # QX770_WIN_CCACHE  1: compile the viewer through ccache, its files kept in
 #                   the cache folder unless CCACHE_DIR says where (default 0)
+# WINEPREFIX        the wine prefix of the tests and checks (default
+#                   build-win/wineprefix, made on first use)
 # Everything that compiles runs under `nice -n 19`.
 set -euo pipefail
 
@@ -230,10 +232,12 @@ stage_toolchain() {
 # ------------------------------------------------------------------ program
 
 BUILD=$ROOT/build-win
-# Wine for the tests and the program: its own prefix, quiet, Qt's variables
-# under a WINE prefix (wine drops QT_*), and a font folder for the offscreen
-# platform, which on Windows reads fonts only from there.
-export WINEPREFIX=${WINEPREFIX:-$CACHE/wineprefix}
+# Wine for the tests and the program: a prefix of this checkout's own
+# (scripts/test.sh gives each run one of its own: runs side by side would
+# share its user folders, its installed program and its wine server), quiet,
+# Qt's variables under a WINE prefix (wine drops QT_*), and a font folder for
+# the offscreen platform, which on Windows reads fonts only from there.
+export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-'Z:\usr\share\fonts\truetype\dejavu'}
 

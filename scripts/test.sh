@@ -16,7 +16,8 @@
 #      background from the start at the lowest priority, on what the Linux
 #      stages leave of the processors; the Windows stages wait for it. The
 #      cross build compiles through ccache, whose files live in that cache
-#      too. QX770_WINDOWS=0 leaves this stage out.
+#      too. The run has a wine prefix of its own, removed at its end.
+#      QX770_WINDOWS=0 leaves this stage out.
 # QX770_QUICK=1 runs only stage 1. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +43,10 @@ kill_tree() {  # pid
 on_exit() {
   timings
   [ -z "${WINDOWS_TOOLCHAIN:-}" ] || kill_tree "$WINDOWS_TOOLCHAIN"
+  if [ -n "${RUN_WINEPREFIX:-}" ]; then
+    WINEPREFIX=$RUN_WINEPREFIX wineserver -k 2>/dev/null || true
+    rm -rf "$RUN_WINEPREFIX"
+  fi
 }
 trap on_exit EXIT
 
@@ -140,6 +145,11 @@ windows_toolchain() {
 }
 if [ -n "$WINDOWS_TOOLCHAIN" ]; then
   echo "== Windows"
+  # A wine prefix of this run's own: another run beside it (another
+  # checkout, or this one's tests started twice) has its own user folders,
+  # installed program and wine server.
+  RUN_WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/qx770-wine.XXXXXX")
+  export WINEPREFIX=$RUN_WINEPREFIX
   stage "Windows toolchain (waited for)" windows_toolchain
   QX770_WIN_CCACHE=1 stage "Windows build" bash scripts/build-windows.sh program
   stage "Windows tests under wine" bash scripts/build-windows.sh test

@@ -13,7 +13,7 @@
 #   tests/e2e/run_wine_e2e.sh BUILD_WIN_DIR
 #
 # The wine prefix is $WINEPREFIX, by default the one scripts/build-windows.sh
-# sets up in its cache.
+# sets up in BUILD_WIN_DIR.
 # Screenshots of every step go to BUILD_WIN_DIR/e2e-artifacts/; the whole run
 # is limited to 420 s (wine's first start in a prefix takes 15-25 s).
 set -euo pipefail
@@ -36,7 +36,7 @@ BUILD_DIR=$2 SAMPLES=$3 ART=$4
 WORK="$(mktemp -d)"
 APP_PID="" WM_PID="" STEP="start"
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${WINEPREFIX:-${QX770_WIN_CACHE:-/var/cache/qx770-win}/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
 # Wine hands Qt the variables that begin with WINEQT_ as QT_.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_MESSAGE_PATTERN="qt-%{type}: %{message}"
 mkdir -p "$WORK/data"
