@@ -25,6 +25,7 @@
 #include "data/Statistics.h"
 #include "data/StepVerdict.h"
 #include "graph/ChartSetup.h"
+#include "output/PrintMargins.h"
 
 namespace qx770 {
 
@@ -421,9 +422,6 @@ bool Fail(QString* error, const QString& why) {
 
 }  // namespace
 
-QPageSize::PageSizeId ReportPaper(const QLocale& locale) {
-  return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
-}
 
 bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error) {
   if (!request.data || request.first > request.last || request.last >= request.data->Count())
@@ -441,7 +439,7 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   QPdfWriter writer(&file);
   writer.setTitle(QStringLiteral("Test report: %1").arg(request.logName));
   writer.setCreator(QStringLiteral("QX770_GView"));
-  writer.setPageLayout(QPageLayout(QPageSize(ReportPaper(request.locale)), QPageLayout::Landscape,
+  writer.setPageLayout(QPageLayout(QPageSize(PaperForLocale(request.locale)), QPageLayout::Landscape,
                                    QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
   // The chart lays itself out at its print resolution; the page stands at
   // the same, so the chart's text keeps its point size as on a printed page.

@@ -34,11 +34,9 @@ struct TestReportRequest {
   // title and whether the tolerance band shows (drawn with the report's
   // tolerances). The program's defaults when none.
   const ChartComponent* look = nullptr;
-  QLocale locale;  // picks the paper
+  QLocale locale;  // picks the paper (PaperForLocale)
 };
 
-// Letter where the locale measures in US units, A4 everywhere else.
-QPageSize::PageSizeId ReportPaper(const QLocale& locale);
 
 // Writes the report to path in one step: a part file beside it is renamed
 // over path once complete, so a failure leaves an older file whole. False

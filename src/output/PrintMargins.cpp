@@ -68,6 +68,7 @@ void PrintWithoutPrinter(QWidget* parent, ChartComponent& chart, QPrinter& print
       parent, {QStringLiteral("No printer found: save the chart as a PDF file"), QStringLiteral("PDF files|*.pdf"),
                job.proposedPdfPath, QStringLiteral("pdf"), QString()});
   if (!pdf) return;
+  printer.setPageSize(QPageSize(PaperForLocale()));  // the margins stay
   if (PrintToPdf(parent, chart, printer, *pdf))
     Report(job, QStringLiteral("No printer found: the chart was saved as %1").arg(Native(*pdf)));
 }
@@ -95,6 +96,10 @@ QString MarginsRefused(const QStringList& typed) {
 }
 
 }  // namespace
+
+QPageSize::PageSizeId PaperForLocale(const QLocale& locale) {
+  return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+}
 
 double MillimetresToInches(double mm) { return mm * 0.03937; }
 

@@ -3,6 +3,8 @@
 // one row "Top", "Bottom", "Left", "Right") and the "&Print" sequence that
 // hands the margins to the window's chart in inches and prints it in
 // landscape.
+#include <QLocale>
+#include <QPageSize>
 #include <QString>
 #include <functional>
 
@@ -13,6 +15,11 @@ namespace qx770 {
 
 class ChartComponent;
 class GridComponent;
+
+// The paper of every page the program lays out itself (a print without a
+// printer, the test report): Letter where the locale measures in US units,
+// A4 everywhere else. A printer's own dialog decides for the printer.
+QPageSize::PageSizeId PaperForLocale(const QLocale& locale = QLocale());
 
 // mm x 0.03937, unrounded (25.4 mm gives 0.999998 in).
 double MillimetresToInches(double mm);
@@ -36,7 +43,8 @@ struct PrintJob {
 //   what the user leaves in it (printer, copies, orientation, margins) prints.
 // - With none, a Save dialog titled "No printer found" proposes the job's
 //   PDF, adds ".pdf" when missing and asks before replacing a file; the PDF
-//   is written beside it first and put in place when complete.
+//   (on PaperForLocale's paper) is written beside it first and put in
+//   place when complete.
 // Failures are shown in a message; a cancel does nothing.
 void PrintChartWithMargins(QWidget* parent, ChartComponent& chart, GridComponent& margins,
                            const PrintJob& job = {});

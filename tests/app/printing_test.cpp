@@ -101,6 +101,27 @@ TEST_F(PrintingTest, PageShowsTheChartAsOnScreenFromBothWindowsIn2DAnd3D) {
   }
 }
 
+// Without a printer the PDF takes the paper the test report takes: the
+// locale's (A4, or Letter where it measures in US units).
+TEST_F(PrintingTest, WithoutAPrinterThePdfIsOnTheLocalesPaper) {
+  struct Case {
+    QLocale locale;
+    QSizeF points;  // landscape
+  };
+  const QLocale before;
+  for (const Case& c : {Case{QLocale(QLocale::German, QLocale::Germany), {841.89, 595.28}},
+                        Case{QLocale(QLocale::English, QLocale::UnitedStates), {792, 612}}}) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    QLocale::setDefault(c.locale);
+    const QString pdf = data.filePath(c.locale.name() + QStringLiteral(".pdf"));
+    PrintAs(*main->setup, pdf);
+    const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+    EXPECT_NEAR(page.width, c.points.width(), 1);
+    EXPECT_NEAR(page.height, c.points.height(), 1);
+  }
+  QLocale::setDefault(before);
+}
+
 TEST_F(PrintingTest, NameWithoutPdfGetsItAndAnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   const QString log = data.filePath("CHAMBER.DAT");
   const std::string logBytes = ReadFile(log);
