@@ -354,12 +354,24 @@ check_installer() {
   [ -n "$(find "$menu" -iname 'QX770_GView.lnk' 2>/dev/null)" ] || { echo "no Start-menu entry in $menu" >&2; return 1; }
   wine reg query 'HKLM\Software\Classes\QX770_GView.DAT\shell\open\command' 2>/dev/null | tr -d '\r' |
     grep -qF 'QX770_GView.exe" "%1"' || { echo ".DAT files do not open in the viewer" >&2; return 1; }
+  local uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QX770_GView'
+  wine reg query "$uninstall" /v Publisher 2>/dev/null | tr -d '\r' | grep -q 'QX770_GView developers' ||
+    { echo "the installer names another publisher" >&2; return 1; }
+  # The program writes its settings beside itself where it may, as it does
+  # in a folder the user can write.
+  printf 'C:\\QX770_DATA\r\n' >"$dir/Folder.CFG"
   wine "$dir/Uninstall.exe" /S
   wineserver -w
-  sleep 2  # the uninstaller copies itself away and finishes from there
-  wineserver -w
-  [ ! -e "$dir/QX770_GView.exe" ] || { echo "the uninstaller left $dir/QX770_GView.exe" >&2; return 1; }
-  echo "installer: installed, ran, uninstalled"
+  # The uninstaller copies itself away and finishes from there: wait for
+  # the folder to go (bounded by a count of looks).
+  for _ in $(seq 60); do [ -e "$dir" ] || break; sleep 1; wineserver -w; done
+  [ ! -e "$dir" ] || { echo "the uninstaller left $dir: $(ls -A "$dir" | tr '\n' ' ')" >&2; return 1; }
+  local key
+  for key in 'HKLM\Software\Classes\.DAT' 'HKLM\Software\Classes\QX770_GView.DAT' \
+             'HKLM\Software\QX770_GView developers' "$uninstall"; do
+    if wine reg query "$key" >/dev/null 2>&1; then echo "the uninstaller left $key" >&2; return 1; fi
+  done
+  echo "installer: installed, ran, uninstalled, nothing left"
 }
 
 version() { sed -n 's/^project(QX770_GView VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"; }

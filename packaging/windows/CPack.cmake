@@ -26,11 +26,29 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   WriteRegStr SHCTX "Software\Classes\QX770_GView.DAT\shell\open\command" "" '"$INSTDIR\QX770_GView.exe" "%1"'
   WriteRegStr SHCTX "Software\Classes\Applications\QX770_GView.exe\SupportedTypes" ".DAT" ""
 ]=])
+# The uninstaller leaves nothing the installer or the program made: the
+# keys it made (those another program shares only when empty) and the
+# settings files the program writes beside itself where it may.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   DeleteRegValue SHCTX "Software\Classes\.DAT\OpenWithProgids" "QX770_GView.DAT"
   ReadRegStr $0 SHCTX "Software\Classes\.DAT" ""
   StrCmp $0 "QX770_GView.DAT" 0 +2
     DeleteRegValue SHCTX "Software\Classes\.DAT" ""
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.DAT\OpenWithProgids"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.DAT"
   DeleteRegKey SHCTX "Software\Classes\QX770_GView.DAT"
   DeleteRegKey SHCTX "Software\Classes\Applications\QX770_GView.exe"
+  Delete "$INSTDIR\Folder.CFG"
+  Delete "$INSTDIR\ChartColor.CFG"
+  Delete "$INSTDIR\UseItem.CFG"
+  Delete "$INSTDIR\PrintMargin.CFG"
+  Delete "$INSTDIR\Tolerance.CFG"
+  Delete "$INSTDIR\ToleranceBand.CFG"
+]=])
+# The vendor's key holds only the install folder's key, which the
+# uninstaller removes last of all: the empty vendor key goes after it.
+set(CPACK_NSIS_DEFINES [=[
+Function un.onUninstSuccess
+  DeleteRegKey /ifempty SHCTX "Software\QX770_GView developers"
+FunctionEnd
 ]=])
