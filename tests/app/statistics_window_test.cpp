@@ -134,7 +134,7 @@ TEST_F(StatisticsWindowTest, ReadoutAndMarkersInTheMainWindow) {
   ASSERT_EQ(readout->Cursor(), 119u);
   lines = readout->Lines();
   EXPECT_EQ(lines.value(0), QStringLiteral("2026-03-02 08:01:59"));
-  const qsizetype span = lines.indexOf(QStringLiteral("B\u2212A: 00:01:59 (119 records)"));
+  const qsizetype span = lines.indexOf(QStringLiteral("B\u2212A: 00:01:59 (119 intervals)"));
   ASSERT_GE(span, 0) << lines.join('|').toStdString();
   // The log writes TEMP. SV with one decimal, TEMP. PV with two.
   EXPECT_EQ(lines.value(span + 1), QStringLiteral("TEMP. SV: 0.0 °C, 0.000 °C/min"));

@@ -282,13 +282,13 @@ TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
     const char* temp;
     const char* humi;
   } cases[] = {
-      {0, 2, "B\u2212A: 00:02:00 (2 records)", "TEMP. PV: 6.0 °C, 3.000 °C/min", "HUMI. PV: 3.6 %, 1.800 %/min"},
-      {2, 0, "B\u2212A: -00:02:00 (-2 records)", "TEMP. PV: -6.0 °C, 3.000 °C/min", "HUMI. PV: -3.6 %, 1.800 %/min"},
-      {0, 1, "B\u2212A: 00:00:30 (1 record)", "TEMP. PV: 0.6 °C, 1.200 °C/min", "HUMI. PV: -0.6 %, -1.200 %/min"},
-      {2, 3, "B\u2212A: 00:00:00 (1 record)", "TEMP. PV: 0.5 °C", "HUMI. PV: -1.6 %"},
-      {0, 4, "B\u2212A: time unknown (4 records)", "TEMP. PV: 10.5 °C", "HUMI. PV: 1.0 %"},
+      {0, 2, "B\u2212A: 00:02:00 (2 intervals)", "TEMP. PV: 6.0 °C, 3.000 °C/min", "HUMI. PV: 3.6 %, 1.800 %/min"},
+      {2, 0, "B\u2212A: -00:02:00 (-2 intervals)", "TEMP. PV: -6.0 °C, 3.000 °C/min", "HUMI. PV: -3.6 %, 1.800 %/min"},
+      {0, 1, "B\u2212A: 00:00:30 (1 interval)", "TEMP. PV: 0.6 °C, 1.200 °C/min", "HUMI. PV: -0.6 %, -1.200 %/min"},
+      {2, 3, "B\u2212A: 00:00:00 (1 interval)", "TEMP. PV: 0.5 °C", "HUMI. PV: -1.6 %"},
+      {0, 4, "B\u2212A: time unknown (4 intervals)", "TEMP. PV: 10.5 °C", "HUMI. PV: 1.0 %"},
       // 1.5 / 1442 and 12 / 1442 per minute: fixed decimals, never "1.04e-03".
-      {0, 5, "B\u2212A: 1 d 00:02:00 (5 records)", "TEMP. PV: 1.5 °C, 0.001 °C/min", "HUMI. PV: 12.0 %, 0.008 %/min"},
+      {0, 5, "B\u2212A: 1 d 00:02:00 (5 intervals)", "TEMP. PV: 1.5 °C, 0.001 °C/min", "HUMI. PV: 12.0 %, 0.008 %/min"},
   };
   QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
   for (const auto& c : cases) {
@@ -372,7 +372,7 @@ TEST_P(ChartReadoutTest, ShowsALogsTextsAsTheLogWritesThem) {
                             "HUMI. MV: 60.0 %",
                             "A: 2026-03-02 " + ga + " 08:00:00",
                             "B: 2026-03-02 " + ga + " 08:24:59",
-                            QString::fromUtf8("B\u2212A: time unknown (1,499 records)")};
+                            QString::fromUtf8("B\u2212A: time unknown (1,499 intervals)")};
   const QStringList lines = readout()->Lines();
   ASSERT_GE(lines.size(), want.size()) << lines.join('|').toStdString();
   EXPECT_EQ(lines[0], "2026-03-02 " + want[0]);

@@ -380,7 +380,8 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < data.first + Count()) return lines;
   const MarkerSpan span = ComputeMarkerSpan(set, data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
   const QString time = span.seconds ? QString::fromStdString(FormatDuration(*span.seconds)) : tr("time unknown");
-  const QString records = std::abs(span.records) == 1 ? tr("%1 record") : tr("%1 records");
+  // B - A counts the steps from one record to the other: A and B side by side are one interval.
+  const QString records = std::abs(span.records) == 1 ? tr("%1 interval") : tr("%1 intervals");
   const QString count = Number(double(span.records), NumberStyle::Count());
   lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(count)), kMarkerColour});
   for (TrendPlottable* p : shown) {
