@@ -2,15 +2,12 @@
 // comes back and is rewritten, and that a look stalled in the system holds
 // up neither the event loop nor the next log followed. Values are checked
 // against the numbers written into the lines.
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <memory>
 
 #include "app/LogFollower.h"
 #include "support/TestPlatform.h"
@@ -18,7 +15,7 @@
 namespace qx770::test {
 namespace {
 
-constexpr int kWaitMs = 3000;  // a watcher notice or the once-a-second look, and time to work
+constexpr int kWaitMs = 60000;  // only a cap: every wait ends at the event it waits for
 
 // One record: counter, date, time, then TEMP SV/PV/MV and HUMI SV/PV/MV.
 std::string Line(int i, const char* tempPv, const char* humiPv) {
@@ -85,48 +82,42 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
   EXPECT_EQ(follower.Path(), "");
   EXPECT_EQ(follower.StatusText("x"), "");
   Append(path, Line(1, "1", "1"));
-  QTest::qWait(1500);
+  follower.Look();  // as the watcher's notice or the once-a-second look would
+  EXPECT_FALSE(follower.Busy()) << "a stopped follower looks at nothing";
+  QCoreApplication::processEvents();
   EXPECT_EQ(appended.count(), 2) << "a stopped follower reports nothing";
 }
 
 // The look waits at a FIFO, as a read from a hung network share waits in the
-// system. Meanwhile the event loop turns, and a log followed next is
-// followed; the stalled look's result, once it comes, is dropped.
+// system, until the test lets it go. Meanwhile the event loop turns, the looks
+// asked for meanwhile (by the watcher or the once-a-second timer) wait for it,
+// and a log followed next is followed; the stalled look's result, once it
+// comes, is dropped.
 TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
-  const std::string fifo = dir.filePath("stall").toStdString();
-  ASSERT_TRUE(MakeFifo(fifo));
-  // Lets the stalled look go after 4 s should the test itself be stuck.
-  std::jthread rescue([fifo](std::stop_token stop) {
-    for (int i = 0; i < 40 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    while (!stop.stop_requested() && !ReleaseFifoReader(fifo)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
-
+  FifoStall stall(dir.filePath("stall").toStdString());
+  ASSERT_TRUE(stall.Made());
   const QString a = dir.filePath("a.DAT"), b = dir.filePath("b.DAT");
   Write(a, Line(0, "10", "20"));
   Write(b, Line(0, "30", "40"));
   LogFollower follower;
   QSignalSpy appended(&follower, &LogFollower::Appended);
-  follower.SetStep([fifo](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
-    WaitAtFifo(fifo);
+  // The stand-in's copies go once the stalled look's result was handed back.
+  auto inLook = std::make_shared<int>();
+  const std::weak_ptr<int> stalledLook = inLook;
+  follower.SetStep([wait = stall.Waiter(), inLook](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added,
+                                                     std::size_t max) {
+    wait();
     return FollowLog(p, tail, added, max);
   });
+  inLook.reset();
   ASSERT_TRUE(follower.Start(a, Line(0, "10", "20").size()));
   Append(a, Line(1, "11", "21"));
 
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  tick.start(10);
-  follower.Look();
+  follower.Look();  // returns while the look waits
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kWaitMs));
   EXPECT_TRUE(follower.Busy());
-  QTest::qWait(1500);  // the once-a-second look comes too and must not start another
-  EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
-  EXPECT_LT(clock.elapsed(), 3000);
+  follower.Look();  // as the once-a-second look comes meanwhile: it waits
+  QCoreApplication::processEvents();
   EXPECT_TRUE(follower.Busy());
   EXPECT_EQ(appended.count(), 0);
 
@@ -136,10 +127,10 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   ASSERT_TRUE(appended.wait(kWaitMs));
   EXPECT_EQ(LastRecords(appended)->TempPv[0], 31.0);
 
-  QTRY_VERIFY_WITH_TIMEOUT(ReleaseFifoReader(fifo), kWaitMs);  // the stalled look of a.DAT ends
-  QTest::qWait(300);
+  QTRY_VERIFY_WITH_TIMEOUT(stall.Release(), kWaitMs);  // the stalled look of a.DAT ends
+  QTRY_VERIFY_WITH_TIMEOUT(stalledLook.expired(), kWaitMs);  // every look with the stand-in came back
+  EXPECT_EQ(stall.Entered(), 1) << "a second look started while one was out";
   EXPECT_EQ(appended.count(), 1) << "a look for a log no longer followed came through";
-  rescue.request_stop();
 }
 
 }  // namespace
