@@ -11,11 +11,11 @@
 
 #include "app/LogFollower.h"
 #include "support/TestPlatform.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
 
-constexpr int kWaitMs = 60000;  // only a cap: every wait ends at the event it waits for
 
 // One record: counter, date, time, then TEMP SV/PV/MV and HUMI SV/PV/MV.
 std::string Line(int i, const char* tempPv, const char* humiPv) {
@@ -50,7 +50,7 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
 
   // One complete record and the start of the next: only the first comes.
   Append(path, Line(2, "24.75", "57.25") + "3\t2026-03-02\t08:00");
-  ASSERT_TRUE(appended.wait(kWaitMs));
+  ASSERT_TRUE(appended.wait(kEventWaitMs));
   std::shared_ptr<const TrendDataSet> records = LastRecords(appended);
   ASSERT_EQ(records->Count(), 1u);
   EXPECT_EQ(records->Labels[0], "2026-03-02 08:00:02");
@@ -60,14 +60,14 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
   EXPECT_EQ(appended.last().at(2).value<std::size_t>(), 0u);
 
   ASSERT_TRUE(QFile::remove(path));
-  ASSERT_TRUE(vanished.wait(kWaitMs));
+  ASSERT_TRUE(vanished.wait(kEventWaitMs));
   EXPECT_TRUE(follower.Gone());
   EXPECT_EQ(follower.StatusText("x"), "run.DAT is gone; last record x");
 
   // Back with the same bytes and the rest of record 3 and a short line.
   Write(path, start + Line(2, "24.75", "57.25") + "3\t2026-03-02\t08:00:03\t25\t23.5\t30\t60\t56\t40\r\n7\t8\r\n");
-  ASSERT_TRUE(back.wait(kWaitMs));
-  QTRY_COMPARE_WITH_TIMEOUT(appended.count(), 2, kWaitMs);
+  ASSERT_TRUE(back.wait(kEventWaitMs));
+  WAIT_ASSERT_EQ(appended.count(), 2, kEventWaitMs);
   records = LastRecords(appended);
   ASSERT_EQ(records->Count(), 1u);
   EXPECT_EQ(records->TempPv[0], 23.5);
@@ -75,7 +75,7 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
   EXPECT_FALSE(follower.Gone());
 
   Write(path, Line(0, "24.5", "58.5"));  // shorter: written anew
-  ASSERT_TRUE(rewritten.wait(kWaitMs));
+  ASSERT_TRUE(rewritten.wait(kEventWaitMs));
   EXPECT_EQ(appended.count(), 2);
 
   follower.Stop();
@@ -114,7 +114,7 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   Append(a, Line(1, "11", "21"));
 
   follower.Look();  // returns while the look waits
-  ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kEventWaitMs));
   EXPECT_TRUE(follower.Busy());
   follower.Look();  // as the once-a-second look comes meanwhile: it waits
   QCoreApplication::processEvents();
@@ -124,11 +124,11 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   follower.SetStep(&FollowLog);
   ASSERT_TRUE(follower.Start(b, Line(0, "30", "40").size()));
   Append(b, Line(1, "31", "41"));
-  ASSERT_TRUE(appended.wait(kWaitMs));
+  ASSERT_TRUE(appended.wait(kEventWaitMs));
   EXPECT_EQ(LastRecords(appended)->TempPv[0], 31.0);
 
-  QTRY_VERIFY_WITH_TIMEOUT(stall.Release(), kWaitMs);  // the stalled look of a.DAT ends
-  QTRY_VERIFY_WITH_TIMEOUT(stalledLook.expired(), kWaitMs);  // every look with the stand-in came back
+  WAIT_ASSERT_TRUE(stall.Release(), kEventWaitMs);  // the stalled look of a.DAT ends
+  WAIT_ASSERT_TRUE(stalledLook.expired(), kEventWaitMs);  // every look with the stand-in came back
   EXPECT_EQ(stall.Entered(), 1) << "a second look started while one was out";
   EXPECT_EQ(appended.count(), 1) << "a look for a log no longer followed came through";
 }

@@ -13,6 +13,7 @@
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
 #include "support/TestPlatform.h"
+#include "support/EventWaits.h"
 
 #include <atomic>
 #include <thread>
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   // drops the FIFO once it notices it, so it is made again just before the click.
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
   WriteFile(data.filePath("x.DAT"), LogText(3));
-  QTRY_VERIFY(Listed(*fresh).contains("x.DAT"));
+  WAIT_ASSERT_TRUE(Listed(*fresh).contains("x.DAT"), kEventWaitMs);
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
   ASSERT_TRUE(MakeFifo(data.filePath("x.DAT").toStdString()));
   {
