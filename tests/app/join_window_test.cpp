@@ -21,8 +21,8 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
-#include "support/LogNumbers.h"
 #include "support/EventWaits.h"
+#include "support/LogNumbers.h"
 
 namespace qx770::test {
 namespace {

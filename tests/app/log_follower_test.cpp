@@ -2,25 +2,24 @@
 // comes back and is rewritten, and that a look stalled in the system holds
 // up neither the event loop nor the next log followed. Values are checked
 // against the numbers written into the lines.
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/LogFollower.h"
-#include "support/TestPlatform.h"
 #include "support/EventWaits.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
 
-
 // One record: counter, date, time, then TEMP SV/PV/MV and HUMI SV/PV/MV.
 std::string Line(int i, const char* tempPv, const char* humiPv) {
-  return std::to_string(i) + "\t2026-03-02\t08:00:0" + std::to_string(i) + "\t25.0\t" + tempPv + "\t30\t60\t" +
-         humiPv + "\t40\r\n";
+  return std::to_string(i) + "\t2026-03-02\t08:00:0" + std::to_string(i) + "\t25.0\t" + tempPv + "\t30\t60\t" + humiPv +
+         "\t40\r\n";
 }
 
 class LogFollowerTest : public ::testing::Test {
@@ -105,7 +104,7 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   auto inLook = std::make_shared<int>();
   const std::weak_ptr<int> stalledLook = inLook;
   follower.SetStep([wait = stall.Waiter(), inLook](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added,
-                                                     std::size_t max) {
+                                                   std::size_t max) {
     wait();
     return FollowLog(p, tail, added, max);
   });
@@ -127,7 +126,7 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
   ASSERT_TRUE(appended.wait(kEventWaitMs));
   EXPECT_EQ(LastRecords(appended)->TempPv[0], 31.0);
 
-  WAIT_ASSERT_TRUE(stall.Release(), kEventWaitMs);  // the stalled look of a.DAT ends
+  WAIT_ASSERT_TRUE(stall.Release(), kEventWaitMs);        // the stalled look of a.DAT ends
   WAIT_ASSERT_TRUE(stalledLook.expired(), kEventWaitMs);  // every look with the stand-in came back
   EXPECT_EQ(stall.Entered(), 1) << "a second look started while one was out";
   EXPECT_EQ(appended.count(), 1) << "a look for a log no longer followed came through";
@@ -135,4 +134,3 @@ TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
 
 }  // namespace
 }  // namespace qx770::test
-

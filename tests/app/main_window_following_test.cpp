@@ -28,12 +28,11 @@
 #include "data/mdlQX770_Common.h"
 #include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
-#include "support/TestPlatform.h"
 #include "support/EventWaits.h"
+#include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
-
 
 std::string Lines(int first, int end) {
   std::string text;
@@ -185,7 +184,8 @@ TEST_F(MainWindowFollowingTest, ABurstOfLinesKeepsTheWindowResponsive) {
     ++pieces;
     largest = std::max(largest, added->Count());
     if (!std::exchange(turned, false)) ++pieceWithoutATurn;
-    QMetaObject::invokeMethod(&scope, [&] { turned = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &scope, [&] { turned = true; }, Qt::QueuedConnection);
   });
   Append(path, burst);
   WAIT_ASSERT_EQ(w->Chart()->PointCount(), 100100, kEventWaitMs);
@@ -199,8 +199,7 @@ TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
   const int before = w->Chart()->PointCount();
   const std::vector<std::string> shown = Rows(mdlQX770_Common::TrendData());
   QFile::remove(path);
-  WAIT_ASSERT_EQ(StatusNote(), QString("run.DAT is no longer there; the chart shows it as it was."),
-                            kEventWaitMs);
+  WAIT_ASSERT_EQ(StatusNote(), QString("run.DAT is no longer there; the chart shows it as it was."), kEventWaitMs);
   EXPECT_EQ(FollowNote(), "run.DAT is gone; last record 2026-03-02 08:01:39");
   WAIT_ASSERT_EQ(w->File1->Count(), 0, kEventWaitMs);
   EXPECT_EQ(w->Chart()->PointCount(), before);
@@ -243,11 +242,11 @@ TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
 TEST_F(MainWindowFollowingTest, AStalledReadNeverFreezesTheWindow) {
   FifoStall stall(data.filePath("stall").toStdString());
   ASSERT_TRUE(stall.Made());
-  w->Follower().SetStep([wait = stall.Waiter()](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added,
-                                                  std::size_t max) {
-    wait();
-    return FollowLog(p, tail, added, max);
-  });
+  w->Follower().SetStep(
+      [wait = stall.Waiter()](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
+        wait();
+        return FollowLog(p, tail, added, max);
+      });
   Append(path, Lines(100, 110));
   w->Follower().Look();
   ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kEventWaitMs));
@@ -255,7 +254,7 @@ TEST_F(MainWindowFollowingTest, AStalledReadNeverFreezesTheWindow) {
   w->Follower().Look();  // as the once-a-second look comes meanwhile: it waits
   WriteFile(data.filePath("new.DAT"), LogText(3));
   WAIT_ASSERT_EQ(w->File1->Count(), 2, kEventWaitMs);  // the folder is listed meanwhile
-  QTest::keyClicks(w->setup->txtG_Title, "Run 7");  // typing is taken while the read waits
+  QTest::keyClicks(w->setup->txtG_Title, "Run 7");     // typing is taken while the read waits
   EXPECT_EQ(w->Chart()->GetTitle(2), "Run 7");
   EXPECT_EQ(w->Chart()->PointCount(), 100);
   EXPECT_EQ(stall.Entered(), 1);
@@ -284,7 +283,8 @@ TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther
     EXPECT_EQ(StatusNote(), "fresh.DAT holds no complete record yet; its records show as they are written.");
     EXPECT_EQ(FollowNote(), "Following fresh.DAT; no complete record yet");
 
-    Append(data.filePath("fresh.DAT"), record.substr(start.size()) + "2\t2026-03-02\t09:00:01\t25.0\t24.75\t30\t60\t58\t40\r\n");
+    Append(data.filePath("fresh.DAT"),
+           record.substr(start.size()) + "2\t2026-03-02\t09:00:01\t25.0\t24.75\t30\t60\t58\t40\r\n");
     WAIT_ASSERT_EQ(w->Chart()->PointCount(), 2, kEventWaitMs);
     EXPECT_EQ(w->Chart()->Value(1, 0), 24.5);
     EXPECT_EQ(w->Chart()->Value(1, 1), 24.75);

@@ -7,13 +7,13 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
-#include "support/TestPlatform.h"
+#include "graph/Settings.h"
 #include "support/EventWaits.h"
+#include "support/TestPlatform.h"
 
 #include <atomic>
 #include <thread>

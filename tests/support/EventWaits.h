@@ -4,17 +4,17 @@
 // reads, and return: the test ends early and counts as passed. These turn the
 // event loop the same way until the condition holds, at most ms (a cap only:
 // the wait ends at the event), and then check it as ASSERT does.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace qx770::test {
 inline constexpr int kEventWaitMs = 60000;
 }  // namespace qx770::test
 
-#define WAIT_ASSERT_EQ(actual, expected, ms)                        \
-  do {                                                              \
+#define WAIT_ASSERT_EQ(actual, expected, ms)                       \
+  do {                                                             \
     QTest::qWaitFor([&] { return (actual) == (expected); }, (ms)); \
-    ASSERT_EQ(actual, expected);                                    \
+    ASSERT_EQ(actual, expected);                                   \
   } while (false)
 
 // condition is not evaluated again once it held (it may act: let a reader go).

@@ -15,11 +15,11 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <atomic>
 #include <fstream>
 #include <functional>
 #include <memory>
