@@ -8,9 +8,6 @@
 namespace qx770 {
 
 namespace {
-// What one look reads at most; more is read by the next look, right after,
-// so a burst of appended lines reaches the chart in pieces.
-constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
 constexpr int kPollMs = 1000;
 }  // namespace
 

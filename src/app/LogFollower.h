@@ -27,6 +27,10 @@ class LogFollower : public QObject {
   using Step = std::function<FollowResult(const std::filesystem::path& path, LogTail& tail, TrendDataSet& added,
                                           std::size_t maxBytes)>;
 
+  // What one look reads at most; more is read by the next look, right after,
+  // so a burst of appended lines reaches the chart in pieces.
+  static constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+
   explicit LogFollower(QObject* parent = nullptr);
   ~LogFollower() override;
 

@@ -21,12 +21,11 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
+#include "support/EventWaits.h"
 #include "support/LogNumbers.h"
 
 namespace qx770::test {
 namespace {
-
-constexpr int kFollowWaitMs = 1500;
 
 // count records a minute apart from `hour`:00 on 2026-03-02.
 std::string Minutes(int hour, int count, int firstNo = 1) {
@@ -140,7 +139,7 @@ TEST_F(JoinWindowTest, CtrlAndShiftSelectSeveralAndEnterOrTheMenuJoinsThemInTime
   EXPECT_EQ(w->File1->SelectedNames(), (QStringList{"A.DAT", "B.DAT", "C.DAT"}));
   EXPECT_EQ(w->Chart()->PointCount(), 30);
   JoinByMenu("C.DAT");
-  QTRY_COMPARE(w->Chart()->PointCount(), 75);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 75, kEventWaitMs);
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT", "B.DAT"}));
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT", "B.DAT"}));
   EXPECT_TRUE(Note().contains("logs out of order: sorted by their first time stamps")) << Note().toStdString();
@@ -158,7 +157,7 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
   ASSERT_TRUE(c.open(QIODevice::Append));
   c.write(more.data(), qint64(more.size()));
   c.close();
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 58, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 58, kEventWaitMs);
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT"}, more));
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
   EXPECT_EQ(mdlQX770_Common::TrendData().Parts[1].first, 30u);
@@ -167,7 +166,7 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
   // Rewritten: all the logs are read and joined again.
   texts["C.DAT"] = Minutes(3, 4);
   WriteFile(data.filePath("C.DAT"), texts["C.DAT"]);
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 34, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 34, kEventWaitMs);
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT"}));
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
   EXPECT_TRUE(Note().startsWith("C.DAT was rewritten; the joined logs were read again in full"))
@@ -196,7 +195,7 @@ TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
   // None readable: a message, and the chart stays.
   WriteFile(data.filePath("D.DAT"), Minutes(7, 5));
   w->PickUpListChanges();
-  QTRY_VERIFY(!At("D.DAT").isNull());
+  WAIT_ASSERT_TRUE(!At("D.DAT").isNull(), kEventWaitMs);
   Click("C.DAT");
   Click("D.DAT", Qt::ControlModifier);
   QFile::remove(data.filePath("C.DAT"));

@@ -2,28 +2,24 @@
 // comes back and is rewritten, and that a look stalled in the system holds
 // up neither the event loop nor the next log followed. Values are checked
 // against the numbers written into the lines.
-#include <QElapsedTimer>
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <memory>
 
 #include "app/LogFollower.h"
+#include "support/EventWaits.h"
 #include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
 
-constexpr int kWaitMs = 3000;  // a watcher notice or the once-a-second look, and time to work
-
 // One record: counter, date, time, then TEMP SV/PV/MV and HUMI SV/PV/MV.
 std::string Line(int i, const char* tempPv, const char* humiPv) {
-  return std::to_string(i) + "\t2026-03-02\t08:00:0" + std::to_string(i) + "\t25.0\t" + tempPv + "\t30\t60\t" +
-         humiPv + "\t40\r\n";
+  return std::to_string(i) + "\t2026-03-02\t08:00:0" + std::to_string(i) + "\t25.0\t" + tempPv + "\t30\t60\t" + humiPv +
+         "\t40\r\n";
 }
 
 class LogFollowerTest : public ::testing::Test {
@@ -53,7 +49,7 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
 
   // One complete record and the start of the next: only the first comes.
   Append(path, Line(2, "24.75", "57.25") + "3\t2026-03-02\t08:00");
-  ASSERT_TRUE(appended.wait(kWaitMs));
+  ASSERT_TRUE(appended.wait(kEventWaitMs));
   std::shared_ptr<const TrendDataSet> records = LastRecords(appended);
   ASSERT_EQ(records->Count(), 1u);
   EXPECT_EQ(records->Labels[0], "2026-03-02 08:00:02");
@@ -63,14 +59,14 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
   EXPECT_EQ(appended.last().at(2).value<std::size_t>(), 0u);
 
   ASSERT_TRUE(QFile::remove(path));
-  ASSERT_TRUE(vanished.wait(kWaitMs));
+  ASSERT_TRUE(vanished.wait(kEventWaitMs));
   EXPECT_TRUE(follower.Gone());
   EXPECT_EQ(follower.StatusText("x"), "run.DAT is gone; last record x");
 
   // Back with the same bytes and the rest of record 3 and a short line.
   Write(path, start + Line(2, "24.75", "57.25") + "3\t2026-03-02\t08:00:03\t25\t23.5\t30\t60\t56\t40\r\n7\t8\r\n");
-  ASSERT_TRUE(back.wait(kWaitMs));
-  QTRY_COMPARE_WITH_TIMEOUT(appended.count(), 2, kWaitMs);
+  ASSERT_TRUE(back.wait(kEventWaitMs));
+  WAIT_ASSERT_EQ(appended.count(), 2, kEventWaitMs);
   records = LastRecords(appended);
   ASSERT_EQ(records->Count(), 1u);
   EXPECT_EQ(records->TempPv[0], 23.5);
@@ -78,70 +74,63 @@ TEST_F(LogFollowerTest, TellsAppendedVanishedBackAndRewritten) {
   EXPECT_FALSE(follower.Gone());
 
   Write(path, Line(0, "24.5", "58.5"));  // shorter: written anew
-  ASSERT_TRUE(rewritten.wait(kWaitMs));
+  ASSERT_TRUE(rewritten.wait(kEventWaitMs));
   EXPECT_EQ(appended.count(), 2);
 
   follower.Stop();
   EXPECT_EQ(follower.Path(), "");
   EXPECT_EQ(follower.StatusText("x"), "");
   Append(path, Line(1, "1", "1"));
-  QTest::qWait(1500);
+  follower.Look();  // as the watcher's notice or the once-a-second look would
+  EXPECT_FALSE(follower.Busy()) << "a stopped follower looks at nothing";
+  QCoreApplication::processEvents();
   EXPECT_EQ(appended.count(), 2) << "a stopped follower reports nothing";
 }
 
 // The look waits at a FIFO, as a read from a hung network share waits in the
-// system. Meanwhile the event loop turns, and a log followed next is
-// followed; the stalled look's result, once it comes, is dropped.
+// system, until the test lets it go. Meanwhile the event loop turns, the looks
+// asked for meanwhile (by the watcher or the once-a-second timer) wait for it,
+// and a log followed next is followed; the stalled look's result, once it
+// comes, is dropped.
 TEST_F(LogFollowerTest, AStalledLookHoldsUpNeitherTheEventLoopNorTheNextLog) {
-  const std::string fifo = dir.filePath("stall").toStdString();
-  ASSERT_TRUE(MakeFifo(fifo));
-  // Lets the stalled look go after 4 s should the test itself be stuck.
-  std::jthread rescue([fifo](std::stop_token stop) {
-    for (int i = 0; i < 40 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    while (!stop.stop_requested() && !ReleaseFifoReader(fifo)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
-
+  FifoStall stall(dir.filePath("stall").toStdString());
+  ASSERT_TRUE(stall.Made());
   const QString a = dir.filePath("a.DAT"), b = dir.filePath("b.DAT");
   Write(a, Line(0, "10", "20"));
   Write(b, Line(0, "30", "40"));
   LogFollower follower;
   QSignalSpy appended(&follower, &LogFollower::Appended);
-  follower.SetStep([fifo](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
-    WaitAtFifo(fifo);
+  // The stand-in's copies go once the stalled look's result was handed back.
+  auto inLook = std::make_shared<int>();
+  const std::weak_ptr<int> stalledLook = inLook;
+  follower.SetStep([wait = stall.Waiter(), inLook](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added,
+                                                   std::size_t max) {
+    wait();
     return FollowLog(p, tail, added, max);
   });
+  inLook.reset();
   ASSERT_TRUE(follower.Start(a, Line(0, "10", "20").size()));
   Append(a, Line(1, "11", "21"));
 
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  tick.start(10);
-  follower.Look();
+  follower.Look();  // returns while the look waits
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kEventWaitMs));
   EXPECT_TRUE(follower.Busy());
-  QTest::qWait(1500);  // the once-a-second look comes too and must not start another
-  EXPECT_LT(longest, 1000) << "the event loop stood still for " << longest << " ms";
-  EXPECT_LT(clock.elapsed(), 3000);
+  follower.Look();  // as the once-a-second look comes meanwhile: it waits
+  QCoreApplication::processEvents();
   EXPECT_TRUE(follower.Busy());
   EXPECT_EQ(appended.count(), 0);
 
   follower.SetStep(&FollowLog);
   ASSERT_TRUE(follower.Start(b, Line(0, "30", "40").size()));
   Append(b, Line(1, "31", "41"));
-  ASSERT_TRUE(appended.wait(kWaitMs));
+  ASSERT_TRUE(appended.wait(kEventWaitMs));
   EXPECT_EQ(LastRecords(appended)->TempPv[0], 31.0);
 
-  QTRY_VERIFY_WITH_TIMEOUT(ReleaseFifoReader(fifo), kWaitMs);  // the stalled look of a.DAT ends
-  QTest::qWait(300);
+  WAIT_ASSERT_TRUE(stall.Release(), kEventWaitMs);        // the stalled look of a.DAT ends
+  WAIT_ASSERT_TRUE(stalledLook.expired(), kEventWaitMs);  // every look with the stand-in came back
+  EXPECT_EQ(stall.Entered(), 1) << "a second look started while one was out";
   EXPECT_EQ(appended.count(), 1) << "a look for a log no longer followed came through";
-  rescue.request_stop();
 }
 
 }  // namespace
 }  // namespace qx770::test
-

@@ -3,8 +3,8 @@
 // The reference is always a full read of the file as it stands.
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -16,9 +16,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <utility>
 
 #include "AppFixture.h"
+#include "app/FolderWatch.h"
 #include "app/LogFollower.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
@@ -27,13 +28,11 @@
 #include "data/mdlQX770_Common.h"
 #include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
+#include "support/EventWaits.h"
 #include "support/TestPlatform.h"
 
 namespace qx770::test {
 namespace {
-
-// A notice from the watcher or the once-a-second poll, plus time to work.
-constexpr int kFollowWaitMs = 1500;
 
 std::string Lines(int first, int end) {
   std::string text;
@@ -75,6 +74,20 @@ class MainWindowFollowingTest : public AppFixture {
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
   }
+  // The follower has looked at the log as it stands now and handed on what
+  // it found (a look already out is followed by one more).
+  void LookedAtNow() {
+    w->Follower().Look();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Follower().Busy(); }, kEventWaitMs));
+  }
+  // The folder has been listed again as it stands now, and found unreadable.
+  void FolderListedUnreadable() {
+    auto* watch = w->findChild<FolderWatch*>();
+    ASSERT_NE(watch, nullptr);
+    QSignalSpy unreadable(watch, &FolderWatch::Unreadable);
+    watch->Look();
+    ASSERT_TRUE(unreadable.wait(kEventWaitMs));
+  }
   QString FollowNote() const {
     for (QLabel* label : w->statusBar()->findChildren<QLabel*>())
       if (label->text().startsWith("Following") || label->text().contains("is gone")) return label->text();
@@ -89,7 +102,7 @@ TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTh
   ChartComponent& chart = *w->Chart();
   EXPECT_EQ(FollowNote(), "Following run.DAT; last record 2026-03-02 08:01:39");
   Append(path, Lines(100, 150));
-  QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 150, kFollowWaitMs);
+  WAIT_ASSERT_EQ(chart.PointCount(), 150, kEventWaitMs);
   ExpectSameAsFullRead();
   EXPECT_DOUBLE_EQ(chart.GetXMin(), 0);
   EXPECT_DOUBLE_EQ(chart.GetXMax(), 149);
@@ -107,13 +120,13 @@ TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTh
 
   chart.SetXRange(10, 60);  // zoomed back: stays
   Append(path, Lines(150, 160));
-  QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 160, kFollowWaitMs);
+  WAIT_ASSERT_EQ(chart.PointCount(), 160, kEventWaitMs);
   EXPECT_DOUBLE_EQ(chart.GetXMin(), 10);
   EXPECT_DOUBLE_EQ(chart.GetXMax(), 60);
 
   chart.SetXRange(100, 159);  // zoomed on the end: moves on
   Append(path, Lines(160, 170));
-  QTRY_COMPARE_WITH_TIMEOUT(chart.PointCount(), 170, kFollowWaitMs);
+  WAIT_ASSERT_EQ(chart.PointCount(), 170, kEventWaitMs);
   EXPECT_DOUBLE_EQ(chart.GetXMin(), 110);
   EXPECT_DOUBLE_EQ(chart.GetXMax(), 169);
   ExpectSameAsFullRead();
@@ -121,11 +134,11 @@ TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTh
 
 TEST_F(MainWindowFollowingTest, AnUnfinishedLineWaitsAndAShortLineIsSkippedWithANote) {
   Append(path, LogLine(100));
-  QTest::qWait(kFollowWaitMs);
+  LookedAtNow();
   EXPECT_EQ(w->Chart()->PointCount(), 100);
   EXPECT_EQ(StatusNote(), "");
   Append(path, "\r\n7\t2026-03-02\tcut\r\n" + Lines(101, 103));
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 103, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 103, kEventWaitMs);
   EXPECT_EQ(StatusNote(), "1 incomplete lines skipped");
   ExpectSameAsFullRead();
 }
@@ -141,66 +154,73 @@ TEST_F(MainWindowFollowingTest, ARewrittenLogIsReadAgainInFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(path, c.bytes);
-    QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 40u : 300u, kFollowWaitMs);
+    WAIT_ASSERT_EQ(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 40u : 300u, kEventWaitMs);
     ExpectSameAsFullRead();
     EXPECT_EQ(StatusNote(), "run.DAT was rewritten; it was read again in full.");
     Append(path, Lines(300, 302));  // and followed on from there
-    QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 42u : 302u, kFollowWaitMs);
+    WAIT_ASSERT_EQ(mdlQX770_Common::TrendData().Count(), c.name[0] == 't' ? 42u : 302u, kEventWaitMs);
     ExpectSameAsFullRead();
   }
   WriteFile(path, "");  // rotated: emptied (shown empty), then written anew
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 0, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 0, kEventWaitMs);
   EXPECT_EQ(StatusNote(), "run.DAT was rewritten; it was read again in full.");
   EXPECT_FALSE(w->btnSubGraph->isEnabled());
   WriteFile(path, LogText(7));
-  QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), 7u, kFollowWaitMs);
+  WAIT_ASSERT_EQ(mdlQX770_Common::TrendData().Count(), 7u, kEventWaitMs);
   ExpectSameAsFullRead();
   EXPECT_TRUE(messages.empty()) << "no message box for a read nobody asked for";
 }
 
-// A burst of 100,000 lines is taken in pieces: the event loop keeps turning.
+// A burst of 100,000 lines is taken in pieces of at most kPieceBytes, and
+// the event loop turns between two pieces: the window keeps taking events.
 TEST_F(MainWindowFollowingTest, ABurstOfLinesKeepsTheWindowResponsive) {
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
+  const std::string burst = Lines(100, 100100);
+  std::size_t shortestLine = burst.size();
+  for (int i = 100; i < 100100; ++i) shortestLine = std::min(shortestLine, LogLine(i).size() + 2);
+  std::size_t pieces = 0, largest = 0, pieceWithoutATurn = 0;
+  bool turned = true;
+  QObject scope;  // what is still queued for this test goes with it
+  QObject::connect(&w->Follower(), &LogFollower::Appended, &scope, [&](std::shared_ptr<const TrendDataSet> added) {
+    ++pieces;
+    largest = std::max(largest, added->Count());
+    if (!std::exchange(turned, false)) ++pieceWithoutATurn;
+    QMetaObject::invokeMethod(
+        &scope, [&] { turned = true; }, Qt::QueuedConnection);
   });
-  Append(path, Lines(100, 100100));
-  clock.start();
-  tick.start(5);
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 100100, 10000);
+  Append(path, burst);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 100100, kEventWaitMs);
   ExpectSameAsFullRead();
-  EXPECT_LT(longest, 1000) << "the window stood still for " << longest << " ms";
+  EXPECT_GE(pieces, burst.size() / LogFollower::kPieceBytes);
+  EXPECT_LE(largest, LogFollower::kPieceBytes / shortestLine) << "records in one piece";
+  EXPECT_EQ(pieceWithoutATurn, 0u) << "pieces taken one after another without the event loop turning";
 }
 
 TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
   const int before = w->Chart()->PointCount();
   const std::vector<std::string> shown = Rows(mdlQX770_Common::TrendData());
   QFile::remove(path);
-  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), QString("run.DAT is no longer there; the chart shows it as it was."),
-                            kFollowWaitMs);
+  WAIT_ASSERT_EQ(StatusNote(), QString("run.DAT is no longer there; the chart shows it as it was."), kEventWaitMs);
   EXPECT_EQ(FollowNote(), "run.DAT is gone; last record 2026-03-02 08:01:39");
-  QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 0, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->File1->Count(), 0, kEventWaitMs);
   EXPECT_EQ(w->Chart()->PointCount(), before);
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), shown);
 
   WriteFile(path, LogText(100));  // back again: listed, selected and followed
-  QTRY_COMPARE_WITH_TIMEOUT(w->File1->FileName(), QString("run.DAT"), kFollowWaitMs);
-  QTRY_COMPARE_WITH_TIMEOUT(FollowNote(), QString("Following run.DAT; last record 2026-03-02 08:01:39"), kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->File1->FileName(), QString("run.DAT"), kEventWaitMs);
+  WAIT_ASSERT_EQ(FollowNote(), QString("Following run.DAT; last record 2026-03-02 08:01:39"), kEventWaitMs);
   EXPECT_EQ(StatusNote(), "");
   Append(path, Lines(100, 101));
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 101, kEventWaitMs);
 
   // The folder goes: the list is empty and the note says why, whichever of
   // the two (folder, log) is noticed first; the chart stays.
   std::filesystem::remove_all(data.path().toStdString());
   const QString folderNote =
       QString("The folder %1 cannot be read (no such folder); the list is empty until it can.").arg(data.path());
-  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), folderNote, kFollowWaitMs);
+  WAIT_ASSERT_EQ(StatusNote(), folderNote, kEventWaitMs);
   EXPECT_EQ(w->File1->Count(), 0);
-  QTest::qWait(kFollowWaitMs);
+  LookedAtNow();  // the log and the folder looked at again: the note stays
+  FolderListedUnreadable();
   EXPECT_EQ(StatusNote(), folderNote);
   EXPECT_EQ(w->File1->Count(), 0);
   EXPECT_EQ(FollowNote(), "run.DAT is gone; last record 2026-03-02 08:01:40");
@@ -208,50 +228,41 @@ TEST_F(MainWindowFollowingTest, AVanishedLogOrFolderLeavesTheChartWithANote) {
 
   ASSERT_TRUE(QDir().mkpath(data.path()));  // back, with the log: listed, selected, followed
   WriteFile(path, LogText(101));
-  QTRY_COMPARE_WITH_TIMEOUT(w->File1->FileName(), QString("run.DAT"), kFollowWaitMs);
-  QTRY_COMPARE_WITH_TIMEOUT(StatusNote(), QString(), kFollowWaitMs);
-  QTRY_COMPARE_WITH_TIMEOUT(FollowNote(), QString("Following run.DAT; last record 2026-03-02 08:01:40"), kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->File1->FileName(), QString("run.DAT"), kEventWaitMs);
+  WAIT_ASSERT_EQ(StatusNote(), QString(), kEventWaitMs);
+  WAIT_ASSERT_EQ(FollowNote(), QString("Following run.DAT; last record 2026-03-02 08:01:40"), kEventWaitMs);
   Append(path, Lines(101, 102));
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 102, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 102, kEventWaitMs);
 }
 
 // A read of the followed log that waits in the system (here at a FIFO, as on
-// a hung network share) leaves the window working: timers keep firing; once
-// the read comes back, its records are shown.
+// a hung network share, until the test lets it go) leaves the window
+// working: the follower's next look waits, the folder is still listed and
+// typing is taken; once the read comes back, its records are shown.
 TEST_F(MainWindowFollowingTest, AStalledReadNeverFreezesTheWindow) {
-  const std::string fifo = data.filePath("stall").toStdString();
-  ASSERT_TRUE(MakeFifo(fifo));
-  std::jthread rescue([fifo](std::stop_token stop) {  // should the window be stuck
-    for (int i = 0; i < 40 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    while (!stop.stop_requested() && !ReleaseFifoReader(fifo)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
-  w->Follower().SetStep([fifo](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
-    WaitAtFifo(fifo);
-    return FollowLog(p, tail, added, max);
-  });
+  FifoStall stall(data.filePath("stall").toStdString());
+  ASSERT_TRUE(stall.Made());
+  w->Follower().SetStep(
+      [wait = stall.Waiter()](const std::filesystem::path& p, LogTail& tail, TrendDataSet& added, std::size_t max) {
+        wait();
+        return FollowLog(p, tail, added, max);
+      });
   Append(path, Lines(100, 110));
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  tick.start(10);
-  QTRY_VERIFY_WITH_TIMEOUT(w->Follower().Busy(), kFollowWaitMs);
-  QTest::qWait(1200);  // a once-a-second look and a listing of the folder fall in here
-  EXPECT_LT(longest, 1000) << "the window stood still for " << longest << " ms";
-  EXPECT_LT(clock.elapsed(), 3500);
-  QTest::keyClicks(w->setup->txtG_Title, "Run 7");  // typing is taken while the read waits
+  w->Follower().Look();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stall.Entered() == 1; }, kEventWaitMs));
+  EXPECT_TRUE(w->Follower().Busy());
+  w->Follower().Look();  // as the once-a-second look comes meanwhile: it waits
+  WriteFile(data.filePath("new.DAT"), LogText(3));
+  WAIT_ASSERT_EQ(w->File1->Count(), 2, kEventWaitMs);  // the folder is listed meanwhile
+  QTest::keyClicks(w->setup->txtG_Title, "Run 7");     // typing is taken while the read waits
   EXPECT_EQ(w->Chart()->GetTitle(2), "Run 7");
   EXPECT_EQ(w->Chart()->PointCount(), 100);
+  EXPECT_EQ(stall.Entered(), 1);
 
   w->Follower().SetStep(&FollowLog);
-  ASSERT_TRUE(ReleaseFifoReader(fifo));
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 110, kFollowWaitMs);
+  WAIT_ASSERT_TRUE(stall.Release(), kEventWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 110, kEventWaitMs);
   ExpectSameAsFullRead();
-  rescue.request_stop();
 }
 
 // A log clicked before it holds a complete record (a test that just
@@ -261,7 +272,7 @@ TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther
   for (const std::string& start : {std::string(), record.substr(0, 14)}) {
     SCOPED_TRACE(start);
     WriteFile(data.filePath("fresh.DAT"), start);
-    QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 2, kFollowWaitMs);
+    WAIT_ASSERT_EQ(w->File1->Count(), 2, kEventWaitMs);
     Click("run.DAT");
     ASSERT_EQ(w->Chart()->PointCount(), 100);
     Click("fresh.DAT");
@@ -272,8 +283,9 @@ TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther
     EXPECT_EQ(StatusNote(), "fresh.DAT holds no complete record yet; its records show as they are written.");
     EXPECT_EQ(FollowNote(), "Following fresh.DAT; no complete record yet");
 
-    Append(data.filePath("fresh.DAT"), record.substr(start.size()) + "2\t2026-03-02\t09:00:01\t25.0\t24.75\t30\t60\t58\t40\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 2, kFollowWaitMs);
+    Append(data.filePath("fresh.DAT"),
+           record.substr(start.size()) + "2\t2026-03-02\t09:00:01\t25.0\t24.75\t30\t60\t58\t40\r\n");
+    WAIT_ASSERT_EQ(w->Chart()->PointCount(), 2, kEventWaitMs);
     EXPECT_EQ(w->Chart()->Value(1, 0), 24.5);
     EXPECT_EQ(w->Chart()->Value(1, 1), 24.75);
     EXPECT_EQ(w->Chart()->PointLabel(1), "2026-03-02 09:00:01");
@@ -299,7 +311,7 @@ TEST_F(MainWindowFollowingTest, TypedYLimitsStayWhileFollowing) {
   // TEMP PV 150 and HUMI PV 99: above every value so far (at most 99 on the
   // left, 58 on the right).
   Append(path, "101\t2026-03-02\t08:01:40\t25.0\t150\t30\t60\t99\t40\r\n");
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 101, kEventWaitMs);
   EXPECT_EQ(w->Chart()->GetAxisMax(0), 55.0);
   EXPECT_EQ(w->Chart()->GetAxisMin(0), min0);
   EXPECT_EQ(ui.txtYMax->text(), "55");
@@ -312,35 +324,40 @@ TEST_F(MainWindowFollowingTest, TypedYLimitsStayWhileFollowing) {
 TEST_F(MainWindowFollowingTest, TheFileListTakesInNewLogsAndKeepsTheSelection) {
   WriteFile(data.filePath("a_new.DAT"), LogText(5));
   WriteFile(data.filePath("z_new.DAT"), LogText(5));
-  QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 3, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->File1->Count(), 3, kEventWaitMs);
   EXPECT_EQ(w->File1->Item(0), "a_new.DAT");
   EXPECT_EQ(w->File1->FileName(), "run.DAT");
   EXPECT_EQ(w->Chart()->PointCount(), 100);
   QFile::remove(data.filePath("a_new.DAT"));
-  QTRY_COMPARE_WITH_TIMEOUT(w->File1->Count(), 2, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->File1->Count(), 2, kEventWaitMs);
   EXPECT_EQ(w->File1->FileName(), "run.DAT");
   // and the shown log is still followed
   Append(path, Lines(100, 101));
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 101, kFollowWaitMs);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 101, kEventWaitMs);
 }
 
 // The range window reads the shown set in place: records appended while it
 // is open wait, and arrive once it has closed.
 TEST_F(MainWindowFollowingTest, RecordsAppendedWhileTheRangeWindowIsOpenArriveAfterItCloses) {
-  {
-    frmQX770_GraphSub sub(w->RangeLinks(), w.get());
-    sub.show();
-    sub.SetRange(RecordRange{10, 50});
-    QTRY_COMPARE_WITH_TIMEOUT(sub.ChartFX1->PointCount(), 41, kFollowWaitMs);
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* sub = qobject_cast<frmQX770_GraphSub*>(QApplication::activeModalWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->SetRange(RecordRange{10, 50});
+    WAIT_ASSERT_EQ(sub->ChartFX1->PointCount(), 41, kEventWaitMs);
     Append(path, Lines(100, 120));
-    QTest::qWait(2 * kFollowWaitMs);
+    LookedAtNow();
     EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 100u);
     EXPECT_EQ(w->Chart()->PointCount(), 100);
-    EXPECT_EQ(sub.ChartFX1->PointCount(), 41);
-    EXPECT_EQ(QString::fromStdString(sub.ChartFX1->PointLabel(40)),
+    EXPECT_EQ(sub->ChartFX1->PointCount(), 41);
+    EXPECT_EQ(QString::fromStdString(sub->ChartFX1->PointLabel(40)),
               QString::fromStdString(LogLine(50)).section('\t', 1, 2).replace('\t', ' '));
-  }
-  QTRY_COMPARE_WITH_TIMEOUT(w->Chart()->PointCount(), 120, kFollowWaitMs);
+    checked = true;
+    sub->close();
+  });
+  QTest::mouseClick(w->btnSubGraph, Qt::LeftButton);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(w->Chart()->PointCount(), 120) << "taken in as the window closed";
   ExpectSameAsFullRead();
 }
 
@@ -367,16 +384,16 @@ TEST_F(MainWindowFollowingTest, WhatComesWhileAModalWindowIsOpenIsTakenInWhenItC
       QWidget* modal = QApplication::activeModalWidget();
       ASSERT_NE(modal, nullptr);
       c.change();
-      QTest::qWait(2 * kFollowWaitMs);
+      LookedAtNow();
       EXPECT_EQ(mdlQX770_Common::TrendData().Count(), before) << "the set changed under the modal window";
       modal->close();
     });
     c.open();
-    QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), c.count, 3 * kFollowWaitMs);
+    WAIT_ASSERT_EQ(mdlQX770_Common::TrendData().Count(), c.count, kEventWaitMs);
     ExpectSameAsFullRead();
   }
   Append(path, Lines(30, 35));
-  QTRY_COMPARE_WITH_TIMEOUT(mdlQX770_Common::TrendData().Count(), 35u, kFollowWaitMs);
+  WAIT_ASSERT_EQ(mdlQX770_Common::TrendData().Count(), 35u, kEventWaitMs);
   ExpectSameAsFullRead();
 }
 

@@ -7,11 +7,12 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "graph/Settings.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/Settings.h"
+#include "support/EventWaits.h"
 #include "support/TestPlatform.h"
 
 #include <atomic>
@@ -53,9 +54,10 @@ class MainWindowTest : public AppFixture {
   }
 };
 
-// Until the watchdog is destroyed it keeps looking, every 100 ms, for a reader
+// Until it is stopped the watchdog keeps looking, every 100 ms, for a reader
 // waiting at the FIFO; it lets such a reader go (by opening the FIFO for
-// writing and closing it at once) and counts it as a hang.
+// writing and closing it at once) and counts it as a hang. A read that waited
+// there has been counted once it is over and the watchdog stopped.
 class FifoWatchdog {
  public:
   explicit FifoWatchdog(std::string path)
@@ -65,9 +67,15 @@ class FifoWatchdog {
             if (ReleaseFifoReader(path_)) ++hangs;
           }
         }) {}
-  std::atomic<int> hangs{0};
+  // Stops looking and gives the readers let go.
+  int Stop() {
+    thread_.request_stop();
+    thread_.join();
+    return hangs;
+  }
 
  private:
+  std::atomic<int> hangs{0};
   std::string path_;
   std::jthread thread_;
 };
@@ -216,9 +224,8 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   ASSERT_TRUE(MakeFifo(data.filePath("x.DAT").toStdString()));
   {
     FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
-    Click(*w, "x.DAT");
-    QTest::qWait(300);
-    EXPECT_EQ(watchdog.hangs, 0) << "the load waited at the FIFO";
+    Click(*w, "x.DAT");  // the load is over when the click returns
+    EXPECT_EQ(watchdog.Stop(), 0) << "the load waited at the FIFO";
   }
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].contains("x.DAT") && messages[0].contains("not a regular file")) << messages[0].toStdString();
@@ -231,14 +238,13 @@ TEST_F(MainWindowTest, AFifoNeverHangsAndAFailedFileGivesTheSelectionBack) {
   // drops the FIFO once it notices it, so it is made again just before the click.
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
   WriteFile(data.filePath("x.DAT"), LogText(3));
-  QTRY_VERIFY(Listed(*fresh).contains("x.DAT"));
+  WAIT_ASSERT_TRUE(Listed(*fresh).contains("x.DAT"), kEventWaitMs);
   ASSERT_TRUE(QFile::remove(data.filePath("x.DAT")));
   ASSERT_TRUE(MakeFifo(data.filePath("x.DAT").toStdString()));
   {
     FifoWatchdog watchdog(data.filePath("x.DAT").toStdString());
     Click(*fresh, "x.DAT");
-    QTest::qWait(300);
-    EXPECT_EQ(watchdog.hangs, 0);
+    EXPECT_EQ(watchdog.Stop(), 0);
   }
   EXPECT_EQ(fresh->File1->FileName(), "");
   EXPECT_TRUE(fresh->File1->View()->selectedItems().isEmpty());

@@ -15,12 +15,14 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -129,5 +131,46 @@ inline ChildEnd RunAndKill(const std::function<void()>& work, std::chrono::micro
 }
 
 #endif
+
+// A read that waits in the system until the test lets it go, as a read from
+// a hung network folder waits. Waiter() gives what a stand-in for the read
+// calls: it waits at the FIFO at path until Release. Entered counts the reads
+// that came to it; reads still waiting when the stall goes are let go first,
+// so a test that ends early leaves no thread behind at the FIFO.
+class FifoStall {
+ public:
+  explicit FifoStall(std::string path) : state_(std::make_shared<State>()) {
+    state_->path = std::move(path);
+    made_ = MakeFifo(state_->path);
+  }
+  ~FifoStall() {
+    while (state_->left < state_->entered) {
+      ReleaseFifoReader(state_->path);
+      std::this_thread::yield();
+    }
+  }
+  FifoStall(const FifoStall&) = delete;
+  FifoStall& operator=(const FifoStall&) = delete;
+
+  bool Made() const { return made_; }
+  std::function<void()> Waiter() const {
+    return [state = state_] {
+      ++state->entered;
+      WaitAtFifo(state->path);
+      ++state->left;
+    };
+  }
+  int Entered() const { return state_->entered; }
+  // Lets one read waiting at the FIFO go; false when none is there yet.
+  bool Release() const { return ReleaseFifoReader(state_->path); }
+
+ private:
+  struct State {
+    std::string path;
+    std::atomic<int> entered{0}, left{0};
+  };
+  std::shared_ptr<State> state_;
+  bool made_ = false;
+};
 
 }  // namespace qx770::test
