@@ -419,6 +419,16 @@ bool Fail(QString* error, const QString& why) {
   return false;
 }
 
+// font with a letter spacing of the least step Qt keeps (1/64 pixel, too
+// small to see): Qt does not join letters into one glyph ("ff", "fi") in
+// spaced text, so the PDF's text reads back as written ("rate off by",
+// "office.DAT") for a lab's script that searches its reports. Scripts that
+// need joining (Arabic, Indic) are still shaped; Hangul reads back whole.
+QFont ReadBackFont(QFont font) {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+  return font;
+}
+
 }  // namespace
 
 QPageSize::PageSizeId ReportPaper(const QLocale& locale) {
@@ -432,7 +442,7 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   // The chart takes its text font from the window it stands in, as the
   // look's chart did from its own.
   QWidget window;
-  window.setFont(request.look ? request.look->font() : QApplication::font());
+  window.setFont(ReadBackFont(request.look ? request.look->font() : QApplication::font()));
   auto* chart = new ChartComponent(&window);
   SetUpChart(*chart, request);
 
@@ -446,7 +456,7 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   // The chart lays itself out at its print resolution; the page stands at
   // the same, so the chart's text keeps its point size as on a printed page.
   writer.setResolution(chart->PrintResolution());
-  const QFont base = QApplication::font();
+  const QFont base = ReadBackFont(QApplication::font());
 
   PageFlow count(writer, nullptr, base, request.logName, 0);
   LayOut(count, content, {});

@@ -119,6 +119,22 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   EXPECT_TRUE(wider.text.value(0).contains("± 4 °C, ± 5 %RH"));
 }
 
+// The PDF's text reads back as written, for a script that searches reports:
+// no letters joined into one glyph ("ff", "ffi"), Korean names whole.
+TEST_F(TestReportTest, TextReadsBackAsWritten) {
+  // The ramp's PV climbs 1.5 °C a minute where SV climbs 2.0: rate off by 25 %.
+  std::vector<ChamberRecord> program = SoakRampSoak(false);
+  for (int i = 11; i <= 40; ++i) program[std::size_t(i)].tempPv = 25.0 + 1.5 * (i - 10);
+  for (const char* name : {"occupancy-office.DAT", "\xEC\x8B\x9C\xED\x97\x98\xEC\x8B\xA4-office.DAT"}) {
+    SCOPED_TRACE(name);
+    const ReportPdf r = Report(ChamberLogText(program), QString::fromUtf8(name));
+    const QString all = r.text.join("\f");
+    EXPECT_TRUE(all.contains("rate off by 25 %")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Test report: " + QString::fromUtf8(name)));
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("[\uFB00-\uFB06]")))) << "a ligature";
+  }
+}
+
 // Landscape paper of the locale's measurement system; several pages for a
 // long program, each with the log's name and "Page n of N".
 TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
