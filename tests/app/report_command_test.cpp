@@ -83,7 +83,7 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
   const QString out = dir.filePath("out.pdf");
   // The last soak sits 3 °C off: it fails within ±2 °C and passes within ±4 °C.
   for (const auto& [tolerance, verdict] :
-       {std::pair{"2,5", "FAIL: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
+       {std::pair{"2,5", "FAIL: 1 of 4 steps; first: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
     SCOPED_TRACE(tolerance);
     const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -112,7 +112,8 @@ TEST_F(ReportCommandTest, SeveralLogsAreReportedOnJoined) {
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   const QString first = desktop::ReadReportPdf(out).text.value(0);
   EXPECT_TRUE(first.contains("Test report: A.DAT, B.DAT")) << first.toStdString();
-  EXPECT_TRUE(first.contains("FAIL: step 3, temperature, not settled"));
+  EXPECT_TRUE(first.contains("FAIL: 1 of 4 steps; first: step 3, temperature, not settled"));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Logs:\s+A\.DAT, B\.DAT\n)")));
   EXPECT_TRUE(first.contains(QRegularExpression(R"(Records:\s+61\n)")));
 }
 
