@@ -1,8 +1,10 @@
-// The test report of a 1,000,000-record log made by qx770_loggen (the file
-// the log-reading benchmark uses):
-// - BM_TestReport1M: the log read once; per iteration the whole report is
-//   written (step analysis, statistics, the chart's levels and layout, the
-//   PDF through its part file). Reported with its page count ("pages").
+// The test report of logs made by qx770_loggen, of 1,000,000 and 10,000,000
+// records:
+// - BM_TestReport/<records>: the log read once; per iteration the whole
+//   report is written (step analysis, statistics, the chart's levels and
+//   layout, the choice of the steps that fit, the PDF through its part file
+//   and the steps' .tsv beside it when not all fit). Reported with its page
+//   count ("pages").
 // - BM_ReportCommand1M: the command line's work, "--report OUT.pdf LOG.DAT"
 //   without starting a process: the log read, then the report.
 // Both in wall-clock time.
@@ -26,10 +28,7 @@ namespace {
 
 constexpr long kLines = 1000000;
 
-QString LogPath() {
-  static const std::string path = qx770::test::GeneratedLogPath(kLines);
-  return QString::fromStdString(path);
-}
+QString LogPath(long lines = kLines) { return QString::fromStdString(qx770::test::GeneratedLogPath(lines)); }
 
 QString OutPath() { return QDir::temp().filePath(QStringLiteral("qx770_bench_report.pdf")); }
 
@@ -43,9 +42,9 @@ int PdfPages(const QString& pdf) {
       .toInt();
 }
 
-void BM_TestReport1M(benchmark::State& state) {
+void BM_TestReport(benchmark::State& state) {
   qx770::bench::EnsureApplication();
-  const QString log = LogPath();
+  const QString log = LogPath(long(state.range(0)));
   if (log.isEmpty()) {
     state.SkipWithError("qx770_loggen could not make the benchmark log");
     return;
@@ -56,7 +55,8 @@ void BM_TestReport1M(benchmark::State& state) {
     return;
   }
   const qx770::TestReportRequest request{
-      QFileInfo(log).fileName(), data, 0, data->Count() - 1, {}, nullptr, QLocale::c()};
+      qx770::MakeReportSubject({{QFileInfo(log).fileName()}, 0}, data, 0, data->Count() - 1, {}, {}, {}), nullptr,
+      QLocale::c()};
   for (auto _ : state) {
     QString error;
     if (!qx770::WriteTestReport(OutPath(), request, &error)) state.SkipWithError(qPrintable(error));
@@ -64,8 +64,9 @@ void BM_TestReport1M(benchmark::State& state) {
   state.counters["records"] = double(data->Count());
   state.counters["pages"] = PdfPages(OutPath());
   QFile::remove(OutPath());
+  QFile::remove(qx770::ReportStepsTsvPath(OutPath()));
 }
-BENCHMARK(BM_TestReport1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TestReport)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ReportCommand1M(benchmark::State& state) {
   qx770::bench::EnsureApplication();
@@ -76,12 +77,16 @@ void BM_ReportCommand1M(benchmark::State& state) {
   }
   const QString settings = QDir::temp().filePath(QStringLiteral("qx770_bench_report_settings"));
   QDir().mkpath(settings);
+  qx770::ReportCommand command;
+  command.output = OutPath();
+  command.logs = {log};
   for (auto _ : state) {
     QString error;
-    if (!qx770::RunReportCommand({OutPath(), {log}, std::nullopt, std::nullopt}, settings, &error))
+    if (!qx770::RunReportCommand(command, settings, &error))
       state.SkipWithError(qPrintable(error));
   }
   QFile::remove(OutPath());
+  QFile::remove(qx770::ReportStepsTsvPath(OutPath()));
 }
 BENCHMARK(BM_ReportCommand1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

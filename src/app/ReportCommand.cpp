@@ -46,6 +46,28 @@ bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QSt
   return true;
 }
 
+// Where the tolerances came from, as the report names it.
+QString TolerancesFrom(const ReportCommand& command) {
+  QStringList given;
+  if (command.tolerance) given << QStringLiteral("--tolerance ") + *command.tolerance;
+  if (command.rateTolerance) given << QStringLiteral("--rate-tolerance ") + *command.rateTolerance;
+  if (given.isEmpty()) return QStringLiteral("Tolerance.CFG");
+  if (!command.tolerance || !command.rateTolerance) given << QStringLiteral("the rest from Tolerance.CFG");
+  return given.join(QStringLiteral(", "));
+}
+
+// The kept fields with what --field gives instead.
+bool FieldsFor(const ReportCommand& command, ReportFields& fields, QString* error) {
+  for (const QString& given : command.fields) {
+    const qsizetype eq = given.indexOf(QLatin1Char('='));
+    if (eq <= 0 || given.left(eq).trimmed().isEmpty())
+      return Fail(error, QStringLiteral("Bad --field \"%1\": give it as NAME=VALUE (for example Operator=J. Kim).")
+                             .arg(given));
+    fields.Set(given.left(eq), given.mid(eq + 1));
+  }
+  return true;
+}
+
 // The look the main window's chart starts with.
 void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
   SetupSeries(look);
@@ -77,7 +99,8 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text) {
 namespace {
 // The records to report on: one log read, or several joined; their name for
 // the report ("A.DAT, B.DAT" when joined).
-bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& data, QString& name, QString* error) {
+bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& data, ReportSource& source,
+                  QString* error) {
   for (const QString& path : command.logs) {
     if (!QFileInfo::exists(path))
       return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(path)));
@@ -91,7 +114,7 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
       return Fail(error, QStringLiteral("Cannot read the log %1: %2.")
                              .arg(Native(command.logs.constFirst()), QString::fromLocal8Bit(load.result.error)));
     data = load.data;
-    name = QFileInfo(command.logs.constFirst()).fileName();
+    source = {{QFileInfo(command.logs.constFirst()).fileName()}, load.result.skipped};
   } else {
     const JoinLoad join = ReadJoined(command.logs);
     if (!join.result.leftOut.empty()) {
@@ -101,9 +124,9 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
                                   QString::fromLocal8Bit(left.result.error)));
     }
     data = join.data;
-    QStringList names;
-    for (const QString& path : join.JoinedPaths()) names << QFileInfo(path).fileName();
-    name = names.join(QStringLiteral(", "));
+    source.logs.clear();
+    for (const QString& path : join.JoinedPaths()) source.logs << QFileInfo(path).fileName();
+    source.skippedLines = join.result.skipped;
   }
   if (!data || data->Empty())
     return Fail(error,
@@ -118,14 +141,18 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
   const SettingsFiles settings(exeDir);
   StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
+  ReportFields fields = settings.ReadReportFields();
+  if (!FieldsFor(command, fields, error)) return false;
   std::shared_ptr<TrendDataSet> data;
-  QString name;
-  if (!ReadReported(command, data, name, error)) return false;
+  ReportSource source;
+  if (!ReadReported(command, data, source, error)) return false;
   QWidget window;  // the main window's font, which its chart takes
   window.setFont(CaptionFont());
   auto* look = new ChartComponent(&window);
   SetUpLook(*look, settings);
-  const TestReportRequest request{name, data, 0, data->Count() - 1, tolerances, look, QLocale()};
+  const TestReportRequest request{MakeReportSubject(std::move(source), data, 0, data->Count() - 1, tolerances,
+                                                    TolerancesFrom(command), std::move(fields)),
+                                  look, QLocale(), command.allSteps};
   QString why;
   if (!WriteTestReport(command.output, request, &why))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));

@@ -177,7 +177,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
   };
   setup->reportJob = [this] {
     return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), shownFile_,
-                         [this](const QString& text) { ShowNote(text); }};
+                         [this](const QString& text) { ShowNote(text); }, ReportedSource()};
   };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
@@ -359,9 +359,18 @@ void frmQX770_GraphView::ShowJoined(const JoinLoad& load) {
   joinedPaths_ = load.given;
   joinedOrder_ = load.JoinedPaths();
   shownFile_ = joinedOrder_.constLast();
+  skippedLines_ = load.result.skipped;
   follower_->Start(shownFile_, load.result.joined.back().result.bytes);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
+}
+
+ReportSource frmQX770_GraphView::ReportedSource() const {
+  ReportSource source;
+  for (const QString& path : joinedOrder_.size() > 1 ? joinedOrder_ : QStringList{shownFile_})
+    if (!path.isEmpty()) source.logs << QFileInfo(path).fileName();
+  source.skippedLines = skippedLines_;
+  return source;
 }
 
 QString frmQX770_GraphView::ShownBaseName() const {
@@ -409,6 +418,7 @@ void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
   ShowLoadedLog(load, *ChartFX1);
   if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
   shownFile_ = path;
+  skippedLines_ = load.result.skipped;
   joinedPaths_.clear();
   joinedOrder_.clear();
   follower_->Start(path, load.result.bytes);
@@ -574,6 +584,7 @@ void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast
   } else {
     mdlQX770_Common::AppendTrendData(added, dropLast);
   }
+  skippedLines_ += skipped;
   if (skipped > 0)
     statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
   else if (first)
@@ -746,7 +757,8 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                           [](const QString& path, const ReadProgress& progress) {
                             LogLoad load = ReadLog(path, progress);
                             return ChartComparison::Read{load.result, load.data};
-                          }};
+                          },
+                          ReportedSource()};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

@@ -11,6 +11,7 @@
 
 #include "components/widgets/WindowParts.h"
 #include "graph/Settings.h"
+#include "graph/TestReport.h"
 
 class QGroupBox;
 class QLabel;
@@ -157,6 +158,8 @@ class frmQX770_GraphView : public QMainWindow {
   // The name outputs take: the chosen log's base name, or for joined logs
   // "<first>-<last>" of their base names.
   QString ShownBaseName() const;
+  // The logs shown (every joined one) and their skipped lines, for a report.
+  ReportSource ReportedSource() const;
   void BuildFollowing();
   void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
   void ReloadShownLogLater();
@@ -175,6 +178,7 @@ class frmQX770_GraphView : public QMainWindow {
   QString shownFile_;  // path of the log the chart shows, empty before the first
   QStringList joinedPaths_;  // joined logs shown: the paths asked for (read again on a rewrite)
   QStringList joinedOrder_;  // and those read, in the set's order (shownFile_ is the last)
+  std::size_t skippedLines_ = 0;  // lines of the shown logs with fewer than nine fields, followed ones too
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
   LogFollower* follower_ = nullptr;   // follows shownFile_

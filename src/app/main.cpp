@@ -39,6 +39,15 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                     QStringLiteral("With --report: the allowed difference of a ramp's rate from its programmed "
                                    "rate, in % of the programmed rate, instead of the kept one (10 unless kept)."),
                     QStringLiteral("P")});
+  parser.addOption({QStringLiteral("field"),
+                    QStringLiteral("With --report: a field of the report's header, e.g. \"Operator=J. Kim\" (Test, "
+                                   "Chamber, Specimen, Operator or a name of your own), instead of the kept one; "
+                                   "repeatable."),
+                    QStringLiteral("NAME=VALUE")});
+  parser.addOption({QStringLiteral("all-steps"),
+                    QStringLiteral("With --report: every step in the PDF, however many pages; otherwise a report "
+                                   "too long for 20 pages holds the failed and the first and last steps, and puts "
+                                   "every step in <OUT>-steps.tsv beside it.")});
   parser.addPositionalArgument(QStringLiteral("path"),
                                QStringLiteral("A .DAT log file to plot, several to plot joined as one test, "
                                               "or a folder to list (this run only); with --report, the log or "
@@ -104,7 +113,11 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   parser.process(app);
   const QStringList paths = parser.positionalArguments();
   if (paths.isEmpty()) return Refuse(QStringLiteral("--report needs a log file."));
-  qx770::ReportCommand command{parser.value(QStringLiteral("report")), paths, std::nullopt, std::nullopt};
+  qx770::ReportCommand command;
+  command.output = parser.value(QStringLiteral("report"));
+  command.logs = paths;
+  command.fields = parser.values(QStringLiteral("field"));
+  command.allSteps = parser.isSet(QStringLiteral("all-steps"));
   if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
   if (parser.isSet(QStringLiteral("rate-tolerance")))
     command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));

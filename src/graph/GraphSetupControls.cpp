@@ -383,11 +383,8 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   if (!data || first > last || last >= data->Count()) return;
   const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
   TestReportRequest request;
-  request.logName = QFileInfo(job.shownLog).fileName();
-  request.data = data;
-  request.first = first;
-  request.last = last;
-  request.tolerances = settings_.ReadTolerances();
+  request.subject = MakeReportSubject(job.source, data, first, last, settings_.ReadTolerances(),
+                                      QStringLiteral("Tolerance.CFG"), settings_.ReadReportFields());
   request.look = chart_;
   SaveTestReport(owner_, request, job);
 }

@@ -71,6 +71,16 @@ bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* e
       error);
 }
 
+ReportFields SettingsFiles::ReadReportFields() const {
+  QByteArray bytes;
+  if (!ReadWholeFile(ReportFieldsFile(), bytes, kMaxSettingsFileBytes)) return {};
+  return FieldsFromFileText(bytes);
+}
+
+bool SettingsFiles::WriteReportFields(const ReportFields& fields, QString* error) const {
+  return ReplaceOwnFile(ReportFieldsFile(), FieldsFileText(fields), error);
+}
+
 bool SettingsFiles::ReadToleranceBand() const {
   QByteArray bytes;
   if (!ReadWholeFile(ToleranceBand(), bytes, kMaxSettingsFileBytes)) return false;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/widgets/ReportFields.h"
 #include "data/StepAnalysis.h"
 
 namespace qx770 {
@@ -44,8 +45,9 @@ class SettingsFiles {
   static constexpr const char* kPrintMargin = "PrintMargin.CFG";
   static constexpr const char* kTolerance = "Tolerance.CFG";
   static constexpr const char* kToleranceBand = "ToleranceBand.CFG";
-  static constexpr std::array<const char*, 6> kAll = {kFolder,      kChartColor, kUseItem,
-                                                      kPrintMargin, kTolerance,  kToleranceBand};
+  static constexpr const char* kReportFields = "ReportFields.CFG";
+  static constexpr std::array<const char*, 7> kAll = {kFolder,     kChartColor,    kUseItem,     kPrintMargin,
+                                                      kTolerance,  kToleranceBand, kReportFields};
 
   // The settings of the program in exeDir.
   explicit SettingsFiles(const QString& exeDir) : folder_(SettingsFolder(exeDir)) {}
@@ -59,6 +61,7 @@ class SettingsFiles {
   QString PrintMargin() const { return PathOf(kPrintMargin); }
   QString Tolerance() const { return PathOf(kTolerance); }
   QString ToleranceBand() const { return PathOf(kToleranceBand); }
+  QString ReportFieldsFile() const { return PathOf(kReportFields); }
   // Removes the part files that writes killed in the middle left beside
   // every settings file (done at each start).
   void RemoveKilledWriteParts() const;
@@ -83,6 +86,10 @@ class SettingsFiles {
   // ToleranceBand.CFG: whether the charts show the tolerance band, the line
   // "1" (on) or "0"; a missing, unreadable or other file means off.
   bool ReadToleranceBand() const;
+  // ReportFields.CFG: the fields a lab fills in on a test report, entered
+  // beside the tolerances ("NAME=VALUE" lines); none when missing.
+  ReportFields ReadReportFields() const;
+  bool WriteReportFields(const ReportFields& fields, QString* error = nullptr) const;
   bool WriteToleranceBand(bool on, QString* error = nullptr) const;
   // ChartColor.CFG; nothing when the file is missing or unreadable.
   std::optional<ChartColorEntries> ReadChartColors() const { return ReadChartColorFile(ChartColor()); }

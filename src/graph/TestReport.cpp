@@ -1,6 +1,7 @@
 #include "graph/TestReport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "components/AtomicFile.h"
+#include "data/ToleranceRule.h"
 #include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
@@ -35,6 +37,8 @@ namespace {
 constexpr double kMarginMm = 12;
 constexpr double kTitlePt = 16, kVerdictPt = 14, kHeadingPt = 11, kBodyPt = 10, kTablePt = 9, kSmallPt = 8;
 constexpr double kMinChartMm = 90;  // the chart goes on a page of its own below this height
+constexpr int kMaxPages = 20;       // a report longer than this holds only some of the steps
+constexpr int kEndSteps = 5;        // the first and last steps of each loop a shortened report holds
 const QColor kPassColour(0x1B, 0x7A, 0x32), kFailColour(0xC6, 0x28, 0x28), kOpenColour(0x55, 0x55, 0x55);
 const QColor kRule(0xA0, 0xA0, 0xA0), kHeaderFill(0xE4, 0xE4, 0xE4), kStripeFill(0xF4, 0xF4, 0xF4);
 
@@ -44,36 +48,83 @@ QString Count(std::size_t n) { return Text(FormatCount(n)); }
 // ---- What the report says -------------------------------------------------
 
 // A table with its title; the result column's PASS and FAIL are coloured.
+// A note row (a cell of its own across the table) says which rows are left out.
 struct ReportTable {
   QString title;
   TextTable text;
   std::vector<Qt::Alignment> align;  // per column
   int resultColumn = -1;
-  int wrapColumn = -1;  // takes what room is left, its text wrapped
+  int wrapColumn = -1;               // takes what room is left, its text wrapped
+  std::vector<std::size_t> noteRows;  // rows of one cell across the table, in order
+  bool IsNote(std::size_t row) const { return std::binary_search(noteRows.begin(), noteRows.end(), row); }
 };
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter, kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-// One loop's steps as the "Steps" dialog shows them, numbered (see
-// StepNumbers) and without the end time stamp (the next step starts there).
-ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const TrendDataSet& data) {
+// Records compared and records within the band, counted over a step's
+// records by the one rule the analysis judges by: the share is made of
+// these when it is printed, so one record outside of millions never shows
+// as 100.0%.
+struct WithinCount {
+  std::size_t within = 0, compared = 0;
+};
+
+WithinCount CountWithin(const TrendDataSet& data, const Step& step, double band) {
+  const ToleranceRule rule = ToleranceRule::ForLoop(data, step.loop, band);
+  const std::vector<double>& sv = data.Series(SvSeries(step.loop));
+  const std::vector<double>& pv = data.Series(PvSeries(step.loop));
+  WithinCount n;
+  for (std::size_t i = step.first; i <= step.last; ++i) {
+    n.compared += ToleranceRule::Comparable(sv[i], pv[i]);
+    n.within += rule.Within(sv[i], pv[i]);
+  }
+  return n;
+}
+
+// The dialog's column headers, shorter where the page is narrow.
+QStringList ReportHeader(QStringList header) {
+  for (QString& h : header)
+    h.replace(QStringLiteral("Programmed rate"), QStringLiteral("Programmed"))
+        .replace(QStringLiteral("Achieved rate"), QStringLiteral("Achieved"))
+        .replace(QStringLiteral("Within tolerance"), QStringLiteral("Within band"));
+  return header;
+}
+
+// One loop's steps as the "Steps" dialog shows them, with their numbers (see
+// StepNumbers), their records ("12–40", from 1) and the share within made of
+// counts.
+ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubject& subject) {
+  const TrendDataSet& data = *subject.data;
+  const std::vector<Step>& steps = analysis.loops[std::size_t(loop)];
   const TextTable shown = StepTableText(analysis, loop, data.Decimals[std::size_t(SvSeries(loop))],
                                         [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
   const qsizetype end = shown.header.indexOf(QStringLiteral("End"));
-  const auto withoutEnd = [end](QStringList cells) {
-    if (end >= 0 && end < cells.size()) cells.removeAt(end);
+  const qsizetype within = shown.header.indexOf(QStringLiteral("Within tolerance"));
+  const auto withRecords = [end](QStringList cells, const QString& records) {
+    cells.insert(end + 1, records);
     return cells;
   };
   ReportTable table;
   table.title = loop == Loop::Temperature ? QStringLiteral("Temperature steps") : QStringLiteral("Humidity steps");
-  table.text.header = QStringList{QStringLiteral("No.")} + withoutEnd(shown.header);
-  const std::vector<std::optional<int>> numbers = StepNumbers(analysis.loops[std::size_t(loop)]);
-  for (std::size_t i = 0; i < shown.rows.size(); ++i)
+  table.text.header = QStringList{QStringLiteral("No.")} + withRecords(ReportHeader(shown.header), QStringLiteral("Records"));
+  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
+  for (std::size_t i = 0; i < shown.rows.size(); ++i) {
+    QStringList cells = shown.rows[i];
+    const Step& step = steps[i];
+    if (within >= 0 && !cells[within].isEmpty()) {
+      const WithinCount n = CountWithin(data, step, subject.tolerances.band[std::size_t(loop)]);
+      cells[within] = Text(FormatShare(n.within, n.compared));
+    }
+    const QString records = Count(step.first + 1) + QStringLiteral("–") + Count(step.last + 1);
+    // The end's date only when it is not the start's.
+    const QString date = cells[end - 1].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
+    if (cells[end].startsWith(date) && cells[end].size() > date.size()) cells[end] = cells[end].mid(date.size());
     table.text.rows.push_back(QStringList{numbers[i] ? QString::number(*numbers[i]) : QString()} +
-                              withoutEnd(shown.rows[i]));
+                              withRecords(cells, records));
+  }
   if (table.text.rows.empty()) table.text.rows.push_back({QString(), QStringLiteral("No steps")});
   table.align.assign(table.text.header.size(), kRight);
-  table.align[1] = table.align[2] = kLeft;  // the kind and the start
+  table.align[1] = table.align[2] = table.align[3] = kLeft;  // the kind, the start and the end
   table.resultColumn = int(table.text.header.indexOf(QStringLiteral("Result")));
   table.wrapColumn = int(table.text.header.indexOf(QStringLiteral("Reason")));
   if (table.resultColumn >= 0) table.align[std::size_t(table.resultColumn)] = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -81,13 +132,13 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const TrendDataSe
   return table;
 }
 
-std::array<ReportTable, 2> StatisticsSection(const TestReportRequest& r) {
+std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   const TrendDataSet& data = *r.data;
   const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band);
   const std::array<TextTable, 2> text =
       StatisticsTables(stats, r.tolerances.band, [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
-  std::array<ReportTable, 2> tables{ReportTable{QStringLiteral("Statistics of the series"), text[0], {}},
-                                    ReportTable{QStringLiteral("How PV held SV"), text[1], {}}};
+  std::array<ReportTable, 2> tables{ReportTable{QStringLiteral("Statistics of the series"), text[0], {}, -1, -1, {}},
+                                    ReportTable{QStringLiteral("How PV held SV"), text[1], {}, -1, -1, {}}};
   for (ReportTable& t : tables) {
     t.align.assign(t.text.header.size(), kRight);
     t.align[0] = kLeft;  // the series, the loop
@@ -96,30 +147,98 @@ std::array<ReportTable, 2> StatisticsSection(const TestReportRequest& r) {
   return tables;
 }
 
+// Fields of the reported records that could not be read as numbers (an
+// overflowing or garbled field reads as infinity or NaN).
+std::size_t UnreadableFields(const TrendDataSet& data, std::size_t first, std::size_t last) {
+  std::size_t n = 0;
+  for (int s = 0; s < kSeriesCount; ++s)
+    for (std::size_t i = first; i <= last; ++i) n += !ToleranceRule::Finite(data.Series(s)[i]);
+  return n;
+}
+
+// The verdict line: a failure counts the failed steps, then names the first
+// ("FAIL: 2 of 19 steps; first: step 9, temperature, not settled").
+QString Headline(const StepVerdict& verdict) {
+  const QString text = Text(verdict.text);
+  const QString fail = QStringLiteral("FAIL: ");
+  if (verdict.judged == 0 || verdict.pass || !text.startsWith(fail)) return text;
+  return QStringLiteral("FAIL: %1 of %2 steps; first: %3")
+      .arg(Count(verdict.judged - verdict.passed), Count(verdict.judged), text.mid(fail.size()));
+}
+
+// The subject as "Label:\tvalue" lines.
+QStringList SubjectLines(const ReportSubject& r) {
+  const TrendDataSet& data = *r.data;
+  QStringList lines;
+  lines << QStringLiteral("%1:\t%2").arg(r.source.logs.size() > 1 ? QStringLiteral("Logs") : QStringLiteral("Log"),
+                                         r.Name())
+        << QStringLiteral("First record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.first]), Count(r.first + 1))
+        << QStringLiteral("Last record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.last]), Count(r.last + 1))
+        << QStringLiteral("Records:\t%1").arg(Count(r.last - r.first + 1));
+  QString tolerances = ToleranceSummary(r.tolerances).replace(QStringLiteral(": "), QStringLiteral(":\t"));
+  if (!r.tolerancesFrom.isEmpty()) tolerances += QStringLiteral(" (%1)").arg(r.tolerancesFrom);
+  lines << tolerances;
+  lines << QStringLiteral("Lines skipped:\t%1")
+               .arg(r.source.skippedLines ? QStringLiteral("%1 (fewer than nine fields)").arg(Count(*r.source.skippedLines))
+                                          : QStringLiteral("not counted"))
+        << QStringLiteral("Unreadable fields:\t%1").arg(Count(UnreadableFields(data, r.first, r.last)));
+  lines << r.analysisNotes;
+  lines << QStringLiteral("Written:\t%1 by QX770_GView %2")
+               .arg(r.written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.version);
+  return lines;
+}
+
+// Each figure's definition and the pass rules, as the analysis applies them.
+QStringList Legend(const StepTolerances& t) {
+  const QString band = QStringLiteral("± %1 °C, ± %2 %RH").arg(Text(FormatNumber(t.band[0])), Text(FormatNumber(t.band[1])));
+  return {
+      QStringLiteral("Steps:\tread from each loop's SV: a soak holds SV for at least a minute and three records; a ramp "
+                     "moves SV in one direction; a jump is a change too quick for a ramp (no verdict, no number). "
+                     "Steps meet at a record; soaks and ramps are numbered per loop in time order."),
+      QStringLiteral("Within tolerance:\trecords with |PV − SV| inside the band (%1; a reading on the edge is inside) "
+                     "of the records compared; a record whose SV or PV is unreadable is not compared.")
+          .arg(band),
+      QStringLiteral("Settling:\tfrom a soak's start to the first record from which PV stays within the band to the "
+                     "soak's end. A soak PASSES when it settles, else FAILS \"not settled\"."),
+      QStringLiteral("Overshoot:\tthe largest excursion of PV beyond SV on the far side from where PV came. "
+                     "Stability: half of PV's max − min after settling; Std. dev.: its sample standard deviation."),
+      QStringLiteral("Rates:\tprogrammed = SV's change over the ramp's duration; achieved = least-squares slope of PV; "
+                     "both per minute. A ramp PASSES when they differ by at most %1 % of the programmed rate, else "
+                     "FAILS \"rate off by ...\". Max. lag: the largest |PV − SV| on the ramp.")
+          .arg(Text(FormatNumber(t.ratePercent))),
+      QStringLiteral("Verdict:\tPASS when every soak and ramp of both loops passed; FAIL counts the failed ones and "
+                     "names the first in time."),
+  };
+}
+
 // Everything the pages show, worked out before the first is drawn.
 struct ReportContent {
-  QString logName;
+  QString name;         // of the subject, on every page
+  QString headline;     // the verdict line
+  bool judged = false, pass = false;
+  QStringList fields;   // "Label:\tvalue" lines, an empty value to fill in by hand
   QStringList summary;  // "Label:\tvalue" lines
-  StepVerdict verdict;
-  std::vector<ReportTable> tables;
+  std::vector<ReportTable> statistics;
+  std::array<ReportTable, 2> steps;  // temperature, humidity: every step
+  QStringList legend;
 };
 
-ReportContent Content(const TestReportRequest& r) {
-  const TrendDataSet& data = *r.data;
-  const StepAnalysis analysis = AnalyseSteps(data, r.first, r.last, r.tolerances);
+ReportContent Content(const ReportSubject& r) {
+  const StepAnalysis analysis = AnalyseSteps(*r.data, r.first, r.last, r.tolerances);
+  const StepVerdict verdict = JudgeSteps(analysis);
   ReportContent c;
-  c.logName = r.logName;
-  c.verdict = JudgeSteps(analysis);
-  c.summary << QStringLiteral("Log:\t%1").arg(r.logName)
-            << QStringLiteral("First record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.first]), Count(r.first + 1))
-            << QStringLiteral("Last record:\t%1 (record %2)").arg(DecodeText(data.Labels[r.last]), Count(r.last + 1))
-            << QStringLiteral("Records:\t%1").arg(Count(r.last - r.first + 1))
-            << ToleranceSummary(r.tolerances).replace(QStringLiteral(": "), QStringLiteral(":\t"));
+  c.name = r.Name();
+  c.headline = Headline(verdict);
+  c.judged = verdict.judged > 0;
+  c.pass = verdict.pass;
+  for (const auto& [name, value] : r.fields.Printed()) c.fields << name + QStringLiteral(":\t") + value;
+  c.summary = SubjectLines(r);
   if (!analysis.timesUsable)
     c.summary << QStringLiteral(
         "Times:\tnot every record has a usable time stamp: durations count records, rates are per record");
-  for (ReportTable& t : StatisticsSection(r)) c.tables.push_back(std::move(t));
-  for (Loop loop : {Loop::Temperature, Loop::Humidity}) c.tables.push_back(StepTable(analysis, loop, data));
+  for (ReportTable& t : StatisticsSection(r)) c.statistics.push_back(std::move(t));
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) c.steps[std::size_t(loop)] = StepTable(analysis, loop, r);
+  c.legend = Legend(r.tolerances);
   return c;
 }
 
@@ -127,9 +246,20 @@ ReportContent Content(const TestReportRequest& r) {
 
 // text with its spaces turned into line breaks where a line would be wider
 // than width (a word wider than width stands on a line of its own).
+QStringList HeaderWords(const QString& text) {
+  QStringList words;
+  for (const QString& word : text.split(QLatin1Char(' ')))
+    if (!words.isEmpty() && words.back() == QStringLiteral("±"))
+      words.back() += QLatin1Char(' ') + word;
+    else
+      words << word;
+  return words;
+}
+
+// A header broken into lines at its words, a lone "±" kept with the word after.
 QString BreakAtSpaces(const QString& text, double width, const QFontMetricsF& metrics) {
   QStringList lines;
-  for (const QString& word : text.split(QLatin1Char(' '))) {
+  for (const QString& word : HeaderWords(text)) {
     const QString longer = lines.isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
     if (!lines.isEmpty() && metrics.horizontalAdvance(longer) <= width)
       lines.back() = longer;
@@ -192,22 +322,33 @@ class PageFlow {
     painter_->setPen(colour);
     painter_->drawText(at, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
   }
-  // "Label:\tvalue" lines with the values in one column.
-  void Pairs(const QStringList& lines, double points) {
+  // "Label:\tvalue" lines with the values in one column, wrapped when
+  // longer than the page is wide; with writeOn, an empty value is a line
+  // to write on.
+  void Pairs(const QStringList& lines, double points, bool writeOn = false) {
     const QFont font = Font(points), bold = Font(points, true);
     const QFontMetricsF fb(bold, &writer_);
     double tab = 0;
     for (const QString& l : lines) tab = std::max(tab, fb.horizontalAdvance(l.section(QLatin1Char('\t'), 0, 0)));
     tab += Pt(8);
-    const double h = LineHeight(font);
+    const QFontMetricsF fm(font, &writer_);
     for (const QString& l : lines) {
+      const QString text = l.section(QLatin1Char('\t'), 1);
+      const double h = std::max(fm.height() * (writeOn ? 1.6 : 1.0),
+                                fm.boundingRect(QRectF(0, 0, Width() - tab, 1e6), Qt::TextWordWrap, text).height());
       const QRectF at = Take(h);
       if (!painter_) continue;
       painter_->setPen(Qt::black);
       painter_->setFont(bold);
-      painter_->drawText(at, Qt::AlignLeft | Qt::AlignVCenter, l.section(QLatin1Char('\t'), 0, 0));
+      painter_->drawText(at, Qt::AlignLeft | Qt::AlignTop, l.section(QLatin1Char('\t'), 0, 0));
       painter_->setFont(font);
-      painter_->drawText(at.adjusted(tab, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.section(QLatin1Char('\t'), 1));
+      const QString value = l.section(QLatin1Char('\t'), 1);
+      if (value.isEmpty() && writeOn) {
+        painter_->setPen(QPen(Qt::black, Pt(0.5)));
+        painter_->drawLine(QPointF(at.left() + tab, at.bottom() - Pt(2)),
+                           QPointF(std::min(at.right(), at.left() + tab + Pt(220)), at.bottom() - Pt(2)));
+      }
+      painter_->drawText(at.adjusted(tab, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, value);
     }
   }
   void Table(const ReportTable& table);
@@ -224,7 +365,7 @@ class PageFlow {
   Layout Measure(const ReportTable& table) const;
   Layout MeasureAt(const ReportTable& table, double points) const;
   void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at, bool header,
-               bool stripe);
+               bool stripe, bool note = false);
   void Footer() {
     if (!painter_) return;
     const QFont font = Font(kSmallPt);
@@ -258,15 +399,15 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
   const QFontMetricsF fm(Font(points), &writer_), fb(Font(points, true), &writer_);
   // Room around the text, and a little more so that the printed text never
   // wraps where the measured one just fitted.
-  const double pad = Pt(3), slack = Pt(1);
+  const double pad = Pt(2), slack = Pt(1);
   const int columns = int(table.text.header.size());
   std::vector<double> cells(columns, 0), words(columns, 0), headers(columns, 0);
-  for (const QStringList& row : table.text.rows)
-    for (int c = 0; c < std::min<int>(columns, int(row.size())); ++c)
-      cells[c] = std::max(cells[c], (c == table.resultColumn ? fb : fm).horizontalAdvance(row[c]));
+  for (std::size_t r = 0; r < table.text.rows.size(); ++r)
+    for (int c = 0; c < std::min<int>(columns, int(table.text.rows[r].size())) && !table.IsNote(r); ++c)
+      cells[c] = std::max(cells[c], (c == table.resultColumn ? fb : fm).horizontalAdvance(table.text.rows[r][c]));
   for (int c = 0; c < columns; ++c) {
     headers[c] = fb.horizontalAdvance(table.text.header[c]);
-    for (const QString& word : table.text.header[c].split(QLatin1Char(' ')))
+    for (const QString& word : HeaderWords(table.text.header[c]))
       words[c] = std::max(words[c], fb.horizontalAdvance(word));
   }
   // Headers on one line when the table fits so, else wrapped at their words.
@@ -287,7 +428,7 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
   double total = sum(layout.widths);
   if (table.wrapColumn >= 0 && total > Width()) {
     const double rest = total - layout.widths[table.wrapColumn];
-    layout.widths[table.wrapColumn] = std::max(Pt(60), Width() - rest);
+    layout.widths[table.wrapColumn] = std::max(Pt(40), Width() - rest);
     total = rest + layout.widths[table.wrapColumn];
   }
   layout.fits = total <= Width();
@@ -303,9 +444,10 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
   }
   layout.headerHeight = headerLines * fb.height() + 2 * vpad;
   // A cell wider than its column (the reason's) is wrapped at its words.
-  for (const QStringList& row : table.text.rows) {
+  for (std::size_t r = 0; r < table.text.rows.size(); ++r) {
+    const QStringList& row = table.text.rows[r];
     double h = fm.height();
-    for (int c = 0; c < std::min<int>(columns, int(row.size())); ++c)
+    for (int c = 0; c < std::min<int>(columns, int(row.size())) && !table.IsNote(r); ++c)
       if (!row[c].isEmpty() && fm.horizontalAdvance(row[c]) > layout.widths[c] - 2 * pad - slack / 2)
         h = std::max(h,
                      fm.boundingRect(QRectF(0, 0, layout.widths[c] - 2 * pad, 1e6), Qt::TextWordWrap, row[c]).height());
@@ -315,14 +457,22 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
 }
 
 void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at,
-                       bool header, bool stripe) {
+                       bool header, bool stripe, bool note) {
   if (!painter_) return;
-  const double pad = Pt(3), vpad = Pt(1.5);
+  const double pad = Pt(2), vpad = Pt(1.5);
   const QFont font = Font(layout.points), bold = Font(layout.points, true);
   double width = 0;
   for (double w : layout.widths) width += w;
   const QRectF row(at.left(), at.top(), width, at.height());
   if (header || stripe) painter_->fillRect(row, header ? kHeaderFill : kStripeFill);
+  if (note) {
+    painter_->setFont(font);
+    painter_->setPen(Qt::black);
+    painter_->drawText(row.adjusted(pad, vpad, -pad, -vpad), int(kLeft), cells.value(0));
+    painter_->setPen(QPen(kRule, Pt(0.5)));
+    painter_->drawLine(row.bottomLeft(), row.bottomRight());
+    return;
+  }
   double x = row.left();
   for (int c = 0; c < int(layout.widths.size()); ++c) {
     const QRectF cell(x, row.top(), layout.widths[c], row.height());
@@ -334,7 +484,7 @@ void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QSt
     painter_->setPen(result ? (text == QLatin1String("PASS") ? kPassColour : kFailColour) : QColor(Qt::black));
     // Headers come broken into lines already; only the wrapping column wraps.
     const int flags = header ? int(Qt::AlignHCenter | Qt::AlignVCenter)
-                             : int(table.align[c]) | (c == table.wrapColumn ? int(Qt::TextWordWrap) : 0);
+                             : int(table.align[c]) | int(Qt::TextWordWrap);
     painter_->drawText(cell.adjusted(pad, vpad, -pad, -vpad), flags, text);
   }
   painter_->setPen(QPen(kRule, Pt(0.5)));
@@ -364,16 +514,47 @@ void PageFlow::Table(const ReportTable& table) {
       NewPage();
       head(true);
     }
-    DrawRow(table, layout, table.text.rows[r], Take(layout.rowHeights[r]), false, r % 2 == 1);
+    DrawRow(table, layout, table.text.rows[r], Take(layout.rowHeights[r]), false, r % 2 == 1, table.IsNote(r));
   }
 }
 
+// The steps the PDF holds when not all of them fit: the first and last
+// `ends` rows of a loop and its first `failing` failed steps, each run of
+// rows left out standing as one note row that says where they are.
+ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t failing, const QString& tsvName) {
+  const std::vector<QStringList>& rows = full.text.rows;
+  std::vector<bool> keep(rows.size(), false);
+  for (std::size_t r = 0; r < rows.size(); ++r) keep[r] = r < ends || r + ends >= rows.size();
+  for (std::size_t r = 0; r < rows.size() && failing > 0; ++r)
+    if (full.resultColumn >= 0 && rows[r].value(full.resultColumn) == QLatin1String("FAIL")) {
+      keep[r] = true;
+      --failing;
+    }
+  ReportTable cut = full;
+  cut.text.rows.clear();
+  for (std::size_t r = 0; r < rows.size();) {
+    if (keep[r]) {
+      cut.text.rows.push_back(rows[r++]);
+      continue;
+    }
+    std::size_t left = 0;
+    for (; r < rows.size() && !keep[r]; ++r) ++left;
+    cut.noteRows.push_back(cut.text.rows.size());
+    cut.text.rows.push_back({QStringLiteral("… %1 %2 not shown here: every step is in %3")
+                                 .arg(Count(left), left == 1 ? QStringLiteral("step") : QStringLiteral("steps"), tsvName)});
+  }
+  return cut;
+}
+
 // The whole report on the flow's pages; the chart is drawn by drawChart.
-void LayOut(PageFlow& flow, const ReportContent& content, const std::function<void(const QRect&)>& drawChart) {
-  flow.Line(QStringLiteral("Test report: %1").arg(content.logName), kTitlePt, true);
+void LayOut(PageFlow& flow, const ReportContent& content, const std::array<ReportTable, 2>& steps,
+            const QString& stepsNote, const std::function<void(const QRect&)>& drawChart) {
+  flow.Line(QStringLiteral("Test report: %1").arg(content.name), kTitlePt, true);
   flow.Gap(4);
-  const QColor colour = content.verdict.judged == 0 ? kOpenColour : content.verdict.pass ? kPassColour : kFailColour;
-  flow.Line(Text(content.verdict.text), kVerdictPt, true, colour);
+  const QColor colour = !content.judged ? kOpenColour : content.pass ? kPassColour : kFailColour;
+  flow.Line(content.headline, kVerdictPt, true, colour);
+  flow.Gap(4);
+  flow.Pairs(content.fields, kBodyPt, true);
   flow.Gap(4);
   flow.Pairs(content.summary, kBodyPt);
   flow.Gap(6);
@@ -382,10 +563,73 @@ void LayOut(PageFlow& flow, const ReportContent& content, const std::function<vo
   const QRectF chart = flow.Take(flow.Remaining());
   if (flow.Painter()) drawChart(chart.toAlignedRect());
   flow.NewPage();
-  for (const ReportTable& table : content.tables) {
+  for (const ReportTable& table : content.statistics) {
     flow.Table(table);
     flow.Gap(8);
   }
+  if (!stepsNote.isEmpty()) {
+    flow.Line(stepsNote, kBodyPt, true);
+    flow.Gap(4);
+  }
+  for (const ReportTable& table : steps) {
+    flow.Table(table);
+    flow.Gap(8);
+  }
+  flow.Line(QStringLiteral("Definitions and pass rules"), kHeadingPt, true);
+  flow.Gap(2);
+  flow.Pairs(content.legend, kTablePt);
+  flow.Gap(10);
+  flow.Pairs({QStringLiteral("Checked by (name):\t"), QStringLiteral("Signature:\t"), QStringLiteral("Date:\t")},
+             kBodyPt, true);
+}
+
+// The pages a layout takes, counted without drawing.
+int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content, const std::array<ReportTable, 2>& steps,
+            const QString& stepsNote) {
+  PageFlow count(writer, nullptr, base, content.name, 0);
+  LayOut(count, content, steps, stepsNote, {});
+  return count.Page();
+}
+
+// The step tables the PDF holds: all of them when they fit in kMaxPages (or
+// allSteps), else the first and last steps of each loop and as many failed
+// ones, from the first, as fit. Sets stepsNote to what the PDF says of the
+// steps left out (empty when none is).
+std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, const ReportContent& content,
+                                      bool allSteps, const QString& tsvName, QString& stepsNote) {
+  stepsNote.clear();
+  if (allSteps || PagesOf(writer, base, content, content.steps, stepsNote) <= kMaxPages) return content.steps;
+  stepsNote = QStringLiteral("Not every step fits in this report: it holds every failed step that fits, and the "
+                             "first and last %1 of each loop. Every step is in %2, beside this report.")
+                  .arg(kEndSteps)
+                  .arg(tsvName);
+  const auto cut = [&](std::size_t failing) {
+    return std::array<ReportTable, 2>{Shortened(content.steps[0], kEndSteps, failing, tsvName),
+                                      Shortened(content.steps[1], kEndSteps, failing, tsvName)};
+  };
+  // The most failed steps per loop that still fit.
+  std::size_t low = 0, high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (PagesOf(writer, base, content, cut(mid), stepsNote) <= kMaxPages)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return cut(low);
+}
+
+// Every step of both loops as tab-separated lines, as the "Steps" dialog's
+// Copy puts them: per loop its title, the header and one line a step,
+// with a blank line between the loops.
+QByteArray StepsTsv(const std::array<ReportTable, 2>& steps) {
+  QStringList lines;
+  for (const ReportTable& table : steps) {
+    if (!lines.isEmpty()) lines << QString();
+    lines << table.title << table.text.header.join(QLatin1Char('\t'));
+    for (const QStringList& row : table.text.rows) lines << row.join(QLatin1Char('\t'));
+  }
+  return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 // The report's chart: the stretch reported, in the look of the chart given.
@@ -409,9 +653,9 @@ void SetUpChart(ChartComponent& chart, const TestReportRequest& r) {
   } else {
     chart.SetBackColor(ButtonFaceColor());
   }
-  chart.SetBandTolerances(r.tolerances.band);
+  chart.SetBandTolerances(r.subject.tolerances.band);
   ChartDataArray array;
-  array.AddDataSet(r.data, r.first, r.last);
+  array.AddDataSet(r.subject.data, r.subject.first, r.subject.last);
   chart.LoadChartData(array);
 }
 
@@ -420,44 +664,83 @@ bool Fail(QString* error, const QString& why) {
   return false;
 }
 
+// font with a letter spacing of the least step Qt keeps (1/64 pixel, too
+// small to see): Qt does not join letters into one glyph ("ff", "fi") in
+// spaced text, so the PDF's text reads back as written ("rate off by",
+// "office.DAT") for a lab's script that searches its reports. Scripts that
+// need joining (Arabic, Indic) are still shaped; Hangul reads back whole.
+QFont ReadBackFont(QFont font) {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+  return font;
+}
+
 }  // namespace
 
 
 bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error) {
-  if (!request.data || request.first > request.last || request.last >= request.data->Count())
+  const ReportSubject& subject = request.subject;
+  if (!subject.data || subject.first > subject.last || subject.last >= subject.data->Count())
     return Fail(error, QStringLiteral("there are no records to report"));
-  const ReportContent content = Content(request);
+  const ReportContent content = Content(subject);
   // The chart takes its text font from the window it stands in, as the
   // look's chart did from its own.
   QWidget window;
-  window.setFont(request.look ? request.look->font() : QApplication::font());
+  window.setFont(ReadBackFont(request.look ? request.look->font() : QApplication::font()));
   auto* chart = new ChartComponent(&window);
   SetUpChart(*chart, request);
 
   QSaveFile file(path);
   if (!OpenForReplacing(file, error)) return false;
   QPdfWriter writer(&file);
-  writer.setTitle(QStringLiteral("Test report: %1").arg(request.logName));
-  writer.setCreator(QStringLiteral("QX770_GView"));
+  writer.setTitle(QStringLiteral("Test report: %1").arg(content.name));
+  writer.setCreator(QStringLiteral("QX770_GView %1").arg(subject.version));
   writer.setPageLayout(QPageLayout(QPageSize(PaperForLocale(request.locale)), QPageLayout::Landscape,
                                    QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
   // The chart lays itself out at its print resolution; the page stands at
   // the same, so the chart's text keeps its point size as on a printed page.
   writer.setResolution(chart->PrintResolution());
-  const QFont base = QApplication::font();
+  const QFont base = ReadBackFont(QApplication::font());
 
-  PageFlow count(writer, nullptr, base, request.logName, 0);
-  LayOut(count, content, {});
+  const QString tsv = ReportStepsTsvPath(path);
+  QString stepsNote;
+  const std::array<ReportTable, 2> steps =
+      StepsShown(writer, base, content, request.allSteps, QFileInfo(tsv).fileName(), stepsNote);
+  if (!stepsNote.isEmpty() && !AtomicWriteFile(tsv, StepsTsv(content.steps), error)) {
+    file.cancelWriting();
+    return false;
+  }
+  const int pages = PagesOf(writer, base, content, steps, stepsNote);
   PrintPainter painter(&writer);
   if (!painter.IsActive()) {
     file.cancelWriting();
     return Fail(error, QStringLiteral("the PDF could not be started"));
   }
-  PageFlow flow(writer, &painter.Painter(), base, request.logName, count.Page());
-  LayOut(flow, content, [&](const QRect& area) { chart->PrintInto(painter, area); });
+  PageFlow flow(writer, &painter.Painter(), base, content.name, pages);
+  LayOut(flow, content, steps, stepsNote, [&](const QRect& area) { chart->PrintInto(painter, area); });
   painter.Painter().end();
   if (!file.commit()) return Fail(error, file.errorString());
   return true;
+}
+
+QString ReportStepsTsvPath(const QString& reportPdfPath) {
+  const QFileInfo pdf(reportPdfPath);
+  return QDir(pdf.path()).filePath(pdf.completeBaseName() + QStringLiteral("-steps.tsv"));
+}
+
+ReportSubject MakeReportSubject(ReportSource source, std::shared_ptr<const TrendDataSet> data, std::size_t first,
+                                std::size_t last, const StepTolerances& tolerances, QString tolerancesFrom,
+                                ReportFields fields) {
+  ReportSubject subject;
+  subject.source = std::move(source);
+  subject.data = std::move(data);
+  subject.first = first;
+  subject.last = last;
+  subject.tolerances = tolerances;
+  subject.tolerancesFrom = std::move(tolerancesFrom);
+  subject.fields = std::move(fields);
+  subject.version = QCoreApplication::applicationVersion();
+  subject.written = QDateTime::currentDateTime();
+  return subject;
 }
 
 QString ReportPdfPath(const QString& printPdfPath) {

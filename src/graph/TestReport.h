@@ -10,11 +10,17 @@
 // data/StepVerdict.h); the tables and the verdict line use the same numbers.
 #include <QLocale>
 #include <QPageSize>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "components/widgets/ReportFields.h"
 #include "data/StepAnalysis.h"
 #include "data/TrendDataSet.h"
 
@@ -24,17 +30,46 @@ namespace qx770 {
 
 class ChartComponent;
 
-struct TestReportRequest {
-  QString logName;  // the log's file name, printed on every page
+// What the logs as read say about themselves, beside their records.
+struct ReportSource {
+  QStringList logs;                         // every log's file name, in the set's order
+  std::optional<std::size_t> skippedLines;  // lines with fewer than nine fields, when the reader counted them
+};
+
+// What a report covers: one description, whether the window or the command
+// line asks for the report, printed on page 1 and named on every page.
+struct ReportSubject {
+  ReportSource source;
   std::shared_ptr<const TrendDataSet> data;
   std::size_t first = 0, last = 0;  // the records reported, inclusive, first <= last < data->Count()
   StepTolerances tolerances;
+  QString tolerancesFrom;  // where they came from: "Tolerance.CFG", "--tolerance 1.5,3", ...
+  ReportFields fields;
+  QString version;     // the program's
+  QDateTime written;   // when the report was made, local time
+  // What the step analysis says besides the steps, one "Label:\tvalue" line
+  // each (clock changes, loops not in use, gaps inside a step, excused
+  // stretches): printed with the subject. Empty until the analysis gives them.
+  QStringList analysisNotes;
+
+  // "A.DAT, B.DAT": every log, as the title and the pages' feet name it.
+  QString Name() const { return source.logs.join(QStringLiteral(", ")); }
+};
+
+// A subject with the program's version and the time now.
+ReportSubject MakeReportSubject(ReportSource source, std::shared_ptr<const TrendDataSet> data, std::size_t first,
+                                std::size_t last, const StepTolerances& tolerances, QString tolerancesFrom,
+                                ReportFields fields);
+
+struct TestReportRequest {
+  ReportSubject subject;
   // The chart whose look the report's chart takes: its font, series
   // colours, shown series, 3D, line width, border, background colours,
   // title and whether the tolerance band shows (drawn with the report's
   // tolerances). The program's defaults when none.
   const ChartComponent* look = nullptr;
-  QLocale locale;  // picks the paper (PaperForLocale)
+  QLocale locale;         // picks the paper (PaperForLocale)
+  bool allSteps = false;  // every step in the PDF, however many pages they take
 };
 
 
@@ -42,6 +77,11 @@ struct TestReportRequest {
 // over path once complete, so a failure leaves an older file whole. False
 // with the reason in error.
 bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error = nullptr);
+
+// Where a report too long for every step puts them all: "<report
+// name>-steps.tsv" beside the PDF: UTF-8, per loop its title line, the
+// step table's header and rows, tab-separated; a blank line between loops.
+QString ReportStepsTsvPath(const QString& reportPdfPath);
 
 // The report's name beside a print's PDF: "<log name>-report.pdf" for
 // "<log name>.pdf", in the same folder.
@@ -53,6 +93,7 @@ struct TestReportJob {
   QString shownLog;         // the log shown: never replaced by a report
   // Tells the user where the report went ("Test report saved as ...").
   std::function<void(const QString&)> report;
+  ReportSource source;  // the logs the chart's records come from
 };
 
 // "Test Report...": a Save dialog proposes the job's PDF, adds ".pdf" when

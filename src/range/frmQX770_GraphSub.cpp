@@ -108,7 +108,8 @@ void frmQX770_GraphSub::BuildGraphSetup() {
   };
   setup->reportJob = [this] {
     return TestReportJob{links_.outputPathFor ? ReportPdfPath(links_.outputPathFor(QStringLiteral("pdf"))) : QString(),
-                         links_.shownLog, [this](const QString& text) { ShowMessage(this, text); }};
+                         links_.shownLog, [this](const QString& text) { ShowMessage(this, text); },
+                         links_.reportSource};
   };
   QGroupBox* frame3 = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1695,
                                 {{setup->chb3D, 240, 360, 615, 255},

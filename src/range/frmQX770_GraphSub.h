@@ -15,6 +15,7 @@
 #include "data/TrendDataSet.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartComparison.h"
+#include "graph/TestReport.h"
 #include "graph/Settings.h"
 
 class QGroupBox;
@@ -49,6 +50,7 @@ struct RangeWindowLinks {
   std::function<void(const QString&)> note;
   // Reads a log to compare with (the opener's read, on any thread).
   std::function<ChartComparison::Read(const QString& path, const ReadProgress& progress)> readLog;
+  ReportSource reportSource;  // the logs shown (every joined one), as a test report names them
 };
 
 class frmQX770_GraphSub : public QDialog {

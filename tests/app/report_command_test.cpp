@@ -83,7 +83,7 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
   const QString out = dir.filePath("out.pdf");
   // The last soak sits 3 °C off: it fails within ±2 °C and passes within ±4 °C.
   for (const auto& [tolerance, verdict] :
-       {std::pair{"2,5", "FAIL: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
+       {std::pair{"2,5", "FAIL: 1 of 4 steps; first: step 3, temperature, not settled"}, {"4,5", "PASS: 4 of 4 steps"}}) {
     SCOPED_TRACE(tolerance);
     const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -112,8 +112,26 @@ TEST_F(ReportCommandTest, SeveralLogsAreReportedOnJoined) {
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   const QString first = desktop::ReadReportPdf(out).text.value(0);
   EXPECT_TRUE(first.contains("Test report: A.DAT, B.DAT")) << first.toStdString();
-  EXPECT_TRUE(first.contains("FAIL: step 3, temperature, not settled"));
+  EXPECT_TRUE(first.contains("FAIL: 1 of 4 steps; first: step 3, temperature, not settled"));
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Logs:\s+A\.DAT, B\.DAT\n)")));
   EXPECT_TRUE(first.contains(QRegularExpression(R"(Records:\s+61\n)")));
+}
+
+// The fields given fill the header; the legend and the signature lines follow the steps.
+TEST_F(ReportCommandTest, FieldsGivenAndTheLegendReadBack) {
+  const QString out = dir.filePath("out.pdf");
+  const ProgramRun run = RunProgram({"--report", out, "--field", "operator=J. Kim", "--field", "Test=Db 55 °C",
+                                     "--field", "Lot=A-17", log});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const desktop::ReportPdf r = desktop::ReadReportPdf(out);
+  const QString all = r.text.join("\f");
+  for (const char* pattern : {R"(Operator:\s+J\. Kim)", R"(Test:\s+Db 55 °C)", R"(Lot:\s+A-17)", R"(Chamber:\s*\n)",
+                              R"(Definitions and pass rules)", R"(Settling:\s+from a soak's start)",
+                              R"(rate off by)", R"(Signature:)", R"(Written:\s+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d by QX770_GView \d)"})
+    EXPECT_TRUE(all.contains(QRegularExpression(pattern))) << pattern << "\n" << all.toStdString();
+  const ProgramRun bad = RunProgram({"--report", out, "--field", "=x", log});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.err.startsWith("QX770_GView: Bad --field \"=x\"")) << bad.err.toStdString();
 }
 
 TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {

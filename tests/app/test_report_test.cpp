@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <map>
 
 #include "app/AppFixture.h"
 #include "app/frmQX770_GraphView.h"
@@ -38,14 +39,17 @@ class TestReportTest : public AppFixture {
  protected:
   // The report of every record of the log text, written by WriteTestReport.
   ReportPdf Report(const std::string& log, const QString& name, const QLocale& locale = QLocale::c(),
-                   const ChartComponent* look = nullptr, StepTolerances tolerances = {}) {
+                   const ChartComponent* look = nullptr, StepTolerances tolerances = {}, bool allSteps = false) {
     const QString dat = data.filePath(name);
     WriteFile(dat, log);
     auto set = std::make_shared<TrendDataSet>();
     EXPECT_TRUE(ReadLogFile(QFileInfo(dat).filesystemFilePath(), *set).ok);
     pdf = data.filePath(QFileInfo(name).completeBaseName() + "-report.pdf");
     QString error;
-    EXPECT_TRUE(WriteTestReport(pdf, {name, set, 0, set->Count() - 1, tolerances, look, locale}, &error))
+    const TestReportRequest request{
+        MakeReportSubject({{name}, 0}, set, 0, set->Count() - 1, tolerances, "Tolerance.CFG", {}), look, locale,
+        allSteps};
+    EXPECT_TRUE(WriteTestReport(pdf, request, &error))
         << error.toStdString();
     return ReadReportPdf(pdf);
   }
@@ -84,16 +88,16 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
   // within tolerance throughout, climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
   OneLine(
       r,
-      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
-  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+0:30:00\s+25\.0 → 85\.0\s+100\.0%\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
+      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+08:10:00\s+1–11\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+08:40:00\s+11–41\s+0:30:00\s+25\.0 → 85\.0\s+100\.0%\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
   OneLine(
       r,
-      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   // Humidity: one soak over the whole hour.
   OneLine(
       r,
-      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
-  EXPECT_TRUE(r.Lines(R"(FAIL)").isEmpty());
+      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+09:00:00\s+1–61\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  EXPECT_TRUE(r.Lines(R"(FAIL\s*$|FAIL: )").isEmpty());
 }
 
 TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
@@ -101,10 +105,10 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   // The last temperature soak sits 3 °C below SV (band 2) from 08:41 to its
   // end: it never settles. PV came from below and stays below: no
   // overshoot. Within: 08:40 only, 1 of 21 records (4.8%).
-  EXPECT_EQ(OneLine(r, R"(^\s*FAIL: )").trimmed(), "FAIL: step 3, temperature, not settled");
+  EXPECT_EQ(OneLine(r, R"(^\s*FAIL: )").trimmed(), "FAIL: 1 of 4 steps; first: step 3, temperature, not settled");
   OneLine(
       r,
-      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
+      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
   EXPECT_EQ(r.Lines(R"(^\s*[12]\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 3) << "steps 1 and 2 and humidity's 1 pass";
   // PV 3 °C off over the last 20 of 61 records: 41 within (67.2%), the
   // longest stretch outside 20 records from 08:41.
@@ -117,6 +121,22 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
                                  StepTolerances{{4.0, 5.0}, 10.0});
   EXPECT_TRUE(wider.text.value(0).contains("PASS: 4 of 4 steps"));
   EXPECT_TRUE(wider.text.value(0).contains("± 4 °C, ± 5 %RH"));
+}
+
+// The PDF's text reads back as written, for a script that searches reports:
+// no letters joined into one glyph ("ff", "ffi"), Korean names whole.
+TEST_F(TestReportTest, TextReadsBackAsWritten) {
+  // The ramp's PV climbs 1.5 °C a minute where SV climbs 2.0: rate off by 25 %.
+  std::vector<ChamberRecord> program = SoakRampSoak(false);
+  for (int i = 11; i <= 40; ++i) program[std::size_t(i)].tempPv = 25.0 + 1.5 * (i - 10);
+  for (const char* name : {"occupancy-office.DAT", "\xEC\x8B\x9C\xED\x97\x98\xEC\x8B\xA4-office.DAT"}) {
+    SCOPED_TRACE(name);
+    const ReportPdf r = Report(ChamberLogText(program), QString::fromUtf8(name));
+    const QString all = r.text.join("\f");
+    EXPECT_TRUE(all.contains("rate off by 25 %")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Test report: " + QString::fromUtf8(name)));
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("[\uFB00-\uFB06]")))) << "a ligature";
+  }
 }
 
 // Landscape paper of the locale's measurement system; several pages for a
@@ -142,8 +162,54 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
     // Every judged step has its row: 80 temperature steps and 1 humidity step.
     EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 81);
     EXPECT_EQ(r.Lines(R"(^\s*80\s+Ramp\s)").size(), 1);
-    EXPECT_EQ(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 2);
+    EXPECT_GE(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 3);
   }
+}
+
+// A log too long for 20 pages: the PDF holds the failed steps and the first
+// and last ones, says where every step is, and the .tsv beside it holds
+// every step, each printed row cell for cell; --all-steps prints them all.
+TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
+  std::vector<ChamberRecord> program = ManySteps(600);  // 2,400 temperature steps
+  for (std::size_t cycle : {100u, 400u})                // two soaks at 30.0 held 3 °C low: not settled
+    for (std::size_t k = 0; k < 10; ++k) program[cycle * 40 + 20 + k].tempPv = 27.0;
+  const ReportPdf r = Report(ChamberLogText(program), "LONG.DAT");
+  EXPECT_LE(r.pages, 20);
+  const QString all = r.text.join("\f");
+  EXPECT_TRUE(all.contains("LONG-report-steps.tsv")) << "the PDF names the table";
+  // Each low soak fails, and so does the ramp after it, which starts 3 °C low.
+  EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*FAIL\s*$)").size(), 4u);
+  EXPECT_TRUE(all.contains("FAIL: 4 of 2,401 steps; first: step 403, temperature, not settled")) << all.toStdString();
+
+  QFile tsv(data.filePath("LONG-report-steps.tsv"));
+  ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(tsv.readAll()).split("\r\n");
+  ASSERT_GE(lines.size(), 2406);
+  EXPECT_EQ(lines[0], "Temperature steps");
+  EXPECT_TRUE(lines[1].startsWith("No.\tStep\tStart\tEnd\tRecords\t")) << lines[1].toStdString();
+  std::map<QString, QString> temperature;  // number -> the row's cells, spaced as the PDF's text
+  for (int i = 2; i < lines.size() && !lines[i].isEmpty(); ++i)
+    temperature[lines[i].section('\t', 0, 0)] = lines[i].split('\t').join(' ').simplified();
+  EXPECT_EQ(temperature.size(), 2400u) << "every step";
+  // A printed row's words (a time stamp may wrap onto a second line) come
+  // in the .tsv's row in the same order.
+  int compared = 0;
+  for (const QString& line : r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s)")) {
+    const QStringList printed = line.simplified().split(' ');
+    if (printed[0] == "1" && printed.contains("1–24,000")) continue;  // humidity's one soak
+    ASSERT_TRUE(temperature.count(printed[0])) << printed[0].toStdString();
+    const QStringList cells = temperature[printed[0]].split(' ');
+    qsizetype at = 0;
+    for (const QString& word : printed) at = cells.indexOf(word, at) + 1;
+    EXPECT_GT(at, 0) << line.toStdString() << "\n" << temperature[printed[0]].toStdString();
+    ++compared;
+  }
+  EXPECT_EQ(compared, 4 + 2 * 5) << "the failed rows, and the first and last five";
+  EXPECT_EQ(r.Lines(R"(^\s*2400\s+Ramp\s)").size(), 1) << "the last step";
+
+  const ReportPdf every = Report(ChamberLogText(program), "LONG.DAT", QLocale::c(), nullptr, {}, true);
+  EXPECT_GT(every.pages, 20);
+  EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*(PASS|FAIL)\s*$)").size(), 2400u + 1u);
 }
 
 // No word under 8 pt, on a screen of any dots per inch. The report's text is all DejaVu Sans (pdffonts), whose

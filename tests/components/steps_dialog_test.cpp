@@ -100,7 +100,7 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
       {true,
        {"Temperature",
         "Step\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
-        "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tLag (°C)\tResult\tReason",
+        "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tMax. lag (°C)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± "
         "0.20\t0.08\t93.5%\t\t\t\tPASS\t",
         "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → "
@@ -108,21 +108,21 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
         "rate off by 24 %",
         "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
         "Step\tStart\tEnd\tDuration\tSV (%RH)\tSettling\tOvershoot (%RH)\tStability ± (%RH)\tStd. dev. (%RH)\tWithin "
-        "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tLag (%RH)\tResult\tReason",
+        "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tMax. lag (%RH)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t0:30:00\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot "
         "settled",
         ""}},
       {false,
        {"Temperature",
         "Step\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
-        "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tLag (°C)\tResult\tReason",
+        "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tMax. lag (°C)\tResult\tReason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
         "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → "
         "85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\trate off "
         "by 24 %",
         "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
         "Step\tStart\tEnd\tDuration (records)\tSV (%RH)\tSettling (records)\tOvershoot (%RH)\tStability ± (%RH)\tStd. "
-        "dev. (%RH)\tWithin tolerance\tProgrammed rate (%RH/record)\tAchieved rate (%RH/record)\tLag (%RH)\tResult\t"
+        "dev. (%RH)\tWithin tolerance\tProgrammed rate (%RH/record)\tAchieved rate (%RH/record)\tMax. lag (%RH)\tResult\t"
         "Reason",
         "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t30\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot settled",
         ""}},

@@ -19,7 +19,7 @@ namespace {
 const char* const kColumns[] = {"Series", "Min", "Max", "Mean", "Std. dev."};
 const char* const kLoopColumns[] = {"Loop",      "Tolerance ±",       "Largest deviation",
                                     "Within tolerance", "Longest stretch outside (records)", "Stretch starts"};
-const char* const kLoopNames[] = {"TEMP. PV-SV (°C)", "HUMI. PV-SV (%)"};
+const char* const kLoopNames[] = {"TEMP. PV-SV (°C)", "HUMI. PV-SV (%RH)"};
 
 // Numbers with "." whatever the locale, so that the copied table pastes the
 // same everywhere; two decimals as the grids show them.

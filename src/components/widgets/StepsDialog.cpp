@@ -68,7 +68,7 @@ QString Span(double amount, bool timesUsable) {
 
 // A share of 0..1 as "97.5%", never "100.0%" short of all nor "0.0%" above none.
 QString Share(double share) {
-  constexpr std::uint64_t kWhole = 1'000'000;
+  constexpr std::uint64_t kWhole = 1'000'000'000'000'000;  // fine enough for any count of records
   return Text(FormatShare(std::uint64_t(std::llround(std::clamp(share, 0.0, 1.0) * kWhole)), kWhole));
 }
 
@@ -82,7 +82,7 @@ QStringList Header(Loop loop, bool timesUsable) {
     << QStringLiteral("Overshoot (%1)").arg(unit) << QStringLiteral("Stability ± (%1)").arg(unit)
     << QStringLiteral("Std. dev. (%1)").arg(unit) << QStringLiteral("Within tolerance")
     << QStringLiteral("Programmed rate (%1)").arg(per) << QStringLiteral("Achieved rate (%1)").arg(per)
-    << QStringLiteral("Lag (%1)").arg(unit) << QStringLiteral("Result") << QStringLiteral("Reason");
+    << QStringLiteral("Max. lag (%1)").arg(unit) << QStringLiteral("Result") << QStringLiteral("Reason");
   return h;
 }
 
