@@ -1,12 +1,12 @@
 #include "data/StepAnalysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "data/NumberFormat.h"
 #include "data/ParallelWork.h"
+#include "data/TimeLine.h"
 
 namespace qx770 {
 
@@ -17,48 +17,26 @@ constexpr std::size_t kFewestRecords = 3;
 
 inline bool Finite(double v) { return ToleranceRule::Finite(v); }
 
-// Whether every record first..last has a time stamp and none is earlier
-// than the one before it. The range is checked in two halves side by side.
-bool TimesUsable(const LabelArray& labels, std::size_t first, std::size_t last) {
-  constexpr std::size_t kCheckEvery = 4096;  // records between looks at the other half's finding
-  std::atomic<bool> usable{true};
-  const std::size_t parts = last - first >= 2 * kCheckEvery ? 2 : 1;
-  RunParts(parts, [&](std::size_t part) {
-    // The halves overlap by one record, so the order across them is checked too.
-    const std::size_t from = first + (last - first) * part / parts;
-    const std::size_t to = first + (last - first) * (part + 1) / parts;
-    std::optional<std::int64_t> previous = labels.Seconds(from);
-    for (std::size_t i = from + 1; previous && i <= to; ++i) {
-      if (i % kCheckEvery == 0 && !usable.load(std::memory_order_relaxed)) return;
-      const std::optional<std::int64_t> t = labels.Seconds(i);
-      previous = t && *t >= *previous ? t : std::nullopt;
-    }
-    if (!previous) usable = false;
-  });
-  return usable;
-}
-
-// The time of a record from the first of the range: seconds, or the count
-// of records when the times are not usable.
+// The time of a record from the first of the range: seconds on the time
+// line, or the count of records when the range has no usable times.
 class Clock {
  public:
-  Clock(const LabelArray& labels, std::size_t first, bool usable)
-      : labels_(labels), first_(first), usable_(usable), origin_(usable ? *labels.Seconds(first) : 0) {}
+  Clock(const TimeLine* line, std::size_t first)
+      : line_(line), first_(first), origin_(line ? line->Elapsed(first) : 0) {}
   double At(std::size_t i) const {
-    return usable_ ? double(*labels_.Seconds(i) - origin_) : double(i) - double(first_);
+    return line_ ? double(line_->Elapsed(i) - origin_) : double(i) - double(first_);
   }
   double Between(std::size_t a, std::size_t b) const { return At(b) - At(a); }
   // Under a minute (when times are usable) or under three records.
   bool Short(std::size_t a, std::size_t b) const {
-    return b - a + 1 < kFewestRecords || (usable_ && Between(a, b) < kMinute);
+    return b - a + 1 < kFewestRecords || (line_ && Between(a, b) < kMinute);
   }
   // Per minute when times are usable, per record otherwise.
-  double RateUnit() const { return usable_ ? kMinute : 1; }
+  double RateUnit() const { return line_ ? kMinute : 1; }
 
  private:
-  const LabelArray& labels_;
+  const TimeLine* line_;
   std::size_t first_;
-  bool usable_;
   std::int64_t origin_;
 };
 
@@ -419,13 +397,28 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
 
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
+  if (data.Empty() || first > last || last >= data.Count()) return {};
+  return AnalyseSteps(data, TimeLine(data), first, last, tolerances);
+}
+
+// Each usable stretch of the range on its own times; a range with none in records.
+StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances) {
   StepAnalysis analysis;
-  if (data.Empty() || first > last || last >= data.Count()) return analysis;
-  analysis.timesUsable = TimesUsable(data.Labels, first, last);
-  const Clock clock(data.Labels, first, analysis.timesUsable);
+  if (data.Empty() || first > last || last >= data.Count() || line.Count() != data.Count()) return analysis;
+  std::vector<TimedStretch> stretches = line.StretchesIn(first, last);
+  analysis.timesUsable = !stretches.empty();
+  if (stretches.empty()) stretches.push_back({first, last});
+  for (const ClockChange& c : line.ClockChanges())
+    if (c.record > first && c.record <= last) analysis.clockChanges.push_back(c);
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
-    AnalyseLoop(data, loop, first, last, tolerances, clock, analysis.loops[part]);
+    for (const TimedStretch& s : stretches) {
+      const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
+      std::vector<Step> steps;
+      AnalyseLoop(data, loop, s.first, s.last, tolerances, clock, steps);
+      analysis.loops[part].insert(analysis.loops[part].end(), steps.begin(), steps.end());
+    }
   });
   return analysis;
 }

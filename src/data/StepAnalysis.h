@@ -28,12 +28,15 @@
 // steps' durations therefore add up to the range's. A step cut by an end of
 // the range is analysed over the part in range.
 //
-// Times come from the records' time stamps (TrendDataSet::Labels.Seconds).
-// When a record in the range has no time stamp, or its time is earlier than
-// the record's before it, no time of the range is used (timesUsable is
-// false): every figure is in records instead. A record then counts as one
-// unit of time: a step over records 10..20 lasts 10, rates are per record,
-// and "under a minute" is not tested (only "under three records").
+// Times come from the data set's time line (TimeLine): a clock change of
+// the logged clock (an hour forward or back) is taken out, so durations,
+// rates and settling times are right across it. The range is cut into the
+// time line's usable stretches (a record with no time, or a time earlier
+// than the one before it by anything but a clock change, ends one) and each
+// stretch is split and judged on its own times. Only a range with no usable
+// stretch is worked in records (timesUsable is false): a record then counts
+// as one unit of time: a step over records 10..20 lasts 10, rates are per
+// record, and "under a minute" is not tested (only "under three records").
 //
 // Judging. |PV - SV| is compared with a loop's band by ToleranceRule (at the
 // log's decimal resolution: a reading exactly on the edge is inside).
@@ -66,6 +69,7 @@
 #include <vector>
 
 #include "data/Statistics.h"
+#include "data/TimeLine.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
@@ -106,6 +110,7 @@ struct Step {
 
 struct StepAnalysis {
   bool timesUsable = true;
+  std::vector<ClockChange> clockChanges;   // of the logged clock, inside the range
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 
@@ -113,6 +118,9 @@ struct StepAnalysis {
 // empty analysis otherwise. A loop with no finite SV in range has no steps.
 // The two loops are worked out on two threads.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances);
+// The same on the data set's time line, built once by the caller.
+StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances);
 
 }  // namespace qx770

@@ -260,10 +260,11 @@ std::vector<Case> Cases() {
     w.programmedRate /= 60.0 / kSecondsPerRecord;  // 1.0 per minute is 0.25 a record
     w.achievedRate /= 60.0 / kSecondsPerRecord;
   }
-  for (const char* how : {"blank", "no such day", "backwards"})
-    cases.push_back({how, WithLabels(chamberData, how), 0, 637, band1, false, inRecords,
-                     {Quiet(0, 637, 50.0, 1)}});
-  // A label that is no time outside the range does not count.
+  cases.push_back({"blank", WithLabels(chamberData, "blank"), 0, 637, band1, false, inRecords,
+                   {Quiet(0, 637, 50.0, 1)}});
+  // A label that is no time, or a time earlier than the one before, ends a
+  // usable stretch: each stretch is split on its own times. The soak at 85.0
+  // is cut in two; the part after the cut starts on SV and settled.
   {
     Case c{"no such day, outside the range", WithLabels(chamberData, "no such day"), 0, 299, band1, true, {}, {}};
     c.temperature = {chamberSteps[0], chamberSteps[1], chamberSteps[2]};
@@ -272,6 +273,20 @@ std::vector<Case> Cases() {
     soak.stdDev = Deviation(1.5, 1.25, 35), soak.shareWithin = 38.0 / 41;
     c.humidity = {Quiet(0, 299, 50.0)};
     cases.push_back(c);
+    for (const char* how : {"no such day", "backwards"}) {
+      const std::size_t second = std::string(how) == "backwards" ? 300 : 301;
+      Case whole = c;
+      whole.name = how, whole.data = WithLabels(chamberData, how), whole.last = 637;
+      whole.temperature.push_back(Quiet(second, 498, 85.0));
+      whole.temperature.push_back(chamberSteps[3]);
+      whole.temperature.push_back(chamberSteps[4]);
+      whole.humidity.push_back(Quiet(second, 637, 50.0));
+      if (second == 300) {  // record 300 reads 298's time: 30 s earlier than its own
+        whole.temperature[3].duration += 30;
+        whole.humidity[1].duration += 30;
+      }
+      cases.push_back(whole);
+    }
   }
 
   // Steps cut by the ends of the range. Range 100..300: the ramp from 45.3
