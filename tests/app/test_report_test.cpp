@@ -139,9 +139,10 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
       EXPECT_TRUE(r.text[p - 1].contains("Test report: LONG_RUN.DAT"));
       EXPECT_TRUE(r.text[p - 1].contains(QStringLiteral("Page %1 of %2").arg(p).arg(r.pages)));
     }
-    // Every judged step has its row: 80 temperature steps and 1 humidity step.
-    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 81);
-    EXPECT_EQ(r.Lines(R"(^\s*80\s+Ramp\s)").size(), 1);
+    // Every judged step has its row: 79 temperature steps and 1 humidity
+    // step; the last ramp runs into the log's end, cut and not judged.
+    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 80);
+    EXPECT_EQ(r.Lines(R"(^\s*79\s+Soak\s)").size(), 1);
     EXPECT_EQ(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 2);
   }
 }
@@ -338,7 +339,7 @@ TEST_F(TestReportWindowTest, StepsDialogsButtonReportsTheRecordsTheDialogShows) 
   const ReportPdf r = ReadReportPdf(data.filePath("steps.pdf"));
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Records:\s+41\n)")));
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(First record:\s+2026-03-02 08:05:00 \(record 6\))")));
-  EXPECT_TRUE(r.text.value(0).contains("PASS: 4 of 4 steps")) << "soak, ramp, soak and humidity's soak";
+  EXPECT_TRUE(r.text.value(0).contains("PASS: 1 of 1 step")) << "the ramp; the soaks the range cuts are not judged";
 }
 
 }  // namespace
