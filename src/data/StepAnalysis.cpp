@@ -483,6 +483,22 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size
   return AnalyseSteps(data, TimeLine(data), first, last, tolerances);
 }
 
+// Over the whole log: SV stays 0.0, or SV stays at one value while PV never
+// comes within the band of it and MV stays 0.
+bool NotInUse(const TrendDataSet& data, Loop loop, double band) {
+  const std::vector<double>& sv = data.Series(SvSeries(loop));
+  const std::vector<double>& mv = data.Series(SvSeries(loop) + 2);
+  const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, band);
+  const std::vector<double>& pv = data.Series(PvSeries(loop));
+  bool zero = true, constant = true, idle = true;
+  for (std::size_t i = 0; i < sv.size() && (zero || (constant && idle)); ++i) {
+    zero = zero && sv[i] == 0;
+    constant = constant && sv[i] == sv[0];
+    idle = idle && mv[i] == 0 && !rule.Within(sv[i], pv[i]);
+  }
+  return zero || (constant && idle);
+}
+
 // Each usable stretch of the range on its own times; a range with none in records.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
@@ -495,7 +511,9 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
     if (c.record > first && c.record <= last) analysis.clockChanges.push_back(c);
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
+    analysis.notInUse[part] = NotInUse(data, loop, tolerances.band[part]);
     for (const TimedStretch& s : stretches) {
+      if (analysis.notInUse[part]) break;
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
       std::vector<Step> steps;
       AnalyseLoop(data, loop, s.first, s.last, tolerances, clock, steps);

@@ -138,6 +138,10 @@ struct Step {
 struct StepAnalysis {
   bool timesUsable = true;
   std::vector<ClockChange> clockChanges;   // of the logged clock, inside the range
+  // A loop not in use over the whole log (its SV stays 0.0, or stays at one
+  // value while PV never comes within the band and MV stays 0): no steps,
+  // never judged, never in the verdict.
+  std::array<bool, 2> notInUse{false, false};
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 

@@ -55,7 +55,8 @@ std::string Stamp(std::size_t record) {
   return text;
 }
 
-// Both loops written with one decimal; a loop left empty holds 50.0 / 50.0.
+// Both loops written with one decimal, MVs 40.0 and 30.0 (both loops in
+// use); a loop left empty holds 50.0 / 50.0.
 TrendDataSet Data(LoopTenths temp, LoopTenths humi) {
   const std::size_t n = std::max(temp.Count(), humi.Count());
   if (temp.Count() == 0) temp.Hold(int(n), 500, 500);
@@ -64,10 +65,10 @@ TrendDataSet Data(LoopTenths temp, LoopTenths humi) {
   for (std::size_t i = 0; i < n; ++i) {
     d.TempSv.push_back(Value(temp.sv[i]));
     d.TempPv.push_back(Value(temp.pv[i]));
-    d.TempMv.push_back(0);
+    d.TempMv.push_back(40);
     d.HumiSv.push_back(Value(humi.sv[i]));
     d.HumiPv.push_back(Value(humi.pv[i]));
-    d.HumiMv.push_back(0);
+    d.HumiMv.push_back(30);
     d.Labels.push_back(Stamp(i));
   }
   d.Decimals = {1, 1, 1, 1, 1, 1};
@@ -597,5 +598,27 @@ TEST(StepAnalysisTest, RandomProgramsWithGlitchesSplitIntoTheStepsTheyWereMadeOf
         EXPECT_EQ(got[k].glitches, made[loop]->glitches[k]) << at;
       }
     }
+  }
+}
+
+// A loop not in use over the whole log has no steps and stays out of the
+// verdict: SV 0.0 throughout, or SV held with PV at ambient and MV 0.
+TEST(StepAnalysisTest, LoopsNotInUseAreNeverJudged) {
+  struct Row {
+    const char* name;
+    int sv, pv;
+    bool notInUse;
+  };
+  for (const Row& r : {Row{"SV 0.0", 0, 230, true}, Row{"SV held, PV at ambient, MV 0", 600, 230, true},
+                       Row{"SV held, PV on it", 600, 600, false}}) {
+    SCOPED_TRACE(r.name);
+    LoopTenths h;
+    h.Hold(40, r.sv, r.pv);
+    TrendDataSet d = Data({}, h);
+    d.HumiMv.assign(40, 0.0);
+    const StepAnalysis a = AnalyseSteps(d, 0, 39, {});
+    EXPECT_EQ(a.notInUse[1], r.notInUse);
+    EXPECT_FALSE(a.notInUse[0]);
+    EXPECT_EQ(a.loops[1].empty(), r.notInUse);
   }
 }
