@@ -1,12 +1,13 @@
 #include "data/StepAnalysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "data/NumberFormat.h"
 #include "data/ParallelWork.h"
+#include "data/TimeLine.h"
 
 namespace qx770 {
 
@@ -17,48 +18,27 @@ constexpr std::size_t kFewestRecords = 3;
 
 inline bool Finite(double v) { return ToleranceRule::Finite(v); }
 
-// Whether every record first..last has a time stamp and none is earlier
-// than the one before it. The range is checked in two halves side by side.
-bool TimesUsable(const LabelArray& labels, std::size_t first, std::size_t last) {
-  constexpr std::size_t kCheckEvery = 4096;  // records between looks at the other half's finding
-  std::atomic<bool> usable{true};
-  const std::size_t parts = last - first >= 2 * kCheckEvery ? 2 : 1;
-  RunParts(parts, [&](std::size_t part) {
-    // The halves overlap by one record, so the order across them is checked too.
-    const std::size_t from = first + (last - first) * part / parts;
-    const std::size_t to = first + (last - first) * (part + 1) / parts;
-    std::optional<std::int64_t> previous = labels.Seconds(from);
-    for (std::size_t i = from + 1; previous && i <= to; ++i) {
-      if (i % kCheckEvery == 0 && !usable.load(std::memory_order_relaxed)) return;
-      const std::optional<std::int64_t> t = labels.Seconds(i);
-      previous = t && *t >= *previous ? t : std::nullopt;
-    }
-    if (!previous) usable = false;
-  });
-  return usable;
-}
-
-// The time of a record from the first of the range: seconds, or the count
-// of records when the times are not usable.
+// The time of a record from the first of the range: seconds on the time
+// line, or the count of records when the range has no usable times.
 class Clock {
  public:
-  Clock(const LabelArray& labels, std::size_t first, bool usable)
-      : labels_(labels), first_(first), usable_(usable), origin_(usable ? *labels.Seconds(first) : 0) {}
+  Clock(const TimeLine* line, std::size_t first)
+      : line_(line), first_(first), origin_(line ? line->Elapsed(first) : 0) {}
   double At(std::size_t i) const {
-    return usable_ ? double(*labels_.Seconds(i) - origin_) : double(i) - double(first_);
+    return line_ ? double(line_->Elapsed(i) - origin_) : double(i) - double(first_);
   }
   double Between(std::size_t a, std::size_t b) const { return At(b) - At(a); }
   // Under a minute (when times are usable) or under three records.
   bool Short(std::size_t a, std::size_t b) const {
-    return b - a + 1 < kFewestRecords || (usable_ && Between(a, b) < kMinute);
+    return b - a + 1 < kFewestRecords || (line_ && Between(a, b) < kMinute);
   }
   // Per minute when times are usable, per record otherwise.
-  double RateUnit() const { return usable_ ? kMinute : 1; }
+  double RateUnit() const { return line_ ? kMinute : 1; }
+  bool Timed() const { return line_ != nullptr; }
 
  private:
-  const LabelArray& labels_;
+  const TimeLine* line_;
   std::size_t first_;
-  bool usable_;
   std::int64_t origin_;
 };
 
@@ -137,26 +117,16 @@ class StepBuilder {
     direction_ = 0;
     changes_ = 0;
   }
-  // A short piece joins the one before it (a short first piece takes in the
-  // one after it), as it is cut.
+  // Pieces run in one direction each, so two of them never merge.
   void CutPiece(std::size_t at, double sv) {
-    const Piece piece{pieceStart_, at, pieceSv_, sv};
+    if (at > pieceStart_ && sv != pieceSv_) pieces_.push_back({pieceStart_, at, pieceSv_, sv});
     pieceStart_ = at;
     pieceSv_ = sv;
-    if (!pieces_.empty() && (Short(piece) || Short(pieces_.back()))) {
-      pieces_.back().last = piece.last;
-      pieces_.back().svTo = piece.svTo;
-    } else {
-      pieces_.push_back(piece);
-    }
   }
   bool Short(const Piece& p) const { return clock_.Short(p.first, p.last); }
-  // What is left short is the region's only piece: a jump.
+  // A short piece is a jump, a longer one a ramp.
   void CloseRegion() {
-    for (const Piece& p : pieces_) {
-      const bool jump = pieces_.size() == 1 && Short(p);
-      Emit(jump ? StepKind::Jump : StepKind::Ramp, p.first, p.last, p.svFrom, p.svTo);
-    }
+    for (const Piece& p : pieces_) Emit(Short(p) ? StepKind::Jump : StepKind::Ramp, p.first, p.last, p.svFrom, p.svTo);
     pieces_.clear();
   }
   void EmitSoak(const Stretch& s) { Emit(StepKind::Soak, s.first, s.last, s.sv, s.sv); }
@@ -242,22 +212,46 @@ class StretchSorter {
   std::size_t count_ = 0;
 };
 
-// The steps of one loop's SV over first..last, not yet analysed.
+// The end of a glitch starting at record i, after a stretch whose SV is key:
+// when that stretch is as long as a soak, the first record from which SV is
+// back at key, if the records off it (i up to it) are too short for a soak;
+// nothing otherwise. A single record against the direction SV keeps on both
+// sides of it (a dip in a ramp) is one too.
+std::optional<std::size_t> GlitchEnd(const double* sv, std::size_t i, std::size_t last, double key, bool soakBefore,
+                                     double stepsPerUnit, const Clock& clock) {
+  const auto keyAt = [&](std::size_t j) { return ToleranceRule::Whole(sv[j] * stepsPerUnit); };
+  for (std::size_t j = i + 1; soakBefore && j <= last && clock.Short(i, j - 1); ++j)
+    if (Finite(sv[j]) && keyAt(j) == key) return j;
+  if (i < 2 || i + 1 > last || !Finite(sv[i - 2]) || !Finite(sv[i + 1])) return std::nullopt;
+  const double before = keyAt(i - 2), here = keyAt(i), after = keyAt(i + 1);
+  const bool up = key > before && after > key, down = key < before && after < key;
+  if ((up && here < key) || (down && here > key)) return i + 1;
+  return std::nullopt;
+}
+
+// The steps of one loop's SV over first..last, not yet analysed; the
+// glitches found, in order.
 std::vector<Step> SplitSteps(const double* sv, std::size_t first, std::size_t last, double stepsPerUnit,
-                             const Clock& clock, Loop loop) {
+                             const Clock& clock, Loop loop, std::vector<RecordRun>& glitches) {
   std::vector<Step> steps;
   std::size_t start = first;
   while (start <= last && !Finite(sv[start])) ++start;
   if (start > last) return steps;
   StepBuilder builder(clock, loop, last, steps);
   StretchSorter sorter(clock, builder);
-  // Records before the first finite SV, and records whose SV is not finite,
-  // carry the SV of the stretch they lie in.
+  // Records before the first finite SV, records whose SV is not finite and
+  // glitches carry the SV of the stretch they lie in.
   Stretch current(first, ToleranceRule::Whole(sv[start] * stepsPerUnit), sv[start]);
   for (std::size_t i = start + 1; i <= last; ++i) {
     if (sv[i] == current.sv || !Finite(sv[i])) continue;
     const double key = ToleranceRule::Whole(sv[i] * stepsPerUnit);
     if (key == current.key) continue;
+    const bool soakBefore = !clock.Short(current.first, i - 1);
+    if (const std::optional<std::size_t> end = GlitchEnd(sv, i, last, current.key, soakBefore, stepsPerUnit, clock)) {
+      glitches.push_back({i, *end - 1});
+      i = *end - 1;
+      continue;
+    }
     current.last = i - 1;
     sorter.Take(current);
     current = Stretch(i, key, sv[i]);
@@ -312,47 +306,91 @@ struct Deviations {
 };
 
 // The side PV came from into a soak: -1 from below, +1 from above, 0 when
-// it never leaves SV. From the step before when it moved SV, else from the
-// soak's first record where PV is off SV.
+// unknown. From the step before when it moved SV, else from PV's side at the
+// soak's first compared record (0 when PV is on SV there).
 int ComingFrom(const Step& soak, const Step* before, LoopSeries s, double scale) {
   if (before && before->svTo != before->svFrom) return before->svTo > before->svFrom ? -1 : 1;
   for (std::size_t i = soak.first; i <= soak.last; ++i) {
     if (!ToleranceRule::Comparable(s.sv[i], s.pv[i])) continue;
-    const double d = ToleranceRule::Whole((s.pv[i] - s.sv[i]) * scale);
-    if (d != 0) return d > 0 ? 1 : -1;
+    const double d = ToleranceRule::Whole((s.pv[i] - soak.svFrom) * scale);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
   }
   return 0;
 }
 
-// Backwards from the soak's end, the records within the band are the
-// settled tail; the first one outside (from the end) ends it. The records
-// before it are only counted.
-void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock) {
-  const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps();
-  Deviations all;
-  Spread tail(step.svFrom);
-  std::size_t end = step.last + 1;  // records first..end - 1 are not looked at yet
-  for (; end > step.first; --end) {
-    const double sv = s.sv[end - 1], pv = s.pv[end - 1];
-    if (!ToleranceRule::Comparable(sv, pv)) continue;
-    if (std::abs(ToleranceRule::Whole((pv - sv) * scale)) > allowed) break;
-    all.Add(sv, pv, scale, allowed);
-    tail.Add(pv);
-    step.settledAt = end - 1;
+// "H:MM:SS" of a duration in seconds, or "N records".
+std::string SpanText(double span, bool timed) {
+  if (!timed) return std::to_string(std::int64_t(span)) + (span == 1 ? " record" : " records");
+  const std::int64_t t = std::int64_t(std::llround(span));
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(t / 3600), (long long)(t / 60 % 60),
+                (long long)(t % 60));
+  return text;
+}
+
+// The clock time of a record's label ("07:40:00"), or "record N" (from 1).
+std::string AtText(const TrendDataSet& data, std::size_t i) {
+  if (const std::optional<std::int64_t> t = data.Labels.Seconds(i)) {
+    const long long inDay = (*t % 86400 + 86400) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", inDay / 3600, inDay / 60 % 60, inDay % 60);
+    return text;
   }
-  for (std::size_t i = step.first; i < end; ++i) all.Add(s.sv[i], s.pv[i], scale, allowed);
+  return "record " + std::to_string(i + 1);
+}
+
+// One pass: PV against the soak's SV (a glitch of SV does not move it).
+// Settled at the first record of the first run inside the band that lasts
+// the shortest soak (a minute and three records); from there every record
+// must stay inside: the first run outside after it fails the soak.
+void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
+               const TrendDataSet& data) {
+  if (clock.Short(step.first, step.last)) return;  // too short to judge
+  const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps(), sv = step.svFrom;
+  Deviations all;
+  Spread tail(sv);
+  // The first record of the current run inside; once settled, the first
+  // record outside and the first back inside after it.
+  std::optional<std::size_t> inside, outside, back;
+  for (std::size_t i = step.first; i <= step.last; ++i) {
+    const double pv = s.pv[i];
+    if (!ToleranceRule::Comparable(s.sv[i], pv)) continue;
+    all.Add(sv, pv, scale, allowed);
+    const bool in = std::abs(ToleranceRule::Whole((pv - sv) * scale)) <= allowed;
+    if (step.settledAt) {
+      tail.Add(pv);
+      if (!in && !outside) outside = i;
+      if (in && outside && !back) back = i;
+      continue;
+    }
+    if (!in) {
+      inside.reset();
+      continue;
+    }
+    if (!inside) inside = i;
+    if (!clock.Short(*inside, i)) {
+      step.settledAt = *inside;
+      for (std::size_t k = *inside; k <= i; ++k)
+        if (ToleranceRule::Comparable(s.sv[k], s.pv[k])) tail.Add(s.pv[k]);
+    }
+  }
   const int from = ComingFrom(step, before, s, scale);
-  step.overshoot = (from < 0 ? all.above : from > 0 ? all.below : 0) / scale;
+  step.overshoot = (from < 0 ? all.above : from > 0 ? all.below : std::max(all.above, all.below)) / scale;
   step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
   step.judged = true;
-  step.pass = step.settledAt.has_value();
-  if (!step.pass) {
+  if (!step.settledAt) {
     step.reason = "not settled";
     return;
   }
   step.settlingTime = clock.Between(step.first, *step.settledAt);
   step.halfRange = tail.HalfRange();
   step.stdDev = tail.StdDev();
+  step.pass = !outside;
+  if (outside) {
+    step.outsideAt = *outside;
+    step.outsideFor = clock.Between(*outside, back.value_or(step.last));
+    step.reason = "out of tolerance at " + AtText(data, *outside) + " for " + SpanText(step.outsideFor, clock.Timed());
+  }
 }
 
 // "rate off by 23 %": the difference in whole percent, or with as many
@@ -399,6 +437,24 @@ void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock&
   if (!step.pass) step.reason = RateOffText(off / std::abs(step.programmedRate) * 100, tolerances.ratePercent);
 }
 
+// Each glitch goes to the step it lies in.
+void Attach(const std::vector<RecordRun>& glitches, std::vector<Step>& steps) {
+  std::size_t k = 0;
+  for (const RecordRun& g : glitches) {
+    while (k + 1 < steps.size() && steps[k].last < g.last) ++k;
+    if (k < steps.size()) steps[k].glitches.push_back(g);
+  }
+}
+
+// A step at an end of first..last that is not an end of the log is cut; so
+// is a ramp at an end of the log (it may have begun earlier or go on).
+void MarkCut(std::vector<Step>& steps, std::size_t first, std::size_t last, std::size_t count) {
+  if (steps.empty()) return;
+  Step &opening = steps.front(), &closing = steps.back();
+  if (first > 0 || opening.kind != StepKind::Soak) opening.cut = true;
+  if (last + 1 < count || closing.kind != StepKind::Soak) closing.cut = true;
+}
+
 void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last,
                  const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
   const int svSeries = SvSeries(loop);
@@ -406,12 +462,16 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
   // SV's own resolution tells its flat stretches and single steps apart.
   const int svDecimals = data.Decimals[std::size_t(svSeries)];
   const double svSteps = std::pow(10.0, svDecimals == kDecimalsUnknown ? 9 : std::clamp(svDecimals, 0, 9));
-  out = SplitSteps(s.sv, first, last, svSteps, clock, loop);
+  std::vector<RecordRun> glitches;
+  out = SplitSteps(s.sv, first, last, svSteps, clock, loop, glitches);
+  Attach(glitches, out);
+  MarkCut(out, first, last, data.Count());
   const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, tolerances.band[std::size_t(loop)]);
   for (std::size_t k = 0; k < out.size(); ++k) {
     Step& step = out[k];
-    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &out[k - 1] : nullptr, s, rule, clock);
-    if (step.kind == StepKind::Ramp) JudgeRamp(step, s, rule, clock, tolerances);
+    if (step.cut) continue;
+    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &out[k - 1] : nullptr, s, rule, clock, data);
+    if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances);
   }
 }
 
@@ -419,13 +479,46 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
 
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
+  if (data.Empty() || first > last || last >= data.Count()) return {};
+  return AnalyseSteps(data, TimeLine(data), first, last, tolerances);
+}
+
+// Over the whole log: SV stays 0.0, or SV stays at one value while PV never
+// comes within the band of it and MV stays 0.
+bool NotInUse(const TrendDataSet& data, Loop loop, double band) {
+  const std::vector<double>& sv = data.Series(SvSeries(loop));
+  const std::vector<double>& mv = data.Series(SvSeries(loop) + 2);
+  const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, band);
+  const std::vector<double>& pv = data.Series(PvSeries(loop));
+  bool zero = true, constant = true, idle = true;
+  for (std::size_t i = 0; i < sv.size() && (zero || (constant && idle)); ++i) {
+    zero = zero && sv[i] == 0;
+    constant = constant && sv[i] == sv[0];
+    idle = idle && mv[i] == 0 && !rule.Within(sv[i], pv[i]);
+  }
+  return zero || (constant && idle);
+}
+
+// Each usable stretch of the range on its own times; a range with none in records.
+StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances) {
   StepAnalysis analysis;
-  if (data.Empty() || first > last || last >= data.Count()) return analysis;
-  analysis.timesUsable = TimesUsable(data.Labels, first, last);
-  const Clock clock(data.Labels, first, analysis.timesUsable);
+  if (data.Empty() || first > last || last >= data.Count() || line.Count() != data.Count()) return analysis;
+  std::vector<TimedStretch> stretches = line.StretchesIn(first, last);
+  analysis.timesUsable = !stretches.empty();
+  if (stretches.empty()) stretches.push_back({first, last});
+  for (const ClockChange& c : line.ClockChanges())
+    if (c.record > first && c.record <= last) analysis.clockChanges.push_back(c);
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
-    AnalyseLoop(data, loop, first, last, tolerances, clock, analysis.loops[part]);
+    analysis.notInUse[part] = NotInUse(data, loop, tolerances.band[part]);
+    for (const TimedStretch& s : stretches) {
+      if (analysis.notInUse[part]) break;
+      const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
+      std::vector<Step> steps;
+      AnalyseLoop(data, loop, s.first, s.last, tolerances, clock, steps);
+      analysis.loops[part].insert(analysis.loops[part].end(), steps.begin(), steps.end());
+    }
   });
   return analysis;
 }

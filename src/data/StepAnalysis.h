@@ -3,10 +3,19 @@
 // how well the process value (PV) followed each of them. Temperature and
 // humidity are split and judged separately, over the records of a range.
 //
-// Splitting. A loop's SV is read as flat stretches (records with the same
-// SV, compared at the log's decimals) and the changes between them.
-// - A soak is a flat stretch of at least a minute (first to last record) and
-//   at least three records.
+// Two phases: SV is first cut into the program's segments, then each
+// segment is judged.
+//
+// Segments. A loop's SV is read as flat stretches (records with the same
+// SV, compared at the log's decimals) and the changes between them. The
+// shortest soak is a minute (first to last record) and three records.
+// - A glitch: after a flat stretch as long as the shortest soak, SV leaves
+//   its value and comes back to it before the records off it last as long
+//   as a soak (one-record spikes, flicker, alternation); or a single record
+//   against the direction SV keeps on both sides of it (a dip in a ramp).
+//   The glitch's records keep the stretch's SV, and the glitch is noted in
+//   the step it lies in (Step::glitches).
+// - A soak is a flat stretch as long as the shortest soak.
 // - A slow ramp climbs in single steps of the log's resolution (0.1 at one
 //   decimal) with flat stretches between: a flat stretch between two such
 //   steps in the same direction belongs to the ramp, however long, when it
@@ -15,39 +24,49 @@
 //   change). A soak between two equally slow ramps lasts longer than that
 //   and stays a soak.
 // - Everything between two soaks (or a soak and an end of the range) is SV
-//   on the move: it is cut where SV turns (up then down) into ramps, each
-//   moving in one direction. Shorter flat stretches are part of the ramp
-//   they lie in. A ramp under a minute or under three records joins the ramp
-//   before it (the one after when it comes first).
-// - A jump is an SV change between two soaks (or a soak and an end of the
-//   range) too quick for a ramp: under a minute or under three records,
-//   usually from one record to the next.
+//   on the move: it is cut where SV turns (up then down) into pieces, each
+//   moving in one direction; pieces never merge. A piece under a minute or
+//   under three records is a jump, a longer one a ramp: so a ramp that runs
+//   straight into a jump back is a ramp and a jump, and a ramp's SV from and
+//   to always differ.
 // Steps meet at a record: a ramp or jump runs from the last record of the
 // soak before it to the first record of the soak after it, and where SV
-// turns the two ramps share the first record of the turning value. The
-// steps' durations therefore add up to the range's. A step cut by an end of
-// the range is analysed over the part in range.
+// turns the two pieces share the first record of the turning value. The
+// steps' durations therefore add up to the range's.
+// Cut steps: a step at an end of the range that is not an end of the log,
+// or at an end of a usable stretch of times, is cut (Step::cut); so is a
+// ramp or jump at an end of the log (it may have begun earlier, or go on).
+// A cut step is shown, never judged.
 //
-// Times come from the records' time stamps (TrendDataSet::Labels.Seconds).
-// When a record in the range has no time stamp, or its time is earlier than
-// the record's before it, no time of the range is used (timesUsable is
-// false): every figure is in records instead. A record then counts as one
-// unit of time: a step over records 10..20 lasts 10, rates are per record,
-// and "under a minute" is not tested (only "under three records").
+// Times come from the data set's time line (TimeLine): a clock change of
+// the logged clock (an hour forward or back) is taken out, so durations,
+// rates and settling times are right across it. The range is cut into the
+// time line's usable stretches (a record with no time, or a time earlier
+// than the one before it by anything but a clock change, ends one) and each
+// stretch is split and judged on its own times. Only a range with no usable
+// stretch is worked in records (timesUsable is false): a record then counts
+// as one unit of time: a step over records 10..20 lasts 10, rates are per
+// record, and "under a minute" is not tested (only "under three records").
 //
 // Judging. |PV - SV| is compared with a loop's band by ToleranceRule (at the
 // log's decimal resolution: a reading exactly on the edge is inside).
 // Records whose SV or PV is not finite (an overflowing field reads as
 // infinity) are skipped: they are neither inside nor outside, and take no
 // part in any figure.
-// - Soak: settled from the first record from which PV stays within
-//   SV ± band to the end of the soak (settledAt); the settling time runs
-//   from the soak's first record to it. Overshoot: the largest excursion of
-//   PV beyond SV on the far side from where PV came: from below when the
-//   step before raised SV, from above when it lowered it; for a soak that
-//   opens the range, PV's side at its first record (the first record where
-//   PV is off SV). After settling: half of PV's max - min and its sample
-//   standard deviation. Passes when settled, else fails: "not settled".
+// - Soak: a soak shorter than the shortest soak (a range holding one short
+//   flat stretch) is not judged. PV is compared with the soak's SV (a glitch
+//   of SV does not move it). Settled (settledAt) at the first record of the
+//   first run of records inside SV ± band that lasts the shortest soak; the
+//   settling time runs from the soak's first record to it. Once settled, PV
+//   must stay inside to the soak's end: the first record outside fails the
+//   soak, "out of tolerance at 07:40:00 for 0:06:00" (the record's clock
+//   time, and the time from it to the first record back inside, or to the
+//   soak's end). No such run: "not settled". Overshoot: the largest
+//   excursion of PV beyond SV on the far side from where PV came: from below
+//   when the step before raised SV, from above when it lowered it; with no
+//   such step, PV's side at the soak's first compared record, and when PV
+//   is on SV there the largest excursion either side. After settling: half
+//   of PV's max - min and its sample standard deviation.
 // - Ramp: programmed rate = (svTo - svFrom) / duration, per minute;
 //   achieved rate = least-squares slope of PV against time over the ramp's
 //   records, per minute; lag = largest |PV - SV|. Passes when
@@ -55,6 +74,7 @@
 //   "rate off by 23 %" (the difference in % of the programmed rate, shown
 //   with as few decimals as make it exceed ratePercent). A ramp without two
 //   PV readings at different times is not judged.
+// - A range with nothing judged gives "No step to judge" (StepVerdict).
 // - Soaks and ramps: share within = records within the band / records
 //   compared.
 // - Jumps carry no verdict and are not counted.
@@ -66,6 +86,7 @@
 #include <vector>
 
 #include "data/Statistics.h"
+#include "data/TimeLine.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
@@ -85,10 +106,13 @@ struct Step {
   double duration = 0;              // seconds (records when times are not usable), first to last
 
   // Soak.
-  std::optional<std::size_t> settledAt;  // first record from which PV stays within SV ± band to the end
+  std::optional<std::size_t> settledAt;  // first record of the first run inside SV ± band lasting the shortest soak
   double settlingTime = 0;               // first to settledAt, seconds (records); 0 when not settled
   double overshoot = 0;                  // largest excursion of PV beyond SV past the side it came from; >= 0
   double halfRange = 0, stdDev = 0;      // PV after settling: (max - min) / 2, sample deviation; 0 when not settled
+
+  std::optional<std::size_t> outsideAt;  // once settled, the first record outside the band
+  double outsideFor = 0;                 // from it to the first record back inside (or the soak's end)
 
   // Soak and ramp.
   double shareWithin = 0;  // records with |PV - SV| <= band / records compared, 0..1; 0 when none compared
@@ -98,6 +122,13 @@ struct Step {
   double achievedRate = 0;    // least-squares slope of PV per minute (per record)
   double maxLag = 0;          // largest |PV - SV|
 
+  // Glitches of SV inside the step: records whose SV left the step's and
+  // came back too soon for a step of their own.
+  std::vector<RecordRun> glitches;
+  // Cut by an end of the range or of a usable stretch (a ramp also by an end
+  // of the log): shown, never judged.
+  bool cut = false;
+
   // Soaks and ramps are judged; jumps carry no verdict and are not counted.
   bool judged = false;
   bool pass = false;
@@ -106,6 +137,11 @@ struct Step {
 
 struct StepAnalysis {
   bool timesUsable = true;
+  std::vector<ClockChange> clockChanges;   // of the logged clock, inside the range
+  // A loop not in use over the whole log (its SV stays 0.0, or stays at one
+  // value while PV never comes within the band and MV stays 0): no steps,
+  // never judged, never in the verdict.
+  std::array<bool, 2> notInUse{false, false};
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 
@@ -113,6 +149,9 @@ struct StepAnalysis {
 // empty analysis otherwise. A loop with no finite SV in range has no steps.
 // The two loops are worked out on two threads.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances);
+// The same on the data set's time line, built once by the caller.
+StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances);
 
 }  // namespace qx770

@@ -48,7 +48,7 @@ StepVerdict JudgeSteps(const StepAnalysis& analysis) {
         if (step.pass) ++verdict.passed;
       }
   if (verdict.judged == 0) {
-    verdict.text = "NO VERDICT: no soak or ramp to judge";
+    verdict.text = "No step to judge";
     return verdict;
   }
   const std::optional<Failure> temperature = FirstFailure(analysis.loops[int(Loop::Temperature)]);

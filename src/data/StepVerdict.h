@@ -9,7 +9,7 @@
 //                                                 order over both loops (the
 //                                                 temperature step first when
 //                                                 both start at one record),
-//   "NO VERDICT: no soak or ramp to judge"       nothing was judged.
+//   "No step to judge"                           nothing was judged (never PASS).
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -198,16 +198,20 @@ QStringList Legend(const StepTolerances& t) {
       QStringLiteral("Within tolerance:\trecords with |PV − SV| inside the band (%1; a reading on the edge is inside) "
                      "of the records compared; a record whose SV or PV is unreadable is not compared.")
           .arg(band),
-      QStringLiteral("Settling:\tfrom a soak's start to the first record from which PV stays within the band to the "
-                     "soak's end. A soak PASSES when it settles, else FAILS \"not settled\"."),
+      QStringLiteral("Settling:\tfrom a soak's start to the first record of the first run inside the band that "
+                     "lasts a minute and three records. A soak PASSES when it settles and PV then stays inside to the "
+                     "soak's end; else it FAILS \"not settled\", or \"out of tolerance at\" the first record outside "
+                     "\"for\" the time until PV is back inside."),
       QStringLiteral("Overshoot:\tthe largest excursion of PV beyond SV on the far side from where PV came. "
                      "Stability: half of PV's max − min after settling; Std. dev.: its sample standard deviation."),
       QStringLiteral("Rates:\tprogrammed = SV's change over the ramp's duration; achieved = least-squares slope of PV; "
                      "both per minute. A ramp PASSES when they differ by at most %1 % of the programmed rate, else "
                      "FAILS \"rate off by ...\". Max. lag: the largest |PV − SV| on the ramp.")
           .arg(Text(FormatNumber(t.ratePercent))),
-      QStringLiteral("Verdict:\tPASS when every soak and ramp of both loops passed; FAIL counts the failed ones and "
-                     "names the first in time."),
+      QStringLiteral("Verdict:\tPASS when every judged soak and ramp of the loops in use passed; FAIL counts the "
+                     "failed ones and names the first in time. A step cut by the range or the log's end, a soak under "
+                     "a minute or three records, and a loop not in use (SV 0.0, or PV never near SV with MV 0) are "
+                     "not judged; with nothing judged the verdict reads \"No step to judge\"."),
   };
 }
 

@@ -159,9 +159,10 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
       EXPECT_TRUE(r.text[p - 1].contains("Test report: LONG_RUN.DAT"));
       EXPECT_TRUE(r.text[p - 1].contains(QStringLiteral("Page %1 of %2").arg(p).arg(r.pages)));
     }
-    // Every judged step has its row: 80 temperature steps and 1 humidity step.
-    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 81);
-    EXPECT_EQ(r.Lines(R"(^\s*80\s+Ramp\s)").size(), 1);
+    // Every judged step has its row: 79 temperature steps and 1 humidity
+    // step; the last ramp runs into the log's end, cut and not judged.
+    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 80);
+    EXPECT_EQ(r.Lines(R"(^\s*79\s+Soak\s)").size(), 1);
     EXPECT_GE(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 3);
   }
 }
@@ -177,9 +178,11 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
   EXPECT_LE(r.pages, 20);
   const QString all = r.text.join("\f");
   EXPECT_TRUE(all.contains("LONG-report-steps.tsv")) << "the PDF names the table";
-  // Each low soak fails, and so does the ramp after it, which starts 3 °C low.
-  EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*FAIL\s*$)").size(), 4u);
-  EXPECT_TRUE(all.contains("FAIL: 4 of 2,401 steps; first: step 403, temperature, not settled")) << all.toStdString();
+  // Each low soak fails, and so does the ramp after it, which starts 3 °C
+  // low (its reason may wrap onto a line of its own). The last ramp runs
+  // into the log's end: cut, not judged.
+  EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\bFAIL\b)").size(), 4u);
+  EXPECT_TRUE(all.contains("FAIL: 4 of 2,400 steps; first: step 403, temperature, not settled")) << all.toStdString();
 
   QFile tsv(data.filePath("LONG-report-steps.tsv"));
   ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
@@ -205,11 +208,11 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
     ++compared;
   }
   EXPECT_EQ(compared, 4 + 2 * 5) << "the failed rows, and the first and last five";
-  EXPECT_EQ(r.Lines(R"(^\s*2400\s+Ramp\s)").size(), 1) << "the last step";
+  EXPECT_EQ(r.Lines(R"(^\s*2399\s+Soak\s)").size(), 1) << "the last step judged";
 
   const ReportPdf every = Report(ChamberLogText(program), "LONG.DAT", QLocale::c(), nullptr, {}, true);
   EXPECT_GT(every.pages, 20);
-  EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*(PASS|FAIL)\s*$)").size(), 2400u + 1u);
+  EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\b(PASS|FAIL)\b)").size(), 2399u + 1u);
 }
 
 // No word under 8 pt, on a screen of any dots per inch. The report's text is all DejaVu Sans (pdffonts), whose
@@ -404,7 +407,7 @@ TEST_F(TestReportWindowTest, StepsDialogsButtonReportsTheRecordsTheDialogShows) 
   const ReportPdf r = ReadReportPdf(data.filePath("steps.pdf"));
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Records:\s+41\n)")));
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(First record:\s+2026-03-02 08:05:00 \(record 6\))")));
-  EXPECT_TRUE(r.text.value(0).contains("PASS: 4 of 4 steps")) << "soak, ramp, soak and humidity's soak";
+  EXPECT_TRUE(r.text.value(0).contains("PASS: 1 of 1 step")) << "the ramp; the soaks the range cuts are not judged";
 }
 
 }  // namespace

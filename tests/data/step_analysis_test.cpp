@@ -55,7 +55,8 @@ std::string Stamp(std::size_t record) {
   return text;
 }
 
-// Both loops written with one decimal; a loop left empty holds 50.0 / 50.0.
+// Both loops written with one decimal, MVs 40.0 and 30.0 (both loops in
+// use); a loop left empty holds 50.0 / 50.0.
 TrendDataSet Data(LoopTenths temp, LoopTenths humi) {
   const std::size_t n = std::max(temp.Count(), humi.Count());
   if (temp.Count() == 0) temp.Hold(int(n), 500, 500);
@@ -64,10 +65,10 @@ TrendDataSet Data(LoopTenths temp, LoopTenths humi) {
   for (std::size_t i = 0; i < n; ++i) {
     d.TempSv.push_back(Value(temp.sv[i]));
     d.TempPv.push_back(Value(temp.pv[i]));
-    d.TempMv.push_back(0);
+    d.TempMv.push_back(40);
     d.HumiSv.push_back(Value(humi.sv[i]));
     d.HumiPv.push_back(Value(humi.pv[i]));
-    d.HumiMv.push_back(0);
+    d.HumiMv.push_back(30);
     d.Labels.push_back(Stamp(i));
   }
   d.Decimals = {1, 1, 1, 1, 1, 1};
@@ -140,7 +141,15 @@ struct Want {
   double programmedRate = 0, achievedRate = 0, maxLag = 0;
   bool judged = true, pass = true;
   std::string reason;
+  bool cut = false;
 };
+
+// The step as it shows when cut by an end of the range or of a stretch:
+// where it lies, never judged.
+Want Cut(Want w) {
+  w.cut = true, w.judged = false, w.pass = false, w.reason.clear();
+  return w;
+}
 
 constexpr StepKind kSoak = StepKind::Soak, kRamp = StepKind::Ramp, kJump = StepKind::Jump;
 
@@ -167,6 +176,8 @@ void ExpectSteps(const std::vector<Step>& got, const std::vector<Want>& want, co
     EXPECT_EQ(g.judged, w.judged) << at;
     EXPECT_EQ(g.pass, w.pass) << at;
     EXPECT_EQ(g.reason, w.reason) << at;
+    EXPECT_EQ(g.cut, w.cut) << at;
+    if (w.cut) continue;
     if (w.kind == kSoak) {
       EXPECT_EQ(g.settledAt, w.settledAt) << at;
       ExpectNear(g.settlingTime, w.settlingTime, at + " settling time");
@@ -260,25 +271,48 @@ std::vector<Case> Cases() {
     w.programmedRate /= 60.0 / kSecondsPerRecord;  // 1.0 per minute is 0.25 a record
     w.achievedRate /= 60.0 / kSecondsPerRecord;
   }
-  for (const char* how : {"blank", "no such day", "backwards"})
-    cases.push_back({how, WithLabels(chamberData, how), 0, 637, band1, false, inRecords,
-                     {Quiet(0, 637, 50.0, 1)}});
-  // A label that is no time outside the range does not count.
+  // In records the shortest soak is three records: PV 85.0, 85.5, 86.0 at
+  // 259..261 settle the soak, and 86.5, 87.0, 86.5 after it fail it. From
+  // 85.0 the settled differences sum to 8.0, squares 11.0, over 240 values.
+  {
+    Case c{"blank", WithLabels(chamberData, "blank"), 0, 637, band1, false, inRecords, {Quiet(0, 637, 50.0, 1)}};
+    Want& soak = c.temperature[2];
+    soak.settledAt = 259, soak.settlingTime = 0, soak.halfRange = 1.0, soak.stdDev = Deviation(8.0, 11.0, 240);
+    soak.pass = false, soak.reason = "out of tolerance at record 263 for 3 records";
+    cases.push_back(c);
+  }
+  // A label that is no time, or a time earlier than the one before, ends a
+  // usable stretch: each stretch is split on its own times. The soak at 85.0
+  // is cut in two; the part after the cut starts on SV and settled.
   {
     Case c{"no such day, outside the range", WithLabels(chamberData, "no such day"), 0, 299, band1, true, {}, {}};
     c.temperature = {chamberSteps[0], chamberSteps[1], chamberSteps[2]};
     Want& soak = c.temperature[2];
     soak.last = 299, soak.duration = 40 * 15;
-    soak.stdDev = Deviation(1.5, 1.25, 35), soak.shareWithin = 38.0 / 41;
-    c.humidity = {Quiet(0, 299, 50.0)};
+    soak = Cut(soak);
+    c.humidity = {Cut(Quiet(0, 299, 50.0))};
     cases.push_back(c);
+    for (const char* how : {"no such day", "backwards"}) {
+      const std::size_t second = std::string(how) == "backwards" ? 300 : 301;
+      Case whole = c;
+      whole.name = how, whole.data = WithLabels(chamberData, how), whole.last = 637;
+      whole.temperature.push_back(Cut(Quiet(second, 498, 85.0)));
+      whole.temperature.push_back(chamberSteps[3]);
+      whole.temperature.push_back(chamberSteps[4]);
+      whole.humidity.push_back(Cut(Quiet(second, 637, 50.0)));
+      if (second == 300) {  // record 300 reads 298's time: 30 s earlier than its own
+        whole.temperature[3].duration += 30;
+        whole.humidity[1].duration += 30;
+      }
+      cases.push_back(whole);
+    }
   }
 
   // Steps cut by the ends of the range. Range 100..300: the ramp from 45.3
   // (k = 81: 250 + 406 / 2 = 453 tenths) over 159 records; the soak's 42
   // records hold the same settling, 34 x 85.0 after 86.0 and 85.5.
   {
-    Case c{"steps cut by the range, 100..300", chamberData, 100, 300, band1, true, {}, {Quiet(100, 300, 50.0)}};
+    Case c{"steps cut by the range, 100..300", chamberData, 100, 300, band1, true, {}, {Cut(Quiet(100, 300, 50.0))}};
     c.temperature = {
         {.kind = kRamp, .first = 100, .last = 259, .svFrom = 45.3, .svTo = 85.0, .duration = 159 * 15,
          .shareWithin = 1, .programmedRate = 39.7 / (159 * 15 / 60.0),
@@ -286,27 +320,30 @@ std::vector<Case> Cases() {
         {.kind = kSoak, .first = 259, .last = 300, .svFrom = 85.0, .svTo = 85.0, .duration = 41 * 15,
          .settledAt = 265, .settlingTime = 90, .overshoot = 2.0, .halfRange = 0.5,
          .stdDev = Deviation(1.5, 1.25, 36), .shareWithin = 39.0 / 42}};
+    for (Want& w : c.temperature) w = Cut(w);  // the range cuts every one of them
     cases.push_back(c);
   }
   // Range 10..262: the first soak keeps its 10 records (135 s); the last 4
   // records at 85.0 (45 s) are too short for a soak and end the ramp, whose
   // PV then reads 85.5, 86.0, 86.5 (lag 1.5, 86.5 outside 1.0).
   {
-    Case c{"steps cut by the range, 10..262", chamberData, 10, 262, band1, true, {}, {Quiet(10, 262, 50.0)}};
+    Case c{"steps cut by the range, 10..262", chamberData, 10, 262, band1, true, {}, {Cut(Quiet(10, 262, 50.0))}};
     c.temperature = {
         Quiet(10, 19, 25.0),
         {.kind = kRamp, .first = 19, .last = 262, .svFrom = 25.0, .svTo = 85.0, .duration = 243 * 15,
          .shareWithin = 243.0 / 244, .programmedRate = 60.0 / (243 * 15 / 60.0),
          .achievedRate = SlopePerRecord(chamber.pv, 19, 262) * 4, .maxLag = 1.5}};
+    for (Want& w : c.temperature) w = Cut(w);  // the range cuts every one of them
     cases.push_back(c);
   }
   // A soak that opens the range with PV above SV (86.0 at 265): PV came from
   // above and never goes below 85.0, so no overshoot.
   {
-    Case c{"a soak that opens the range", chamberData, 265, 300, band1, true, {}, {Quiet(265, 300, 50.0)}};
+    Case c{"a soak that opens the range", chamberData, 265, 300, band1, true, {}, {Cut(Quiet(265, 300, 50.0))}};
     c.temperature = {{.kind = kSoak, .first = 265, .last = 300, .svFrom = 85.0, .svTo = 85.0, .duration = 35 * 15,
                       .settledAt = 265, .settlingTime = 0, .overshoot = 0, .halfRange = 0.5,
                       .stdDev = Deviation(1.5, 1.25, 36), .shareWithin = 1}};
+    for (Want& w : c.temperature) w = Cut(w);  // the range cuts every one of them
     cases.push_back(c);
   }
 
@@ -380,24 +417,24 @@ std::vector<Case> Cases() {
     h.Add(600, 700).Hold(29, 600, 600);
     h.sv[10] = kInfinity;
     h.pv[20] = kInfinity;
-    Case c{"noise on the edge, values that are not finite", Data(t, h), 0, 19, {{0.1, 5.0}, 10.0}, true, {}, {}};
-    c.temperature = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 20.0, .svTo = 20.0, .duration = 19 * 15,
-                      .settledAt = 0, .overshoot = 0.1, .halfRange = 0.1, .stdDev = Deviation(0, 0.14, 20),
+    Case c{"noise on the edge, values that are not finite", Data(t, h), 0, 29, {{0.1, 5.0}, 10.0}, true, {}, {}};
+    c.temperature = {{.kind = kSoak, .first = 0, .last = 29, .svFrom = 20.0, .svTo = 20.0, .duration = 29 * 15,
+                      .settledAt = 0, .overshoot = 0.1, .halfRange = 0.1, .stdDev = Deviation(0, 0.20, 30),
                       .shareWithin = 1}};
-    c.humidity = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 60.0, .svTo = 60.0, .duration = 19 * 15,
-                   .settledAt = 1, .settlingTime = 15, .overshoot = 0, .shareWithin = 18.0 / 19}};
-    cases.push_back(c);
-    c.name = "values that are not finite, to record 29";
-    c.last = 29;
-    c.temperature = {};
     c.humidity = {{.kind = kSoak, .first = 0, .last = 29, .svFrom = 60.0, .svTo = 60.0, .duration = 29 * 15,
                    .settledAt = 1, .settlingTime = 15, .overshoot = 0, .shareWithin = 27.0 / 28}};
+    cases.push_back(c);
+    // Ended by the range at 19: cut, never judged.
+    c.name = "values that are not finite, cut by the range at 19";
+    c.last = 19;
+    c.temperature = {Cut({.kind = kSoak, .first = 0, .last = 19, .svFrom = 20.0, .svTo = 20.0, .duration = 19 * 15})};
+    c.humidity = {Cut({.kind = kSoak, .first = 0, .last = 19, .svFrom = 60.0, .svTo = 60.0, .duration = 19 * 15})};
     cases.push_back(c);
   }
 
   // Soaks that never settle (PV 61.5 / 58.5 around 60.0, band 1.0; the first
-  // reading is above, so the overshoot is the 1.5 below) and that settle
-  // only at their last record (humidity: 76.0 x 19, then 74.0).
+  // reading is above, so the overshoot is the 1.5 below) and that come
+  // inside only at their last record (humidity: 76.0 x 19, then 74.0).
   {
     LoopTenths t, h;
     for (int i = 0; i < 20; ++i) t.Add(600, i % 2 ? 585 : 615);
@@ -405,8 +442,9 @@ std::vector<Case> Cases() {
     Case c{"never settles, settles at the end", Data(t, h), 0, 19, band1, true, {}, {}};
     c.temperature = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 60.0, .svTo = 60.0, .duration = 19 * 15,
                       .overshoot = 1.5, .shareWithin = 0, .pass = false, .reason = "not settled"}};
+    // Inside only at its last record: it never held the band for a minute.
     c.humidity = {{.kind = kSoak, .first = 0, .last = 19, .svFrom = 70.0, .svTo = 70.0, .duration = 19 * 15,
-                   .settledAt = 19, .settlingTime = 19 * 15, .overshoot = 0, .shareWithin = 1.0 / 20}};
+                   .overshoot = 0, .shareWithin = 1.0 / 20, .pass = false, .reason = "not settled"}};
     cases.push_back(c);
   }
   return cases;
@@ -431,10 +469,12 @@ TEST(StepAnalysisTest, ProgramsWorkedOutByHand) {
 namespace {
 
 // A program of one loop made of soaks and the changes between them, with
-// the steps it is made of (kind, records and SV). PV stays on SV.
+// the steps it is made of (kind, records and SV) and the glitches put into
+// each. PV stays on SV.
 struct Made {
   std::vector<int> sv;
   std::vector<Want> steps;
+  std::vector<std::vector<RecordRun>> glitches;  // per step
 };
 
 int Draw(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
@@ -459,6 +499,15 @@ Made RandomProgram(std::mt19937& rng) {
     while (m.sv.size() < first + std::size_t(records)) m.sv.push_back(value);
     m.steps.push_back({.kind = kSoak, .first = first, .last = m.sv.size() - 1, .svFrom = value / 10.0,
                        .svTo = value / 10.0});
+    m.glitches.emplace_back();
+    // Now and then a glitch of one or two records (a flicker when two),
+    // a minute or more into the soak and back on SV before its end.
+    if (records >= 10 && Draw(rng, 0, 1)) {
+      const std::size_t at = first + std::size_t(Draw(rng, 5, records - 4)), length = std::size_t(Draw(rng, 1, 2));
+      const int off = (Draw(rng, 0, 1) ? 1 : -1) * Draw(rng, 1, 10);
+      for (std::size_t k = 0; k < length; ++k) m.sv[at + k] = value + off * int(k % 2 == 0 ? 1 : 2);
+      m.glitches.back().push_back({at, at + length - 1});
+    }
   };
   // Records moving SV by the given changes; the last one is the next step's first.
   const auto move = [&](StepKind kind, const std::vector<int>& by) {
@@ -466,18 +515,28 @@ Made RandomProgram(std::mt19937& rng) {
     const double from = value / 10.0;
     for (int d : by) m.sv.push_back(value += d);
     m.steps.push_back({.kind = kind, .first = first, .last = m.sv.size() - 1, .svFrom = from, .svTo = value / 10.0});
+    m.glitches.emplace_back();
   };
-  const auto fast = [&](int direction) {
-    std::vector<int> by(std::size_t(Draw(rng, 4, 12)));
+  // Now and then with one record dipping back against the ramp, to between
+  // the two values before it.
+  const auto fast = [&](int direction, int fewest) {
+    std::vector<int> by(std::size_t(Draw(rng, fewest, 12)));
     for (int& d : by) d = direction * Draw(rng, 2, 10);
     move(kRamp, by);
+    if (Draw(rng, 0, 1)) {
+      const std::size_t at = m.steps.back().first + std::size_t(Draw(rng, 2, int(by.size()) - 1));
+      m.sv[at] = m.sv[at - 1] - direction * Draw(rng, 1, std::abs(m.sv[at - 1] - m.sv[at - 2]) - 1);
+      m.glitches.back().push_back({at, at});
+    }
   };
   soak(kinds[0] == Stairs);
   for (int k = 0; k < changes; ++k) {
     const int direction = Draw(rng, 0, 1) ? 1 : -1;
     switch (kinds[std::size_t(k)]) {
-      case Fast: fast(direction); break;
-      case Turn: fast(direction), fast(-direction); break;
+      case Fast: fast(direction, 4); break;
+      // Away from the soak for a minute or more, so that coming back through
+      // its SV is no glitch.
+      case Turn: fast(direction, 5), fast(-direction, 4); break;
       case Quick: {
         std::vector<int> by(std::size_t(Draw(rng, 1, 3)));
         for (int& d : by) d = direction * Draw(rng, 2, 30);
@@ -509,7 +568,7 @@ void PadTo(Made& m, std::size_t n) {
 
 }  // namespace
 
-TEST(StepAnalysisTest, RandomProgramsSplitIntoTheStepsTheyWereMadeOf) {
+TEST(StepAnalysisTest, RandomProgramsWithGlitchesSplitIntoTheStepsTheyWereMadeOf) {
   std::mt19937 rng(test::TestSeed());
   for (int run = 0; run < 400; ++run) {
     Made temp = RandomProgram(rng), humi = RandomProgram(rng);
@@ -522,7 +581,12 @@ TEST(StepAnalysisTest, RandomProgramsSplitIntoTheStepsTheyWereMadeOf) {
     for (int loop = 0; loop < 2; ++loop) {
       const std::vector<Step>& got = a.loops[std::size_t(loop)];
       const std::vector<Want>& want = made[loop]->steps;
-      ASSERT_EQ(got.size(), want.size()) << "run " << run << ", loop " << loop;
+      std::string found;
+      for (const Step& g : got) found += " " + std::to_string(int(g.kind)) + ":" + std::to_string(g.first) + ".." +
+                                         std::to_string(g.last);
+      std::string made_;
+      for (const Want& w : want) made_ += " " + std::to_string(int(w.kind)) + ":" + std::to_string(w.first) + ".." + std::to_string(w.last);
+      ASSERT_EQ(got.size(), want.size()) << "run " << run << ", loop " << loop << ", found" << found << ", made" << made_;
       for (std::size_t k = 0; k < want.size(); ++k) {
         const std::string at = "run " + std::to_string(run) + ", loop " + std::to_string(loop) + ", step " +
                                std::to_string(k);
@@ -531,7 +595,30 @@ TEST(StepAnalysisTest, RandomProgramsSplitIntoTheStepsTheyWereMadeOf) {
         EXPECT_EQ(got[k].last, want[k].last) << at;
         ExpectNear(got[k].svFrom, want[k].svFrom, at);
         ExpectNear(got[k].svTo, want[k].svTo, at);
+        EXPECT_EQ(got[k].glitches, made[loop]->glitches[k]) << at;
       }
     }
+  }
+}
+
+// A loop not in use over the whole log has no steps and stays out of the
+// verdict: SV 0.0 throughout, or SV held with PV at ambient and MV 0.
+TEST(StepAnalysisTest, LoopsNotInUseAreNeverJudged) {
+  struct Row {
+    const char* name;
+    int sv, pv;
+    bool notInUse;
+  };
+  for (const Row& r : {Row{"SV 0.0", 0, 230, true}, Row{"SV held, PV at ambient, MV 0", 600, 230, true},
+                       Row{"SV held, PV on it", 600, 600, false}}) {
+    SCOPED_TRACE(r.name);
+    LoopTenths h;
+    h.Hold(40, r.sv, r.pv);
+    TrendDataSet d = Data({}, h);
+    d.HumiMv.assign(40, 0.0);
+    const StepAnalysis a = AnalyseSteps(d, 0, 39, {});
+    EXPECT_EQ(a.notInUse[1], r.notInUse);
+    EXPECT_FALSE(a.notInUse[0]);
+    EXPECT_EQ(a.loops[1].empty(), r.notInUse);
   }
 }

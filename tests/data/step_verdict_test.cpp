@@ -48,8 +48,8 @@ TEST(StepVerdictTest, NamesTheFirstFailureInTimeWithItsLoopsNumber) {
        "PASS: 3 of 3 steps",
        true},
       {"one step", {Judged(T, 0, true)}, {}, "PASS: 1 of 1 step", true},
-      {"jumps only", {Jump(T, 0)}, {Jump(H, 5)}, "NO VERDICT: no soak or ramp to judge", false},
-      {"nothing", {}, {}, "NO VERDICT: no soak or ramp to judge", false},
+      {"jumps only", {Jump(T, 0)}, {Jump(H, 5)}, "No step to judge", false},
+      {"nothing", {}, {}, "No step to judge", false},
       // Jumps carry no number: the third judged temperature step is step 3.
       {"jump not counted",
        {Judged(T, 0, true), Jump(T, 10), Judged(T, 11, true), Jump(T, 20), Judged(T, 21, false, "not settled")},

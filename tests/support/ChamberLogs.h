@@ -1,6 +1,7 @@
 #pragma once
 // Small chamber programs as log text, for the test report's tests: figures
 // on them are worked out by hand in the tests.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,16 +14,21 @@ struct ChamberRecord {
   double tempSv, tempPv, humiSv, humiPv;
 };
 
-// One record a minute from 2026-03-02 08:00:00, values with one decimal,
+// One record a minute from 2026-03-02 08:00:00 (for days, if need be), values with one decimal,
 // MVs 40.0 (temperature) and 30.0 (humidity).
 inline std::string ChamberLogText(const std::vector<ChamberRecord>& records) {
   std::string text;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ChamberRecord& r = records[i];
+    // Past midnight the date goes on: a long program runs for days.
+    const std::size_t minutes = 8 * 60 + i;
+    const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::year{2026} / 3 / 2} +
+                                          std::chrono::days{minutes / 1440}};
     char line[160];
-    std::snprintf(line, sizeof line, "%zu\t2026-03-02\t%02zu:%02zu:00\t%s\t%s\t40.0\t%s\t%s\t30.0\r\n", i + 1,
-                  8 + i / 60, i % 60, Fixed(r.tempSv, 1).c_str(), Fixed(r.tempPv, 1).c_str(),
-                  Fixed(r.humiSv, 1).c_str(), Fixed(r.humiPv, 1).c_str());
+    std::snprintf(line, sizeof line, "%zu\t%04d-%02u-%02u\t%02zu:%02zu:00\t%s\t%s\t40.0\t%s\t%s\t30.0\r\n", i + 1,
+                  int(day.year()), unsigned(day.month()), unsigned(day.day()), minutes % 1440 / 60, minutes % 60,
+                  Fixed(r.tempSv, 1).c_str(), Fixed(r.tempPv, 1).c_str(), Fixed(r.humiSv, 1).c_str(),
+                  Fixed(r.humiPv, 1).c_str());
     text += line;
   }
   return text;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/TextDecoding.h"
+#include "data/TimeLine.h"
 #include "data/TimeStamps.h"
 
 namespace qx770 {
@@ -16,34 +17,21 @@ constexpr std::int64_t kClockSteps[] = {1,    2,    5,    10,   15,    30,    60
                                         14 * kDay};
 constexpr std::size_t kSamples = 16;  // labels looked at to judge the whole set
 
-bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
-  if (at + n > s.size()) return false;
-  value = 0;
-  for (std::size_t k = at; k < at + n; ++k) {
-    if (s[k] < '0' || s[k] > '9') return false;
-    value = value * 10 + (s[k] - '0');
-  }
-  return true;
-}
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 }  // namespace
 
+// The time comes from the time line's parser; the form only from the text:
+// the first character after the year's digits, and a second ":" in the time.
 std::optional<std::int64_t> ParseClockLabel(std::string_view s, ClockForm* form) {
-  int y, mo, d, h, mi, se = 0;
-  if (s.size() < 16 || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, mo) || !Digits(s, 8, 2, d)) return std::nullopt;
-  const char sep = s[4];
-  if ((sep != '-' && sep != '/' && sep != '.') || s[7] != sep || s[10] != ' ') return std::nullopt;
-  std::size_t at = 11;
-  while (at < s.size() && s[at] == ' ') ++at;
-  if (!Digits(s, at, 2, h) || at + 5 > s.size() || s[at + 2] != ':' || !Digits(s, at + 3, 2, mi)) return std::nullopt;
-  at += 5;
-  const bool seconds = at < s.size() && s[at] == ':';
-  if (seconds && !Digits(s, at + 1, 2, se)) return std::nullopt;
-  if (seconds) at += 3;
-  if (at != s.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) return std::nullopt;
-  if (form) *form = ClockForm{sep, seconds};
-  return DaysFromCivil(y, mo, d) * kDay + h * 3600 + mi * 60 + se;
+  const std::optional<std::int64_t> t = LabelTime(s);
+  if (!t) return std::nullopt;
+  if (form) {
+    std::size_t at = s.find_first_not_of(' ');
+    at = s.find_first_not_of("0123456789", at);
+    const std::size_t blank = s.find(' ', at);
+    *form = ClockForm{s[at], std::count(s.begin() + std::ptrdiff_t(blank), s.end(), ':') == 2};
+  }
+  return t;
 }
 
 QString FormatClockLabel(std::int64_t seconds, const ClockForm& form) {

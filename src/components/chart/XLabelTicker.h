@@ -28,7 +28,8 @@ struct ClockForm {
   bool operator==(const ClockForm&) const = default;
 };
 // Seconds since 1970-01-01 00:00:00 of the civil clock (no time zone) of a
-// label in the usual form, and its form; nothing for any other text.
+// label, as the time line reads it (LabelTime), and its form; nothing for
+// any other text.
 std::optional<std::int64_t> ParseClockLabel(std::string_view label, ClockForm* form = nullptr);
 // The label of a clock time, written in form, with a line break between date and time.
 QString FormatClockLabel(std::int64_t seconds, const ClockForm& form);

@@ -1,0 +1,116 @@
+#include "data/TimeLine.h"
+
+#include <algorithm>
+
+#include "data/TimeStamps.h"
+#include "data/TrendDataSet.h"
+
+namespace qx770 {
+
+namespace {
+constexpr std::int64_t kHour = 3600;
+constexpr std::size_t kIntervalSample = 1001;  // steps looked at for a part's interval
+
+// The most common positive step between consecutive times of the first
+// records of first..end; 0 when there is none.
+std::int64_t CommonStep(const std::vector<std::int64_t>& t, std::size_t first, std::size_t end, std::int64_t none) {
+  std::vector<std::int64_t> steps;
+  for (std::size_t i = first + 1; i < end && steps.size() < kIntervalSample; ++i)
+    if (t[i] != none && t[i - 1] != none && t[i] > t[i - 1]) steps.push_back(t[i] - t[i - 1]);
+  if (steps.empty()) return 0;
+  std::sort(steps.begin(), steps.end());
+  std::int64_t best = steps[0];
+  std::size_t bestRun = 0;
+  for (std::size_t i = 0, j; i < steps.size(); i = j) {
+    for (j = i; j < steps.size() && steps[j] == steps[i]; ++j) {
+    }
+    if (j - i > bestRun) best = steps[i], bestRun = j - i;
+  }
+  return best;
+}
+}  // namespace
+
+std::optional<std::int64_t> LabelTime(std::string_view label) { return LabelSeconds(label); }
+
+TimeLine::TimeLine(const TrendDataSet& data) {
+  elapsed_.resize(data.Count());
+  for (std::size_t i = 0; i < elapsed_.size(); ++i) elapsed_[i] = data.Labels.Seconds(i).value_or(kNone);
+  std::vector<std::size_t> firsts;
+  for (const SetPart& part : data.Parts) firsts.push_back(part.first);
+  Build(firsts);
+}
+
+TimeLine::TimeLine(const std::vector<std::optional<std::int64_t>>& times, std::vector<std::size_t> partFirsts) {
+  elapsed_.reserve(times.size());
+  for (const auto& t : times) elapsed_.push_back(t.value_or(kNone));
+  Build(partFirsts);
+}
+
+// One pass per part: the interval from its first records, then the clock
+// changes and the stretches, correcting the times as it goes.
+void TimeLine::Build(const std::vector<std::size_t>& partFirsts) {
+  std::vector<std::size_t> firsts = partFirsts;
+  if (firsts.empty() || firsts[0] != 0) firsts.insert(firsts.begin(), 0);
+  std::optional<TimedStretch> open;
+  std::int64_t offset = 0;  // taken off the labels' times since the stretch began
+  const auto close = [&] {
+    if (open) stretches_.push_back(*open);
+    open.reset();
+    offset = 0;
+  };
+  // The labels' own times of the two records before i (elapsed_ is corrected up to i - 1).
+  std::int64_t before2 = kNone, before1 = kNone;
+  for (std::size_t k = 0; k < firsts.size(); ++k) {
+    const std::size_t begin = firsts[k], end = k + 1 < firsts.size() ? firsts[k + 1] : elapsed_.size();
+    const std::int64_t interval = CommonStep(elapsed_, begin, end, kNone);
+    intervals_.push_back(interval);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::int64_t t = elapsed_[i];
+      if (t == kNone) {
+        close();
+      } else {
+        if (open && before1 != kNone) {
+          const std::int64_t step = t - before1, shift = step - interval;
+          const bool regularBefore = i < begin + 2 || (before2 != kNone && before1 - before2 == interval);
+          const bool regularAfter = i + 1 >= end || (elapsed_[i + 1] != kNone && elapsed_[i + 1] - t == interval);
+          if (i > begin && interval > 0 && (shift == kHour || shift == -kHour) && regularBefore && regularAfter) {
+            changes_.push_back({i, shift});
+            offset += shift;
+          } else if (step < 0) {
+            close();
+          }
+        }
+        if (!open) open = TimedStretch{i, i};
+        open->last = i;
+        elapsed_[i] = t - offset;
+      }
+      before2 = before1;
+      before1 = t;
+    }
+  }
+  close();
+}
+
+std::optional<std::int64_t> TimeLine::Between(std::size_t a, std::size_t b) const {
+  const std::size_t low = std::min(a, b), high = std::max(a, b);
+  const auto it = std::upper_bound(stretches_.begin(), stretches_.end(), low,
+                                   [](std::size_t i, const TimedStretch& s) { return i < s.first; });
+  if (it == stretches_.begin() || std::prev(it)->last < high) return std::nullopt;
+  return elapsed_[b] - elapsed_[a];
+}
+
+std::vector<TimedStretch> TimeLine::StretchesIn(std::size_t first, std::size_t last) const {
+  std::vector<TimedStretch> in;
+  auto it = std::upper_bound(stretches_.begin(), stretches_.end(), first,
+                             [](std::size_t i, const TimedStretch& s) { return i < s.first; });
+  if (it != stretches_.begin()) --it;
+  for (; it != stretches_.end() && it->first <= last; ++it)
+    if (it->last >= first) in.push_back({std::max(it->first, first), std::min(it->last, last)});
+  return in;
+}
+
+const char* ClockChangeWords(const ClockChange& change) {
+  return change.shift > 0 ? "clock set forward 1 h" : "clock set back 1 h";
+}
+
+}  // namespace qx770

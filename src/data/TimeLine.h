@@ -1,0 +1,83 @@
+#pragma once
+// The time line of a data set: the one reading of its labels as times, and
+// what follows from it. The axis, the markers, the steps, the join and the
+// alignment ask it; none of them reads a label as a time itself.
+//
+// - A label's time is LabelTime (the civil clock, no time zone, seconds
+//   since 1970-01-01 00:00:00): "<date> <time>" naming a real day and time.
+// - Each log's sampling interval (per part of a joined set): the most common
+//   step between consecutive times of its first records.
+// - A clock change: a jump of exactly one hour forward or back between two
+//   records (the step is the interval + 3600 or the interval - 3600) where
+//   the steps into the first and out of the second (where there are such
+//   records in the part) are the regular interval. The controller's clock
+//   moved, the chamber did not: elapsed time runs on by one interval there.
+// - Usable stretches: runs of records with times that never go back, clock
+//   changes taken out. A record with no time, or a time earlier than the one
+//   before it by anything but a clock change, ends a stretch; a record with
+//   no time lies in none.
+// Elapsed(i) is the record's time with the clock changes before it (in its
+// stretch) taken out, so that differences within one stretch are real
+// durations across a clock change.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qx770 {
+
+struct TrendDataSet;
+
+// Seconds since 1970-01-01 00:00:00 of a label "<date> <time>"; nothing when
+// it names no real day and time. The one parser of label times.
+std::optional<std::int64_t> LabelTime(std::string_view label);
+
+struct ClockChange {
+  std::size_t record = 0;  // the first record on the new clock
+  std::int64_t shift = 0;  // +3600: set forward, -3600: set back
+  bool operator==(const ClockChange&) const = default;
+};
+
+struct TimedStretch {
+  std::size_t first = 0, last = 0;  // records, inclusive
+  bool operator==(const TimedStretch&) const = default;
+};
+
+class TimeLine {
+ public:
+  TimeLine() = default;
+  explicit TimeLine(const TrendDataSet& data);
+  // From each record's time (nothing for none) and the first record of each
+  // part of a joined set (empty or {0, ...} for one log).
+  TimeLine(const std::vector<std::optional<std::int64_t>>& times, std::vector<std::size_t> partFirsts);
+
+  std::size_t Count() const { return elapsed_.size(); }
+  bool Timed(std::size_t i) const { return elapsed_[i] != kNone; }
+  // Seconds of record i with the clock changes before it taken out
+  // (meaningful when Timed, and compared within one stretch).
+  std::int64_t Elapsed(std::size_t i) const { return elapsed_[i]; }
+  // Seconds from a to b when both lie in one stretch; nothing otherwise.
+  std::optional<std::int64_t> Between(std::size_t a, std::size_t b) const;
+  // The stretches that overlap first..last, clipped to it, in order.
+  std::vector<TimedStretch> StretchesIn(std::size_t first, std::size_t last) const;
+  const std::vector<TimedStretch>& Stretches() const { return stretches_; }
+  const std::vector<ClockChange>& ClockChanges() const { return changes_; }
+  // The sampling interval of part k in seconds; 0 when it has no two timed records.
+  std::int64_t Interval(std::size_t part) const { return part < intervals_.size() ? intervals_[part] : 0; }
+  std::size_t Parts() const { return intervals_.size(); }
+
+ private:
+  static constexpr std::int64_t kNone = INT64_MIN;
+  void Build(const std::vector<std::size_t>& partFirsts);
+
+  std::vector<std::int64_t> elapsed_;  // per record; the label's time until Build corrects it
+  std::vector<TimedStretch> stretches_;
+  std::vector<ClockChange> changes_;
+  std::vector<std::int64_t> intervals_;
+};
+
+// "clock set forward 1 h" or "clock set back 1 h".
+const char* ClockChangeWords(const ClockChange& change);
+
+}  // namespace qx770

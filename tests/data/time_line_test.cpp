@@ -1,0 +1,103 @@
+// The time line against tables of label times: intervals, clock changes
+// forward and back, times that go back by other amounts, records with no
+// time, and joined parts logged at different intervals.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/TimeLine.h"
+
+using namespace qx770;
+
+namespace {
+
+using Times = std::vector<std::optional<std::int64_t>>;
+
+// Records every step seconds from t0, with the given shifts added from the
+// given records on (a shift of the logged clock) and records with no time.
+Times Regular(std::size_t n, std::int64_t step, std::vector<std::pair<std::size_t, std::int64_t>> shifts = {},
+              std::vector<std::size_t> untimed = {}) {
+  Times t;
+  std::int64_t shift = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const auto& [at, by] : shifts)
+      if (at == i) shift += by;
+    t.push_back(std::int64_t(1'000'000 + i * step) + shift);
+  }
+  for (std::size_t i : untimed) t[i].reset();
+  return t;
+}
+
+Times Joined(const Times& a, const Times& b) {
+  Times t = a;
+  t.insert(t.end(), b.begin(), b.end());
+  return t;
+}
+
+struct Case {
+  const char* name;
+  Times times;
+  std::vector<std::size_t> parts;
+  std::vector<std::int64_t> intervals;
+  std::vector<ClockChange> changes;
+  std::vector<TimedStretch> stretches;
+  std::int64_t firstToLast;  // Between(first of the first stretch, last of the last), or -1 for none
+};
+
+}  // namespace
+
+TEST(TimeLineTest, IntervalsClockChangesAndStretches) {
+  const Times tenSeconds = Regular(20, 10), minute = Regular(10, 60);
+  Times minuteLater = minute;
+  for (auto& t : minuteLater) *t += 20 * 10 + 600;  // ten minutes after the first part's end
+  const std::vector<Case> cases = {
+      {"regular", tenSeconds, {}, {10}, {}, {{0, 19}}, 190},
+      {"set forward 1 h", Regular(20, 10, {{8, 3600}}), {}, {10}, {{8, 3600}}, {{0, 19}}, 190},
+      {"set back 1 h", Regular(20, 10, {{8, -3600}}), {}, {10}, {{8, -3600}}, {{0, 19}}, 190},
+      {"forward, then back", Regular(30, 15, {{5, 3600}, {20, -3600}}), {}, {15}, {{5, 3600}, {20, -3600}},
+       {{0, 29}}, 29 * 15},
+      {"back 30 min: a new stretch", Regular(20, 10, {{8, -1800}}), {}, {10}, {}, {{0, 7}, {8, 19}}, -1},
+      {"an hour gap with irregular records around: no change",
+       Regular(20, 10, {{7, 3}, {8, 3600}, {9, 4}}), {}, {10}, {}, {{0, 19}}, 190 + 3607},
+      {"a record with no time", Regular(20, 10, {}, {5}), {}, {10}, {}, {{0, 4}, {6, 19}}, -1},
+      {"no times", Times(5), {}, {0}, {}, {}, -1},
+      {"joined, 10 s and 1 min", Joined(tenSeconds, minuteLater), {0, 20}, {10, 60}, {}, {{0, 29}},
+       19 * 10 + 610 + 9 * 60},
+      {"joined, second part earlier", Joined(tenSeconds, minute), {0, 20}, {10, 60}, {}, {{0, 19}, {20, 29}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TimeLine line(c.times, c.parts);
+    for (std::size_t k = 0; k < c.intervals.size(); ++k) EXPECT_EQ(line.Interval(k), c.intervals[k]);
+    EXPECT_EQ(line.ClockChanges(), c.changes);
+    EXPECT_EQ(line.Stretches(), c.stretches);
+    const std::optional<std::int64_t> span =
+        c.stretches.empty() ? std::nullopt : line.Between(c.stretches.front().first, c.stretches.back().last);
+    EXPECT_EQ(span.value_or(-1), c.firstToLast);
+  }
+}
+
+TEST(TimeLineTest, ElapsedRunsOnAcrossAClockChange) {
+  const TimeLine line(Regular(12, 60, {{6, 3600}}), {});
+  for (std::size_t i = 1; i < 12; ++i) EXPECT_EQ(*line.Between(i - 1, i), 60) << i;
+  EXPECT_EQ(line.StretchesIn(3, 8), (std::vector<TimedStretch>{{3, 8}}));
+}
+
+TEST(TimeLineTest, OneParserOfLabelTimes) {
+  struct Label {
+    const char* text;
+    std::optional<std::int64_t> seconds;  // from 2026-03-02 00:00:00
+  };
+  constexpr std::int64_t kMarch2 = 1772409600;
+  const std::vector<Label> labels = {
+      {"2026-03-02 08:00:00", 8 * 3600},  {"2026-3-2 8:00:00", 8 * 3600}, {"2026/03/02 08:00", 8 * 3600},
+      {"2026.03.02  08:00:05", 8 * 3600 + 5}, {"2026-02-31 08:00:00", std::nullopt},
+      {"2026-03-02 24:00:00", std::nullopt},  {"08:00:00", std::nullopt}, {"", std::nullopt}};
+  for (const Label& l : labels) {
+    const auto t = LabelTime(l.text);
+    EXPECT_EQ(t.has_value(), l.seconds.has_value()) << l.text;
+    if (t && l.seconds) EXPECT_EQ(*t - kMarch2, *l.seconds) << l.text;
+  }
+}
