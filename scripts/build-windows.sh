@@ -270,15 +270,18 @@ stage_program() {
 
 # wine_ready: the prefix exists, with the fonts of fonts-wine in its Fonts
 # folder (the windows platform otherwise falls back to a serif), and without
-# a debugger for crashes: a program that crashes ends there and then, where
-# wine's debugger would wait with it.
+# a debugger for crashes: a program that crashes ends there and then with the
+# exception's code, where wine's debugger would wait with it or let it end
+# with 0. Wine starts winedbg when the Debugger value is missing, so the value
+# names a program that does not exist.
 wine_ready() {
   if [ ! -d "$WINEPREFIX/drive_c/windows" ]; then
     wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
   cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
+    /d qx770-no-debugger /f >/dev/null 2>&1
 }
 
 # --------------------------------------------------------------------- test

@@ -1,9 +1,10 @@
 #pragma once
 // Work beside the event loop, on the GUI side: the one helper for work that
 // must not hold up a window (reading a log, writing a workbook, listing a
-// folder, reading a followed log). The work runs on a thread of its own and
-// touches nothing the window uses; its result comes back on the window's
-// thread. Two ways to use it:
+// folder, reading a followed log). The work runs on a thread of its own (one
+// of the program's threads that never end, data/ParallelWork.h) and touches
+// nothing the window uses; its result comes back on the window's thread. Two
+// ways to use it:
 //  - StartBesideEventLoop: returns at once; the window goes on taking input.
 //    done(result) runs later on the context's thread, and not at all when the
 //    context is gone by then. Work that never ends (a read from a stalled
@@ -27,13 +28,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace qx770 {
+#include "data/ParallelWork.h"
 
-namespace detail {
-// Runs job on a thread that waits for work, or on a new one when none waits:
-// a job that hangs holds only its own thread. Threads idle for a minute end.
-void RunOnWorkerThread(std::function<void()> job);
-}  // namespace detail
+namespace qx770 {
 
 // Starts work() on a thread of its own; done(result) runs on context's thread
 // once it returned, unless context was destroyed meanwhile.
@@ -49,7 +46,7 @@ void StartBesideEventLoop(QObject* context, Work work, Done done) {
   // std::function needs a copyable job: the work and its delivery are held
   // by a shared pointer.
   auto job = std::make_shared<std::pair<Work, decltype(deliver)>>(std::move(work), std::move(deliver));
-  detail::RunOnWorkerThread([relay, job]() mutable {
+  StartOnWorkThread([relay, job]() mutable {
     auto result = std::make_shared<Result>(job->first());
     QMetaObject::invokeMethod(
         relay,

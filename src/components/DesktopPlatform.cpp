@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QStringDecoder>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -114,12 +115,18 @@ QStringDecoder Cp949Decoder() {
 }  // namespace
 
 QString DecodeLegacyCodePage(std::string_view bytes) {
-  // One decoder per thread (the workbook is written off the GUI thread).
-  thread_local QStringDecoder decoder = Cp949Decoder();
+  // One decoder for every thread (the workbook is written off the GUI
+  // thread), taken in turn; only text that is not UTF-8 comes here. Not one
+  // per thread: a thread_local with a destructor is what the Windows build's
+  // runtime cannot end a thread with (data/ParallelWork.h).
+  // Never destroyed: a work thread may still decode past the end of main.
+  static QStringDecoder& decoder = *new QStringDecoder(Cp949Decoder());
+  static std::mutex& decoderInUse = *new std::mutex;
   // A lead byte at the very end would be held back as the start of a pair
   // that never comes; a closing LF makes the decoder give it up as invalid.
   QByteArray padded(bytes.data(), static_cast<qsizetype>(bytes.size()));
   padded.append('\n');
+  const std::lock_guard lock(decoderInUse);
   QString text = decoder.decode(padded);
   decoder.resetState();
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
