@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 
 #include "components/BackgroundWork.h"
+#include "components/DesktopPlatform.h"
 #include "components/widgets/FileListComponent.h"
 
 namespace qx770 {
@@ -21,7 +22,7 @@ void FolderWatch::Start(const QString& folder, const QString& pattern) {
   Stop();
   folder_ = folder;
   pattern_ = pattern;
-  if (!folder_.isEmpty()) watcher_->addPath(folder_);
+  Watch();
   poll_.start();
 }
 
@@ -31,6 +32,11 @@ void FolderWatch::Stop() {
   folder_.clear();
   poll_.stop();
   Unwatch();
+}
+
+void FolderWatch::Watch() {
+  if (ChangeWatchesLetFoldersGo() && watcher_->directories().isEmpty() && !folder_.isEmpty())
+    watcher_->addPath(folder_);
 }
 
 void FolderWatch::Unwatch() {
@@ -59,7 +65,7 @@ void FolderWatch::Took(std::uint64_t generation, const Listing& listing) {
   busy_ = false;
   if (listing.ok) {
     // A folder that was away and is back is watched again.
-    if (watcher_->directories().isEmpty()) watcher_->addPath(folder_);
+    Watch();
     emit Listed(listing.names);
   } else {
     // Let go of a folder that is gone: on Windows a deleted folder still held

@@ -39,6 +39,7 @@ class FolderWatch : public QObject {
     QString reason;
   };
   void Took(std::uint64_t generation, const Listing& listing);
+  void Watch();  // where the system lets a watched folder go (else the poll alone)
   void Unwatch();
 
   QFileSystemWatcher* watcher_;

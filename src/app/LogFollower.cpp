@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 
 #include "components/BackgroundWork.h"
+#include "components/DesktopPlatform.h"
 
 namespace qx770 {
 
@@ -40,7 +41,8 @@ void LogFollower::Stop() {
 }
 
 void LogFollower::Watch() {
-  if (watcher_->files().isEmpty() && !path_.isEmpty()) watcher_->addPath(path_);
+  // Where a watch would hold the log's folder, the once-a-second look alone.
+  if (ChangeWatchesLetFoldersGo() && watcher_->files().isEmpty() && !path_.isEmpty()) watcher_->addPath(path_);
 }
 
 void LogFollower::Unwatch() {

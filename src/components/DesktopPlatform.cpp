@@ -152,4 +152,12 @@ QString DesktopOpenerProgram() {
 
 #endif
 
+bool ChangeWatchesLetFoldersGo() {
+#ifdef Q_OS_WIN
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace qx770

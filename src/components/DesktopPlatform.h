@@ -44,4 +44,11 @@ bool HasDisplay();
 // QDesktopServices itself reports the outcome (Windows, macOS).
 QString DesktopOpenerProgram();
 
+// False on Windows, where a change watch (QFileSystemWatcher) holds its
+// folder open: a data folder deleted while watched stays behind, empty,
+// until the watch lets go, so it never reads as gone; and the watch's own
+// thread ends each time a watch is let go. There the once-a-second looks of
+// the folder and of the followed log pick up changes alone.
+bool ChangeWatchesLetFoldersGo();
+
 }  // namespace qx770

@@ -167,6 +167,9 @@ TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
     const char* side;  // left and right margin, mm
     int rows;
   } cases[] = {{"0", 1}, {"100", 2}};
+  // On A4, whatever the system's locale (Letter is narrower by 18 mm).
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.side);
     GridComponent& grid = *main->setup->sprdMargin;
@@ -197,6 +200,7 @@ TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
     EXPECT_EQ(entries, 6);
     EXPECT_EQ(int(rows.size()), c.rows);
   }
+  QLocale::setDefault(before);
 }
 
 }  // namespace
