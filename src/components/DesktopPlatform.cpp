@@ -69,6 +69,19 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
   return text;
 }
 
+OffscreenFonts SystemFontsForOffscreen() {
+  OffscreenFonts fonts;
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n > 0 && n < MAX_PATH)
+    fonts.folder = QString::fromWCharArray(windows, static_cast<qsizetype>(n)) + QStringLiteral("\\Fonts");
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+    fonts.family = QString::fromWCharArray(metrics.lfMessageFont.lfFaceName);
+  return fonts;
+}
+
 bool HasDisplay() { return true; }
 
 QString DesktopOpenerProgram() { return {}; }
@@ -125,6 +138,8 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
 }
+
+OffscreenFonts SystemFontsForOffscreen() { return {}; }
 
 bool HasDisplay() {
 #ifdef Q_OS_MACOS

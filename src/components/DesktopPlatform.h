@@ -35,6 +35,18 @@ std::vector<DriveEntry> ListDrives();
 // CP949 becomes U+FFFD. Safe on any thread.
 QString DecodeLegacyCodePage(std::string_view bytes);
 
+// The system's own fonts where Qt's offscreen platform needs to be told
+// them. On Windows that platform draws only with the fonts of the folder
+// QT_QPA_FONTDIR names, so the Windows Fonts folder (%WINDIR%\Fonts), and
+// knows no system font to start from, so the one the windows platform gives
+// a window (the system's message font). Both empty elsewhere, where it finds
+// the system's fonts itself.
+struct OffscreenFonts {
+  QString folder;
+  QString family;
+};
+OffscreenFonts SystemFontsForOffscreen();
+
 // False where the program would need a display server and none is named
 // (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool HasDisplay();
