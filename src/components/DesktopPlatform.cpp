@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QStringDecoder>
+#include <string>
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -67,6 +68,29 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
     i += length == 0 ? 1 : length;
   }
   return text;
+}
+
+namespace {
+bool AnsiCodePageHolds(const QString& text) {
+  if (text.isEmpty() || GetACP() == CP_UTF8) return true;
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.utf16()),
+                                    static_cast<int>(text.size()), nullptr, 0, nullptr, &lost);
+  return n > 0 && !lost;
+}
+}  // namespace
+
+QString PathForAnsiPrograms(const QString& path) {
+  const QString native = QDir::toNativeSeparators(path);
+  if (AnsiCodePageHolds(native)) return native;
+  const auto* wide = reinterpret_cast<const wchar_t*>(native.utf16());
+  const DWORD size = GetShortPathNameW(wide, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortPath(size, L'\0');
+  const DWORD n = GetShortPathNameW(wide, shortPath.data(), size);
+  if (n == 0 || n >= size) return {};
+  const QString result = QString::fromWCharArray(shortPath.data(), static_cast<qsizetype>(n));
+  return AnsiCodePageHolds(result) ? result : QString();
 }
 
 OffscreenFonts SystemFontsForOffscreen() {
@@ -140,6 +164,8 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
 }
 
 OffscreenFonts SystemFontsForOffscreen() { return {}; }
+
+QString PathForAnsiPrograms(const QString& path) { return path; }
 
 bool HasDisplay() {
 #ifdef Q_OS_MACOS

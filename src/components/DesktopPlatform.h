@@ -47,6 +47,13 @@ struct OffscreenFonts {
 };
 OffscreenFonts SystemFontsForOffscreen();
 
+// path as a program that reads its command line in the system's ANSI code
+// page receives it intact (Windows' help viewer is one): the path itself when
+// that code page holds it, else its short form (8.3 names) when that code page
+// holds that; empty when no such form exists (short names are off on the
+// volume). Native separators. Elsewhere the path as it is.
+QString PathForAnsiPrograms(const QString& path);
+
 // False where the program would need a display server and none is named
 // (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool HasDisplay();
