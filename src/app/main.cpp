@@ -66,13 +66,14 @@ void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
   if (!askedFor({"version", "v", "help", "h", "?", "help-all"})) return;
   QCoreApplication core(argc, argv);  // the usage line names the program as it was started
   if (askedFor({"version", "v"})) {
-    std::fputs(qPrintable(QCoreApplication::applicationName() + QLatin1Char(' ') +
-                          QCoreApplication::applicationVersion() + QLatin1Char('\n')),
-               stdout);
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Output, QCoreApplication::applicationName() +
+                                                                    QLatin1Char(' ') +
+                                                                    QCoreApplication::applicationVersion() +
+                                                                    QLatin1Char('\n'));
     std::exit(EXIT_SUCCESS);
   }
   if (askedFor({"help", "h", "?"})) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Output, parser.helpText());
     std::exit(EXIT_SUCCESS);
   }
   parser.process(core);  // --help-all: prints, with the toolkit's own options, and exits
@@ -87,14 +88,16 @@ QStringList PathsToOpen(QCommandLineParser& parser, const QApplication& app) {
 }
 
 int Refuse(const QString& message) {
-  std::fprintf(stderr, "QX770_GView: %s\n", qPrintable(message));
+  qx770::WriteToCommandLine(qx770::CommandLineStream::Error, QStringLiteral("QX770_GView: ") + message +
+                                                                  QLatin1Char('\n'));
   return 1;
 }
 
 // The toolkit's own notes (a missing runtime folder, font fall-backs) would
 // stand beside the one line a report run writes; only its failures pass.
 void KeepToolkitFailuresOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Error, text + QLatin1Char('\n'));
 }
 
 // The offscreen platform on Windows reads its fonts from QT_QPA_FONTDIR

@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QStringDecoder>
+#include <cstdio>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -93,6 +94,46 @@ QString PathForAnsiPrograms(const QString& path) {
   return AnsiCodePageHolds(result) ? result : QString();
 }
 
+namespace {
+bool Usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+// The console the program was started from, opened once; none when it was
+// not started from one.
+HANDLE ParentConsole() {
+  static const HANDLE console = [] {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return INVALID_HANDLE_VALUE;
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  }();
+  return console;
+}
+
+// Where a stream's text goes: the file or pipe it was redirected to, else
+// the console.
+HANDLE CommandLineHandle(CommandLineStream stream) {
+  const HANDLE given = GetStdHandle(stream == CommandLineStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (Usable(given) && (GetConsoleMode(given, &mode) || GetFileType(given) == FILE_TYPE_DISK ||
+                        GetFileType(given) == FILE_TYPE_PIPE))
+    return given;
+  const HANDLE console = ParentConsole();
+  return Usable(console) ? console : given;
+}
+}  // namespace
+
+void WriteToCommandLine(CommandLineStream stream, const QString& text) {
+  std::fflush(stream == CommandLineStream::Output ? stdout : stderr);
+  const HANDLE h = CommandLineHandle(stream);
+  if (!Usable(h)) return;
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(h, &mode)) {
+    WriteConsoleW(h, text.utf16(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const QByteArray utf8 = text.toUtf8();
+  WriteFile(h, utf8.constData(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
 OffscreenFonts SystemFontsForOffscreen() {
   OffscreenFonts fonts;
   wchar_t windows[MAX_PATH];
@@ -166,6 +207,10 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
 OffscreenFonts SystemFontsForOffscreen() { return {}; }
 
 QString PathForAnsiPrograms(const QString& path) { return path; }
+
+void WriteToCommandLine(CommandLineStream stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream == CommandLineStream::Output ? stdout : stderr);
+}
 
 bool HasDisplay() {
 #ifdef Q_OS_MACOS

@@ -54,6 +54,14 @@ OffscreenFonts SystemFontsForOffscreen();
 // volume). Native separators. Elsewhere the path as it is.
 QString PathForAnsiPrograms(const QString& path);
 
+// Text for the command line, to where the program's output (Output, stdout)
+// or its messages (Error, stderr) go. A Windows program with windows has
+// neither when started from a console window: it then writes to that console
+// (attached to once). A console gets the text as Unicode; a file or a pipe
+// gets UTF-8 on Windows, the local 8-bit encoding elsewhere.
+enum class CommandLineStream { Output, Error };
+void WriteToCommandLine(CommandLineStream stream, const QString& text);
+
 // False where the program would need a display server and none is named
 // (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool HasDisplay();
