@@ -41,7 +41,7 @@ SOURCES=$CACHE/src
 WORK=$CACHE/build
 STAMP=.qx770-complete
 
-PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation
+PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine fonts-liberation fonts-nanum
           nsis libz-mingw-w64-dev p7zip-full ninja-build cmake pkg-config dpkg-dev googletest ccache
           qt6-base-dev   # the host Qt: moc, rcc and uic for the cross build
           xvfb xauth)    # wine wants a display, even for the offscreen tests
@@ -269,8 +269,9 @@ stage_program() {
 }
 
 # wine_ready: the prefix exists, with the fonts of fonts-wine in its Fonts
-# folder (the windows platform otherwise falls back to a serif), and without
-# a debugger for crashes: a program that crashes ends there and then with the
+# folder (the windows platform otherwise falls back to a serif) and a Korean
+# font beside them, as every Windows has one (Malgun Gothic), and without a
+# debugger for crashes: a program that crashes ends there and then with the
 # exception's code, where wine's debugger would wait with it or let it end
 # with 0. Wine starts winedbg when the Debugger value is missing, so the value
 # names a program that does not exist.
@@ -279,7 +280,8 @@ wine_ready() {
     wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
-  cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  cp -n /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/nanum/NanumGothic.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
     /d qx770-no-debugger /f >/dev/null 2>&1
 }

@@ -251,7 +251,14 @@ void frmQX770_GraphView::Form_Load() {
   File1->SetPattern(QStringLiteral("*.DAT"));
   if (const std::optional<QString> folder = settings_.ReadFolderConfig()) {
     lblFolder->setText(*folder);
-    if (!QFileInfo::exists(*folder)) lblFolder->setText(QDir::toNativeSeparators(exeDir_));
+    if (!QFileInfo::exists(*folder)) {
+      // The kept folder stays in Folder.CFG (a drive not yet there may come
+      // back); the note names it, so the change of folder is not a silent one.
+      const QString exeFolder = QDir::toNativeSeparators(exeDir_);
+      lblFolder->setText(exeFolder);
+      ShowNote(QStringLiteral("The data folder %1 (kept in %2) cannot be found; showing %3 instead.")
+                   .arg(QDir::toNativeSeparators(*folder), settings_.FolderConfig(), exeFolder));
+    }
   } else {
     const QString fallback = DefaultDataFolder();
     if (!QFileInfo::exists(fallback) && !QDir().mkpath(fallback)) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QFont>
 #include <QIcon>
 #include <QStringList>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/ReportCommand.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/DesktopPlatform.h"
+#include "components/widgets/WindowParts.h"
 #include "output/ExcelExport.h"
 
 namespace {
@@ -73,13 +75,14 @@ void AnswerHelpAndVersion(QCommandLineParser& parser, int& argc, char** argv) {
   if (!askedFor({"version", "v", "help", "h", "?", "help-all"})) return;
   QCoreApplication core(argc, argv);  // the usage line names the program as it was started
   if (askedFor({"version", "v"})) {
-    std::fputs(qPrintable(QCoreApplication::applicationName() + QLatin1Char(' ') +
-                          QCoreApplication::applicationVersion() + QLatin1Char('\n')),
-               stdout);
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Output, QCoreApplication::applicationName() +
+                                                                    QLatin1Char(' ') +
+                                                                    QCoreApplication::applicationVersion() +
+                                                                    QLatin1Char('\n'));
     std::exit(EXIT_SUCCESS);
   }
   if (askedFor({"help", "h", "?"})) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Output, parser.helpText());
     std::exit(EXIT_SUCCESS);
   }
   parser.process(core);  // --help-all: prints, with the toolkit's own options, and exits
@@ -94,22 +97,45 @@ QStringList PathsToOpen(QCommandLineParser& parser, const QApplication& app) {
 }
 
 int Refuse(const QString& message) {
-  std::fprintf(stderr, "QX770_GView: %s\n", qPrintable(message));
+  qx770::WriteToCommandLine(qx770::CommandLineStream::Error, QStringLiteral("QX770_GView: ") + message +
+                                                                  QLatin1Char('\n'));
   return 1;
 }
 
 // The toolkit's own notes (a missing runtime folder, font fall-backs) would
 // stand beside the one line a report run writes; only its failures pass.
 void KeepToolkitFailuresOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    qx770::WriteToCommandLine(qx770::CommandLineStream::Error, text + QLatin1Char('\n'));
+}
+
+// The offscreen platform on Windows reads its fonts from QT_QPA_FONTDIR
+// alone, and without one every character of the report would be a box: the
+// system's own fonts, unless the variable names a folder. Before the
+// application is made, which reads them.
+void FindSystemFontsOffscreen(const qx770::OffscreenFonts& fonts) {
+  if (!fonts.folder.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+    qputenv("QT_QPA_FONTDIR", fonts.folder.toLocal8Bit());
+}
+// The text starts from the system's font, as a window's does, and so do the
+// chart's captions where the system lacks their font (Gulim, on a Windows
+// that is not Korean); characters the font lacks (Korean) come from the
+// system's fonts that have them.
+void StartFromSystemFont(const qx770::OffscreenFonts& fonts) {
+  if (fonts.family.isEmpty()) return;
+  QApplication::setFont(QFont(fonts.family));
+  for (const QString& family : qx770::CaptionFont().families()) QFont::insertSubstitution(family, fonts.family);
 }
 
 // --report: the report is written with no window, on the offscreen platform,
 // so it needs no display.
 int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const qx770::OffscreenFonts fonts = qx770::SystemFontsForOffscreen();
+  FindSystemFontsOffscreen(fonts);
   qInstallMessageHandler(KeepToolkitFailuresOnly);
   QApplication app(argc, argv);
+  StartFromSystemFont(fonts);
   parser.process(app);
   const QStringList paths = parser.positionalArguments();
   if (paths.isEmpty()) return Refuse(QStringLiteral("--report needs a log file."));

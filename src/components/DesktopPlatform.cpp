@@ -6,7 +6,9 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QStringDecoder>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -70,6 +72,82 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
   return text;
 }
 
+namespace {
+bool AnsiCodePageHolds(const QString& text) {
+  if (text.isEmpty() || GetACP() == CP_UTF8) return true;
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.utf16()),
+                                    static_cast<int>(text.size()), nullptr, 0, nullptr, &lost);
+  return n > 0 && !lost;
+}
+}  // namespace
+
+QString PathForAnsiPrograms(const QString& path) {
+  const QString native = QDir::toNativeSeparators(path);
+  if (AnsiCodePageHolds(native)) return native;
+  const auto* wide = reinterpret_cast<const wchar_t*>(native.utf16());
+  const DWORD size = GetShortPathNameW(wide, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortPath(size, L'\0');
+  const DWORD n = GetShortPathNameW(wide, shortPath.data(), size);
+  if (n == 0 || n >= size) return {};
+  const QString result = QString::fromWCharArray(shortPath.data(), static_cast<qsizetype>(n));
+  return AnsiCodePageHolds(result) ? result : QString();
+}
+
+namespace {
+bool Usable(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+// The console the program was started from, opened once; none when it was
+// not started from one.
+HANDLE ParentConsole() {
+  static const HANDLE console = [] {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return INVALID_HANDLE_VALUE;
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  }();
+  return console;
+}
+
+// Where a stream's text goes: the file or pipe it was redirected to, else
+// the console.
+HANDLE CommandLineHandle(CommandLineStream stream) {
+  const HANDLE given = GetStdHandle(stream == CommandLineStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (Usable(given) && (GetConsoleMode(given, &mode) || GetFileType(given) == FILE_TYPE_DISK ||
+                        GetFileType(given) == FILE_TYPE_PIPE))
+    return given;
+  const HANDLE console = ParentConsole();
+  return Usable(console) ? console : given;
+}
+}  // namespace
+
+void WriteToCommandLine(CommandLineStream stream, const QString& text) {
+  std::fflush(stream == CommandLineStream::Output ? stdout : stderr);
+  const HANDLE h = CommandLineHandle(stream);
+  if (!Usable(h)) return;
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(h, &mode)) {
+    WriteConsoleW(h, text.utf16(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const QByteArray utf8 = text.toUtf8();
+  WriteFile(h, utf8.constData(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+OffscreenFonts SystemFontsForOffscreen() {
+  OffscreenFonts fonts;
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n > 0 && n < MAX_PATH)
+    fonts.folder = QString::fromWCharArray(windows, static_cast<qsizetype>(n)) + QStringLiteral("\\Fonts");
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+    fonts.family = QString::fromWCharArray(metrics.lfMessageFont.lfFaceName);
+  return fonts;
+}
+
 bool HasDisplay() { return true; }
 
 QString DesktopOpenerProgram() { return {}; }
@@ -131,6 +209,14 @@ QString DecodeLegacyCodePage(std::string_view bytes) {
   decoder.resetState();
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
+}
+
+OffscreenFonts SystemFontsForOffscreen() { return {}; }
+
+QString PathForAnsiPrograms(const QString& path) { return path; }
+
+void WriteToCommandLine(CommandLineStream stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream == CommandLineStream::Output ? stdout : stderr);
 }
 
 bool HasDisplay() {

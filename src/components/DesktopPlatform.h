@@ -35,6 +35,33 @@ std::vector<DriveEntry> ListDrives();
 // CP949 becomes U+FFFD. Safe on any thread.
 QString DecodeLegacyCodePage(std::string_view bytes);
 
+// The system's own fonts where Qt's offscreen platform needs to be told
+// them. On Windows that platform draws only with the fonts of the folder
+// QT_QPA_FONTDIR names, so the Windows Fonts folder (%WINDIR%\Fonts), and
+// knows no system font to start from, so the one the windows platform gives
+// a window (the system's message font). Both empty elsewhere, where it finds
+// the system's fonts itself.
+struct OffscreenFonts {
+  QString folder;
+  QString family;
+};
+OffscreenFonts SystemFontsForOffscreen();
+
+// path as a program that reads its command line in the system's ANSI code
+// page receives it intact (Windows' help viewer is one): the path itself when
+// that code page holds it, else its short form (8.3 names) when that code page
+// holds that; empty when no such form exists (short names are off on the
+// volume). Native separators. Elsewhere the path as it is.
+QString PathForAnsiPrograms(const QString& path);
+
+// Text for the command line, to where the program's output (Output, stdout)
+// or its messages (Error, stderr) go. A Windows program with windows has
+// neither when started from a console window: it then writes to that console
+// (attached to once). A console gets the text as Unicode; a file or a pipe
+// gets UTF-8 on Windows, the local 8-bit encoding elsewhere.
+enum class CommandLineStream { Output, Error };
+void WriteToCommandLine(CommandLineStream stream, const QString& text);
+
 // False where the program would need a display server and none is named
 // (X11 or Wayland without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool HasDisplay();

@@ -30,20 +30,45 @@ void SettingsFiles::RemoveKilledWriteParts() const {
   for (const char* name : kAll) qx770::RemoveKilledWriteParts(PathOf(name));
 }
 
+namespace {
+constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
+}  // namespace
+
+const LocalCodePage& SystemCodePage() {
+  static const LocalCodePage local{[](const QString& text) { return text.toLocal8Bit(); },
+                                   [](QByteArrayView bytes) { return QString::fromLocal8Bit(bytes); }};
+  return local;
+}
+
+QByteArray EncodeSettingsText(const QString& text, const LocalCodePage& local) {
+  // A code page without a character writes a stand-in ("?") or a look-alike
+  // instead: only reading the bytes back tells whether they hold the text.
+  const QByteArray legacy = local.encode(text);
+  if (local.decode(legacy) == text && !legacy.startsWith(kUtf8Mark)) return legacy;
+  return kUtf8Mark.toByteArray() + text.toUtf8();
+}
+
+QString DecodeSettingsText(QByteArrayView bytes, const LocalCodePage& local) {
+  if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
+  return local.decode(bytes);
+}
+
 std::optional<QString> SettingsFiles::ReadFolderConfig() const {
   QByteArray bytes;
   if (!ReadWholeFile(FolderConfig(), bytes, kMaxSettingsFileBytes)) return std::nullopt;
-  std::optional<std::string> first;
-  ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+  // The mark stays with the first line, which it tells how to read.
+  const qsizetype mark = bytes.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  std::optional<std::string_view> first;
+  ForEachLogLine(std::string_view(bytes.constData() + mark, static_cast<std::size_t>(bytes.size() - mark)),
                  [&first](std::string_view line) {
-                   if (!first) first = std::string(line);
+                   if (!first) first = line;
                  });
   if (!first) return std::nullopt;
-  return QString::fromLocal8Bit(first->data(), static_cast<qsizetype>(first->size()));
+  return DecodeSettingsText(QByteArrayView(bytes.constData(), first->data() + first->size() - bytes.constData()));
 }
 
 bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) const {
-  return ReplaceOwnFile(FolderConfig(), folder.toLocal8Bit() + "\r\n", error);
+  return ReplaceOwnFile(FolderConfig(), EncodeSettingsText(folder) + "\r\n", error);
 }
 
 StepTolerances SettingsFiles::ReadTolerances() const {

@@ -2,13 +2,16 @@
 // The settings files and the folder that holds them (beside the executable,
 // or the user's configuration folder when the executable's folder is not
 // writable). Text settings are one line each ended by CR LF, in the system's
-// local 8-bit encoding, and are replaced in one step (ReplaceOwnFile) so a
-// crash never leaves half a file, and the next write or start removes what
-// a killed write left beside it.
+// local 8-bit encoding where it holds the text (EncodeSettingsText), and are
+// replaced in one step (ReplaceOwnFile) so a crash never leaves half a file,
+// and the next write or start removes what a killed write left beside it.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +22,22 @@
 namespace qx770 {
 
 class GridComponent;
+
+// The system's local 8-bit code page (the ANSI code page on Windows, UTF-8
+// elsewhere) as the settings files use it; a test may stand in another.
+struct LocalCodePage {
+  std::function<QByteArray(const QString&)> encode;
+  std::function<QString(QByteArrayView)> decode;
+};
+const LocalCodePage& SystemCodePage();
+
+// The bytes of settings text (a folder's path): in the local code page when
+// it holds the text exactly, so copies of the program that read only that
+// still read it; otherwise UTF-8 after a byte-order mark (a Korean folder on
+// a Western Windows, say), which holds every path.
+QByteArray EncodeSettingsText(const QString& text, const LocalCodePage& local = SystemCodePage());
+// Such bytes back to text, told apart by the byte-order mark.
+QString DecodeSettingsText(QByteArrayView bytes, const LocalCodePage& local = SystemCodePage());
 
 // What ChartColor.CFG holds: six lines "<column>,<colour>" CR LF, column 1..6
 // for series 0..5, the colour a signed decimal 0x00BBGGRR value.
@@ -72,7 +91,8 @@ class SettingsFiles {
   // that for the user.
 
   // Folder.CFG: the first line, or nothing when the file is missing, empty
-  // or unreadable. Written as the one line folder + CR LF.
+  // or unreadable. Written as the one line folder + CR LF, its bytes by
+  // EncodeSettingsText.
   std::optional<QString> ReadFolderConfig() const;
   bool WriteFolderConfig(const QString& folder, QString* error = nullptr) const;
   // Tolerance.CFG: the tolerances of "Statistics", "Steps" and the chart's

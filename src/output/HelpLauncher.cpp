@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/DesktopPlatform.h"
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/HelpBrowser.h"
 #include "output/DesktopOpen.h"
@@ -21,7 +22,15 @@ void RunApp(const QString& verb, const QString& file, const QString& params, con
   Q_UNUSED(params);
   Q_UNUSED(dir);
   Q_UNUSED(showCode);
-  OpenWithDesktop(file, owner, [onFailure = std::move(onFailure)](const QString&) { onFailure(); });
+  // The program the desktop opens it with may take its command line in the
+  // ANSI code page (Windows' help viewer does): a path it would get mangled
+  // is not handed over at all, so the failure is seen and what follows runs.
+  const QString openable = QFileInfo(file).isFile() ? PathForAnsiPrograms(file) : file;
+  if (openable.isEmpty()) {
+    onFailure();
+    return;
+  }
+  OpenWithDesktop(openable, owner, [onFailure = std::move(onFailure)](const QString&) { onFailure(); });
 }
 
 void ShowHelpPages(QWidget* owner, const QString& indexHtml) {

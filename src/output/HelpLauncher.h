@@ -18,8 +18,9 @@ QString HelpPagesPath(const QString& exeDir);
 // Performs verb (the button uses "OPEN": the desktop's default opener) on
 // file; returns at once. The parameters, working directory and show code are
 // carried for the callers' sake; the desktop's opener takes none of them.
-// When nothing opens the file, onFailure runs (later, on the GUI thread)
-// unless owner is gone by then.
+// The file goes by a path that programs reading the ANSI code page receive
+// intact (PathForAnsiPrograms). When nothing opens the file, or it has no
+// such path, onFailure runs (on the GUI thread) unless owner is gone by then.
 void RunApp(const QString& verb, const QString& file, const QString& params, const QString& dir,
             int showCode, QWidget* owner, std::function<void()> onFailure);
 

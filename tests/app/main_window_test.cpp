@@ -124,6 +124,10 @@ TEST_F(MainWindowTest, DeletedOrWrongFolderFallsBackToTheExecutableFolder) {
   EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.path()));
   EXPECT_EQ(Listed(*w), QStringList{"log.DAT"});
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), gone) << "Folder.CFG must not be rewritten";
+  const QString note = w->statusBar()->currentMessage();
+  EXPECT_TRUE(note.contains(QDir::toNativeSeparators(data.path() + "/deleted"))) << note.toStdString();
+  EXPECT_TRUE(note.contains(QDir::toNativeSeparators(exeDir.path()))) << note.toStdString();
+  EXPECT_TRUE(messages.empty());
 
   // A file where the folder should be: told, then the executable's folder.
   WriteFile(data.filePath("plain.txt"), "x");

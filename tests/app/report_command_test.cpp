@@ -20,11 +20,12 @@ struct ProgramRun {
   QString out, err;
 };
 
-// The program, started without any display.
+// The program, started without any display, and without the font folder the
+// offscreen tests get on Windows: a user's system names none.
 ProgramRun RunProgram(const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_FONTDIR"}) env.remove(name);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QX770_BINARY_DIR "/QX770_GView"), args);
   p.waitForFinished(120000);
@@ -94,6 +95,21 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
         r.text.value(0).contains(QStringLiteral("± %1 °C, ± 5 %RH, rate ± 12.5 %").arg(QLatin1Char(tolerance[0]))));
     EXPECT_TRUE(r.text.value(0).contains("Test report: CHAMBER.DAT"));
   }
+}
+
+// The text is real text in the system's fonts, a Korean log name included.
+TEST_F(ReportCommandTest, TheReportsTextReadsBackInTheSystemsFonts) {
+  const QString korean = dir.filePath(QStringLiteral("온도.DAT")), out = dir.filePath("out.pdf");
+  ASSERT_TRUE(QFile::copy(log, korean));
+  const ProgramRun run = RunProgram({"--report", out, korean});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const desktop::ReportPdf r = desktop::ReadReportPdf(out);
+  EXPECT_FALSE(r.fonts.isEmpty());
+  // (Where the font changes, for the Korean letters, poppler may read a space.)
+  EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(QStringLiteral(R"(Test report: 온도 ?\.DAT)"))))
+      << r.text.value(0).toStdString();
+  EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(QStringLiteral(R"(Log:\s+온도\.DAT)"))));
+  EXPECT_TRUE(r.text.value(0).contains("FAIL: 1 of 4 steps; first: step 3, temperature, not settled"));
 }
 
 // The log cut in two at record 31, given in the wrong order: reported on as

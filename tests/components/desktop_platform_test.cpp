@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,6 +37,36 @@ TEST(DesktopPlatformTest, FilesCanBeCreatedOnlyInAnExistingFolder) {
   ASSERT_TRUE(QDir().mkpath(cases[1].folder));
   for (const auto& c : cases) EXPECT_EQ(CanCreateFilesIn(c.folder), c.writable) << c.what;
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"plain.txt"}) << "nothing left behind";
+}
+
+// A program that reads its command line in the ANSI code page (the help
+// viewer) is handed a path that code page holds and that names the same
+// file: a Korean folder on a Western Windows goes by its short form.
+TEST(DesktopPlatformTest, PathsForAnsiProgramsNameTheSameFileInTheCodePage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const QString& name : {QStringLiteral("Help/help.chm"), QStringLiteral("시험 프로그램/Help/도움말.chm"),
+                              QStringLiteral("Données/help.chm")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = dir.filePath(name);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name.toUtf8());
+    f.close();
+    const QString given = PathForAnsiPrograms(path);
+#ifdef Q_OS_WIN
+    ASSERT_FALSE(given.isEmpty());
+    EXPECT_EQ(QString::fromLocal8Bit(given.toLocal8Bit()), given) << "held by the ANSI code page";
+    QFile same(given);
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly)) << given.toStdString();
+    EXPECT_EQ(same.readAll(), name.toUtf8()) << given.toStdString();
+    if (QString::fromLocal8Bit(path.toLocal8Bit()) == path)
+      EXPECT_EQ(given.toStdString(), QDir::toNativeSeparators(path).toStdString());
+#else
+    EXPECT_EQ(given, path);
+#endif
+  }
 }
 
 #ifdef Q_OS_WIN

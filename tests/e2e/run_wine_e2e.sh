@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end run of the Windows build (QX770_GView.exe) under wine, with Qt's
 # windows platform on a virtual X display and a window manager, driven by
-# real input events (xdotool):
+# real input events (xdotool), the program in a folder with Korean letters
+# on a Windows whose ANSI code page is not Korean (wine's follows the locale):
 #   the file list shows the logs of a folder given as Z:\...; a click plots a
 #   log (the chart region holds the series' colours); "Graph Save" writes a
 #   BMP through the Windows Save dialog, read back by ImageMagick; "Print"
 #   with no printer (wine has none) writes a PDF whose time labels poppler
 #   reads; "Excel" where no program opens workbooks gives the message and
-#   "Save As...", and openpyxl reads the workbook; the close box asks
-#   "Quit?" and "Yes" ends the program.
+#   "Save As...", and openpyxl reads the workbook; the folder
+#   dialog chooses a data folder with Korean letters; the close box asks
+#   "Quit?" and "Yes" ends the program; the next start lists that folder, and
+#   "?" opens the help. Then the command line: "--report" without any font
+#   folder given writes a PDF whose text (a Korean log name included) poppler
+#   reads, and in a console window --version and a message naming a Korean
+#   file come out in Unicode.
 #
 #   tests/e2e/run_wine_e2e.sh BUILD_WIN_DIR
 #
@@ -22,7 +28,7 @@ if [ "${1:-}" != --inside ]; then
   cd "$(dirname "$0")/../.."
   BUILD_DIR="$(cd "${1:-build-win}" && pwd)"
   [ -f "$BUILD_DIR/QX770_GView.exe" ] || { echo "wine e2e: $BUILD_DIR/QX770_GView.exe is not built"; exit 1; }
-  for tool in xvfb-run xdotool wmctrl openbox import compare convert wine pdftotext; do
+  for tool in xvfb-run xdotool wmctrl openbox import compare convert wine pdftotext pdffonts script; do
     command -v "$tool" >/dev/null || { echo "wine e2e: $tool is missing"; exit 1; }
   done
   ART="$BUILD_DIR/e2e-artifacts"
@@ -39,8 +45,15 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
 # Wine hands Qt the variables that begin with WINEQT_ as QT_.
 export WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_MESSAGE_PATTERN="qt-%{type}: %{message}"
-mkdir -p "$WORK/data"
+# A user's Windows names no font folder for Qt: the program finds the system's.
+unset WINEQT_QPA_FONTDIR
+APP="$WORK/시험 프로그램"          # the program's folder
+KOREAN_DATA="$APP/온도 자료"       # the data folder chosen in the folder dialog
+mkdir -p "$WORK/data" "$KOREAN_DATA"
 cp "$SAMPLES"/* "$WORK/data/"
+cp "$SAMPLES"/* "$KOREAN_DATA/"
+KOREAN_LOG="온도.DAT"
+cp "$WORK/data/$(cd "$WORK/data" && ls | grep -i '\.dat$' | head -n1)" "$KOREAN_DATA/$KOREAN_LOG"
 
 cleanup() {
   local rc=$?
@@ -72,6 +85,29 @@ save_dialog() {  # title, path
   wait_window_gone "$1" 10 || fail "the Save dialog \"$1\" did not close"
 }
 
+# The program, started from its folder; its log appended to app.log.
+start_app() {
+  (cd "$APP" && exec wine QX770_GView.exe) >>"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+  MAIN=$(wait_window "QX770 - Graph Viwer V1.1.0" 90) || fail "the main window did not appear"
+  xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
+}
+
+# The close box, "Quit?", Yes: the program ends with exit code 0.
+quit_app() {  # screenshot name
+  wmctrl -c "QX770 - Graph Viwer V1.1.0"
+  CONFIRM=$(wait_window "Confirm" 15) || fail "closing did not ask \"Quit?\""
+  shot "$1"
+  xdotool windowactivate --sync "$CONFIRM" >/dev/null 2>&1 || true
+  xdotool key y
+  for ((i = 0; i < 100; i++)); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$APP_PID" 2>/dev/null && { ps -eo pid,etimes,args | grep -a "[Q]X770_GView.exe" | cut -c1-120; fail "the program is still running 20 s after Yes"; }
+  local rc=0
+  wait "$APP_PID" || rc=$?
+  APP_PID=""
+  [ "$rc" = 0 ] || fail "the program ended with exit code $rc"
+}
+
 # Distinct colours that are not greys, with at least 20 pixels each, in a picture.
 series_colours() {
   convert "$1" -format %c histogram:info:- |
@@ -85,15 +121,11 @@ WM_PID=$!
 for ((i = 0; i < 50; i++)); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.2; done
 wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
 
-step "start QX770_GView.exe under wine, its settings beside it, the data folder a Z: path"
-mkdir -p "$WORK/app"
-cp -r "$BUILD_DIR"/QX770_GView.exe "$BUILD_DIR"/*.dll "$BUILD_DIR"/platforms "$BUILD_DIR"/styles "$WORK/app/"
-[ -d "$BUILD_DIR/Help" ] && cp -r "$BUILD_DIR/Help" "$WORK/app/"
-printf '%s\r\n' "$(winpath "$WORK/data")" >"$WORK/app/Folder.CFG"
-(cd "$WORK/app" && exec wine QX770_GView.exe) >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-MAIN=$(wait_window "QX770 - Graph Viwer V1.1.0" 90) || fail "the main window did not appear"
-xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
+step "start QX770_GView.exe under wine from a Korean folder, its settings beside it, the data folder a Z: path"
+cp -r "$BUILD_DIR"/QX770_GView.exe "$BUILD_DIR"/*.dll "$BUILD_DIR"/platforms "$BUILD_DIR"/styles "$APP/"
+cp -r "$BUILD_DIR/Help" "$APP/"
+printf '%s\r\n' "$(winpath "$WORK/data")" >"$APP/Folder.CFG"
+start_app
 WIDTH=$(xdotool getwindowgeometry --shell "$MAIN" | sed -n 's/^WIDTH=//p')
 SCALE=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", w / 1016 }')
 echo "   main window $MAIN, width $WIDTH px, scale $SCALE"
@@ -155,18 +187,50 @@ rows = sum(1 for _ in ws.iter_rows())
 sys.exit(0 if rows == lines + 1 else 1)
 PY
 
+step "folder dialog: the Korean data folder chosen from the keyboard (last in the list: End, Enter opens it, Enter is OK)"
+click_twips "$MAIN" 4560 240 5415 255
+FOLDER=$(wait_window "Select Folder" 15) || fail "the folder dialog did not open"
+xdotool windowactivate --sync "$FOLDER" >/dev/null 2>&1 || true
+click_twips "$FOLDER" 120 600 3135 4080
+xdotool key End Return
+sleep 1
+shot 06-folder-chosen
+xdotool key Return
+wait_window_gone "Select Folder" 10 || fail "the folder dialog did not close"
+printf '   Folder.CFG: '; head -c 3 "$APP/Folder.CFG" | od -An -tx1
+tr -d '\r' <"$APP/Folder.CFG" | sed '1s/^\xEF\xBB\xBF//' | grep -q "온도 자료\$" ||
+  fail "Folder.CFG does not hold the Korean folder: $(od -c "$APP/Folder.CFG" | head -n3)"
+
 step "close box, \"Quit?\", Yes: the program ends with exit code 0"
-wmctrl -c "QX770 - Graph Viwer V1.1.0"
-CONFIRM=$(wait_window "Confirm" 15) || fail "closing did not ask \"Quit?\""
-shot 06-confirm
-xdotool windowactivate --sync "$CONFIRM" >/dev/null 2>&1 || true
-xdotool key y
-for ((i = 0; i < 100; i++)); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$APP_PID" 2>/dev/null && fail "the program is still running 20 s after Yes"
-rc=0
-wait "$APP_PID" || rc=$?
-APP_PID=""
-[ "$rc" = 0 ] || fail "the program ended with exit code $rc"
+quit_app 07-confirm
+
+step "the next start lists the Korean data folder: its first log plots"
+start_app
+sleep 2
+grab_region "$MAIN" "$WORK/main_empty2.png" "${MAIN_CHART[@]}"
+xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
+wait_region_changes "$MAIN" "$WORK/main_empty2.png" 30 "${MAIN_CHART[@]}" ||
+  fail "no log of the Korean data folder plotted after the restart"
+shot 08-restarted-in-korean-folder
+
+step "\"?\" from the Korean folder opens the help"
+before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
+click_twips "$MAIN" 10080 120 495 375
+HELP=""
+for ((i = 0; i < 100; i++)); do
+  HELP=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name . 2>/dev/null | sort) | head -n1)
+  [ -n "$HELP" ] && break
+  sleep 0.2
+done
+[ -n "$HELP" ] || fail "\"?\" opened no window"
+sleep 2
+echo "   help window: $(xdotool getwindowname "$HELP")"
+shot 09-help
+xdotool getwindowname "$HELP" | grep -qi "QX770\|help" || fail "\"?\" opened \"$(xdotool getwindowname "$HELP")\", not the help"
+wmctrl -ic "$HELP" || true
+
+step "close again: the program ends with exit code 0"
+quit_app 10-confirm
 
 step "the program logged no warning"
 # Less what wine itself gives rise to: calls of Qt's windows platform that
@@ -176,4 +240,22 @@ WINE_ONLY='EnableNonClientDpiScaling\(\) failed|SetProcessDpiAwarenessContext\(|
 if grep -E '^qt-(warning|critical|fatal):' "$WORK/app.log" | grep -Ev "$WINE_ONLY"; then
   fail "the program logged warnings (above)"
 fi
+
+step "--report, with no font folder given: the PDF's text, the Korean log name included, in the system's fonts"
+rm -f "$WORK/report.pdf"
+(cd "$APP" && wine QX770_GView.exe --report "$(winpath "$WORK/report.pdf")" "$(winpath "$KOREAN_DATA/$KOREAN_LOG")") ||
+  fail "--report failed"
+pdffonts "$WORK/report.pdf" | tail -n +3 | grep -q . || fail "the report embeds no font"
+pdftotext -layout "$WORK/report.pdf" "$ART/report.txt"
+grep -q "^Log: *$KOREAN_LOG" "$ART/report.txt" || fail "the report's text does not name $KOREAN_LOG: $(head -n3 "$ART/report.txt")"
+grep -q "Tolerances: *± 2 °C" "$ART/report.txt" || fail "the report's text lacks its tolerances"
+pdftoppm -r 50 -png -singlefile "$WORK/report.pdf" "$ART/report"
+
+step "the command line in a console window: --version, and a message naming a Korean file, in Unicode"
+said=$(cd "$APP" && timeout 60 script -qc "wine cmd /c \"QX770_GView.exe --version & QX770_GView.exe --report x.pdf 없는.DAT\"" /dev/null |
+  sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r')
+echo "$said" | sed 's/^/   /'
+echo "$said" | grep -q "^QX770_GView 1\.1\.0$" || fail "--version printed nothing in the console"
+echo "$said" | grep -q "Cannot read the log .*없는\.DAT: there is no such file\." || fail "the Korean file name did not reach the console"
+
 STEP="done"
