@@ -675,6 +675,9 @@ bool Fail(QString* error, const QString& why) {
 // need joining (Arabic, Indic) are still shaped; Hangul reads back whole.
 QFont ReadBackFont(QFont font) {
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+  // Letters at their design advances: advances hinted to whole pixels left
+  // gaps that a reader takes for spaces ("Te st re port", Windows' fonts).
+  font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 
