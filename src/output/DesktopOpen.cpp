@@ -16,14 +16,25 @@ namespace {
 QString ExitReason(int exitCode) {
   // xdg-open's documented exit codes.
   switch (exitCode) {
-    case 2: return QStringLiteral("the file was not found");
-    case 3: return QStringLiteral("no program on this desktop can open it");
-    case 4: return QStringLiteral("the program meant to open it failed");
-    default: return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
+    case 2:
+      return QStringLiteral("the file was not found");
+    case 3:
+      return QStringLiteral("no program on this desktop can open it");
+    case 4:
+      return QStringLiteral("the program meant to open it failed");
+    default:
+      return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
   }
 }
 
+int& Running() {
+  static int running = 0;  // GUI thread only
+  return running;
+}
+
 }  // namespace
+
+int OpenersRunning() { return Running(); }
 
 void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure) {
   if (!QFileInfo(file).isFile()) {
@@ -49,19 +60,21 @@ void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure
   auto report = [guard, onFailure, clock](const QString& why) {
     if (guard && clock->elapsed() < kOpenerVerdictMs) onFailure(why);
   };
-  QObject::connect(process, &QProcess::finished, process,
-                   [process, report](int exitCode, QProcess::ExitStatus status) {
-                     if (status != QProcess::NormalExit)
-                       report(QStringLiteral("the desktop's opener crashed"));
-                     else if (exitCode != 0)
-                       report(ExitReason(exitCode));
-                     process->deleteLater();
-                   });
+  QObject::connect(process, &QProcess::finished, process, [process, report](int exitCode, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit)
+      report(QStringLiteral("the desktop's opener crashed"));
+    else if (exitCode != 0)
+      report(ExitReason(exitCode));
+    --Running();
+    process->deleteLater();
+  });
   QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     report(QStringLiteral("the desktop's opener could not be started"));
+    --Running();
     process->deleteLater();
   });
+  ++Running();
   process->start(opener, {file});
 }
 
