@@ -16,14 +16,10 @@ namespace {
 QString ExitReason(int exitCode) {
   // xdg-open's documented exit codes.
   switch (exitCode) {
-    case 2:
-      return QStringLiteral("the file was not found");
-    case 3:
-      return QStringLiteral("no program on this desktop can open it");
-    case 4:
-      return QStringLiteral("the program meant to open it failed");
-    default:
-      return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
+    case 2: return QStringLiteral("the file was not found");
+    case 3: return QStringLiteral("no program on this desktop can open it");
+    case 4: return QStringLiteral("the program meant to open it failed");
+    default: return QStringLiteral("the desktop's opener failed (exit code %1)").arg(exitCode);
   }
 }
 
