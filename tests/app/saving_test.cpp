@@ -45,7 +45,9 @@ class SavingTest : public AppFixture {
         "QFileDialog");
     QTest::mouseClick(main->Command1, Qt::LeftButton);
     ASSERT_TRUE(typed) << "no Save dialog appeared";
-    QTest::qWait(50);
+    // The save is over when the click returns; the bar's new layout, asked
+    // for by the message, is done here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   }
 
   std::unique_ptr<frmQX770_GraphView> main;
