@@ -45,6 +45,10 @@ class ChartComparison : public QObject {
   bool CompareWith(const QString& path);
   // The Open dialog in the data folder, then CompareWith.
   void AskAndCompare();
+  // Looks at the compared file beside the event loop (as the poll does every
+  // second); none while a look is out. Busy while one is out.
+  void Look();
+  bool Busy() const { return busy_; }
 
  private:
   struct FileState {
@@ -53,7 +57,6 @@ class ChartComparison : public QObject {
     QDateTime modified;
     bool operator==(const FileState&) const = default;
   };
-  void Look();
   void Took(std::uint64_t generation, const FileState& state);
   void Noted(const QString& text) {
     if (note) note(text);

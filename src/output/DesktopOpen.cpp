@@ -23,7 +23,14 @@ QString ExitReason(int exitCode) {
   }
 }
 
+int& Running() {
+  static int running = 0;  // GUI thread only
+  return running;
+}
+
 }  // namespace
+
+int OpenersRunning() { return Running(); }
 
 void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure) {
   if (!QFileInfo(file).isFile()) {
@@ -49,19 +56,21 @@ void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure
   auto report = [guard, onFailure, clock](const QString& why) {
     if (guard && clock->elapsed() < kOpenerVerdictMs) onFailure(why);
   };
-  QObject::connect(process, &QProcess::finished, process,
-                   [process, report](int exitCode, QProcess::ExitStatus status) {
-                     if (status != QProcess::NormalExit)
-                       report(QStringLiteral("the desktop's opener crashed"));
-                     else if (exitCode != 0)
-                       report(ExitReason(exitCode));
-                     process->deleteLater();
-                   });
+  QObject::connect(process, &QProcess::finished, process, [process, report](int exitCode, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit)
+      report(QStringLiteral("the desktop's opener crashed"));
+    else if (exitCode != 0)
+      report(ExitReason(exitCode));
+    --Running();
+    process->deleteLater();
+  });
   QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     report(QStringLiteral("the desktop's opener could not be started"));
+    --Running();
     process->deleteLater();
   });
+  ++Running();
   process->start(opener, {file});
 }
 

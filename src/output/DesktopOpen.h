@@ -23,4 +23,9 @@ inline constexpr int kOpenerVerdictMs = 10000;
 using OpenFailed = std::function<void(const QString& why)>;
 void OpenWithDesktop(const QString& file, QObject* context, OpenFailed onFailure);
 
+// How many openers started by OpenWithDesktop have not yet ended and had
+// their outcome dealt with (onFailure called or a success taken). At zero,
+// nothing more follows from the openings asked for so far.
+int OpenersRunning();
+
 }  // namespace qx770

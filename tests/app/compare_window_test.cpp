@@ -21,9 +21,11 @@
 #include "components/chart/CompareOverlay.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StepsDialog.h"
+#include "graph/ChartComparison.h"
 #include "graph/GraphSetupControls.h"
 #include "support/ChamberLogs.h"
 #include "support/DesktopStandIns.h"
+#include "support/EventWaits.h"
 #include "support/PopupMenus.h"
 #include "support/PrintedPage.h"
 
@@ -148,7 +150,7 @@ TEST_F(CompareWindowTest, ChartMenuComparesAlignsAndRemoves) {
 TEST_F(CompareWindowTest, StepsShowTheComparedRunsStepOfEachNumber) {
   WriteFile(data.filePath("RUN1.DAT"), ChamberLogText(SoakRampSoak(false)));
   WriteFile(data.filePath("RUN2.DAT"), ChamberLogText(SoakRampSoak(true)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->File1->View()->findItems("RUN2.DAT", Qt::MatchExactly).isEmpty(); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->File1->View()->findItems("RUN2.DAT", Qt::MatchExactly).isEmpty(); }, kEventWaitMs))
       << "the list shows the new logs";
   w->File1_Click("RUN1.DAT");
   ASSERT_TRUE(RightClickListed("RUN2.DAT", "Compare with RUN2.DAT").shown);
@@ -182,19 +184,21 @@ TEST_F(CompareWindowTest, ComparedLogChangingOnDiskIsNoted) {
   ASSERT_EQ(Compared(), "B.DAT");
   ASSERT_TRUE(QFile::remove(data.filePath("B.DAT")));
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Note() == "B.DAT is no longer there; the comparison shows it as it was read."; }, 5000))
+      [&] { return Note() == "B.DAT is no longer there; the comparison shows it as it was read."; }, kEventWaitMs))
       << Note().toStdString();
   EXPECT_EQ(w->ChartFX1->Comparison()->data->Count(), 40u);
 
   RightClickListed("C.DAT", "Compare with C.DAT");
   ASSERT_EQ(Compared(), "C.DAT");
-  QTest::qWait(1200);  // looked at once as read
+  // The first look at C.DAT, as read, is over before it grows.
+  w->Comparison().Look();
+  WAIT_ASSERT_TRUE(!w->Comparison().Busy(), kEventWaitMs);
   QFile c(data.filePath("C.DAT"));
   ASSERT_TRUE(c.open(QIODevice::Append));
   c.write("31\t2026-03-02\t08:00:30\t60.0\t21.5\t40.0\t50.0\t48.0\t30.0\r\n");
   c.close();
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Note() == "C.DAT has changed since it was read; the comparison shows it as it was read."; }, 5000))
+      [&] { return Note() == "C.DAT has changed since it was read; the comparison shows it as it was read."; }, kEventWaitMs))
       << Note().toStdString();
   EXPECT_EQ(w->ChartFX1->Comparison()->data->Count(), 30u);
 }
@@ -207,7 +211,7 @@ TEST_F(CompareWindowTest, MenuKeyOpensTheChartsMenu) {
   QWidget* plot = w->ChartFX1->PlotWidget();
   QApplication::setActiveWindow(w.get());
   plot->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return plot->hasFocus(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plot->hasFocus(); }, kEventWaitMs));
   const std::vector<std::pair<const char*, std::function<void()>>> presses = {
       {"Menu key",
        [&] {

@@ -14,6 +14,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/DirListComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(FolderDialogTest, OkRefreshesTheListLaterAndKeepsTheChart) {
   dialog.Dir1->OpenEntry(EntryIndex(*dialog.Dir1, exeDir.filePath("logs")));
   dialog.btnOK->click();
   EXPECT_EQ(w->File1->Item(0), "old.DAT") << "the list changes only when the timer fires";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }, kEventWaitMs));
   EXPECT_EQ(w->File1->Count(), 1);
   EXPECT_EQ(w->File1->Item(0), "new.DAT");
   EXPECT_EQ(w->File1->FileName(), "");
@@ -92,7 +93,7 @@ TEST_F(FolderDialogTest, CancelChangesNothingAndRootKeepsItsSeparator) {
   EXPECT_EQ(Shown(dialog), QDir::toNativeSeparators(QDir::rootPath()));
   dialog.btnOK->click();
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(QDir::rootPath()).toStdString() + "\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }, kEventWaitMs));
   EXPECT_EQ(w->ChosenFilePath("x.DAT"), QDir::toNativeSeparators(QDir::rootPath()) + QDir::separator() + "x.DAT");
 }
 
@@ -192,7 +193,7 @@ TEST_F(FolderDialogTest, LongFolderPathIsElidedInTheMiddleWithTheWholePathAsTool
 
   QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), w->lblFolder->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(w->lblFolder, &hover);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, kEventWaitMs));
   EXPECT_EQ(QToolTip::text(), full);
 }
 

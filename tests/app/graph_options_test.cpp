@@ -12,6 +12,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "data/ParseLeadingNumber.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -75,26 +76,29 @@ TEST_F(GraphOptionsTest, ThickActsOnlyWhenAnEntryIsChosen) {
     thick->lineEdit()->selectAll();
     QTest::keyClicks(thick, "2");
     QTest::keyClick(thick, end);
-    QTest::qWait(10);
+    // The box shows the width in force again once the typed text has ended.
+    WAIT_ASSERT_EQ(thick->currentText(), "1", kEventWaitMs);
     EXPECT_EQ(chart.GetLineWidth(), 1) << "typed text ended by key " << end;
-    EXPECT_EQ(thick->currentText(), "1") << "the box shows the width in force again, key " << end;
   }
   // An entry chosen in the opened list applies, as does moving through the
   // entries with the arrow keys.
+  // The list opened, and the moment its taking the focus began is over (the
+  // end of such a moment is a posted call), as before any key a user presses.
+  auto openList = [&] {
+    thick->showPopup();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(thick->view()->window()));
+    QCoreApplication::sendPostedEvents();
+  };
   thick->setFocus();
-  thick->showPopup();
-  QTest::qWait(10);
-  ASSERT_TRUE(thick->view()->isVisible());
+  openList();
   QTest::keyClick(thick->view(), Qt::Key_Up);
   QTest::keyClick(thick->view(), Qt::Key_Return);
-  QTest::qWait(10);
-  EXPECT_FALSE(thick->view()->isVisible());
+  WAIT_ASSERT_TRUE(!thick->view()->isVisible(), kEventWaitMs);
   EXPECT_EQ(thick->currentText(), "1");
-  thick->showPopup();
-  QTest::qWait(10);
+  openList();
   QTest::keyClick(thick->view(), Qt::Key_Down);
   QTest::keyClick(thick->view(), Qt::Key_Enter);
-  QTest::qWait(10);
+  WAIT_ASSERT_TRUE(!thick->view()->isVisible(), kEventWaitMs);
   EXPECT_EQ(chart.GetLineWidth(), 2) << "\"2\" chosen in the list";
   QTest::keyClick(thick, Qt::Key_Up);
   EXPECT_EQ(chart.GetLineWidth(), 1) << "\"1\" chosen with the arrow key";

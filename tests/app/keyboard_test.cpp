@@ -22,6 +22,7 @@
 #include "graph/GraphSetupControls.h"
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -83,7 +84,7 @@ class KeyboardTest : public AppFixture {
     sub->show();
     sub->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(sub.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }, kEventWaitMs));
     return sub;
   }
   static QString Label(int i) { return QString::fromStdString(LogLine(i)).section('\t', 1, 2).replace('\t', ' '); }
@@ -160,7 +161,7 @@ TEST_F(KeyboardTest, SelectRangeOpensAtTheStartAndArrowsWithEnterOrSpacePickStar
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   QApplication::setActiveWindow(&dialog);  // as the window system does for a new modal dialog
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, kEventWaitMs));
   QTableView* list = dialog.sprdList->View();
   EXPECT_EQ(list->rowAt(0), 120) << "record 120 heads the list";
   EXPECT_EQ(QApplication::focusWidget(), list);

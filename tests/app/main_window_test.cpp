@@ -48,8 +48,8 @@ class MainWindowTest : public AppFixture {
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->File1->setFocus();
-    QTest::qWait(20);
     return w;
   }
 };
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, ClickingTheSelectedFileReadsItAgain) {
   Click(*w, "grow.DAT");
   ASSERT_EQ(w->ChartFX1->PointCount(), 5);
   WriteFile(data.filePath("grow.DAT"), LogText(8));  // the log grew
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  // No pause: QTest stamps its clicks a double-click interval apart.
   Click(*w, "grow.DAT");
   EXPECT_EQ(w->ChartFX1->PointCount(), 8);
 }

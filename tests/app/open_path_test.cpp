@@ -34,9 +34,10 @@ class OpenPathTest : public AppFixture {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     emptyChart = ChartOnScreen();
   }
-  // The chart's pixels as the window shows them once pending paints are done.
+  // The chart's pixels as the window shows them once pending paints are done
+  // (the chart's replot is a posted call).
   QImage ChartOnScreen() const {
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     return window->ChartFX1->grab().toImage();
   }
   QStringList Listed() const {

@@ -17,6 +17,7 @@
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
 #include "support/PrintedPage.h"
+#include "support/EventWaits.h"
 
 #include <cmath>
 #include <set>
@@ -67,7 +68,7 @@ TEST_F(PrintingTest, PageShowsTheChartAsOnScreenFromBothWindowsIn2DAnd3D) {
       if (range) {
         sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
         sub->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }, kEventWaitMs));
       }
       GraphSetupControls& setup = range ? *sub->setup : *main->setup;
       ChartComponent& chart = range ? *sub->ChartFX1 : *main->ChartFX1;

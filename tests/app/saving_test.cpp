@@ -14,6 +14,7 @@
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StatusNoteBar.h"
 #include "support/DesktopStandIns.h"
+#include "support/OpenerStandIn.h"
 
 namespace qx770::test {
 namespace {
@@ -44,7 +45,9 @@ class SavingTest : public AppFixture {
         "QFileDialog");
     QTest::mouseClick(main->Command1, Qt::LeftButton);
     ASSERT_TRUE(typed) << "no Save dialog appeared";
-    QTest::qWait(50);
+    // The save is over when the click returns; the bar's new layout, asked
+    // for by the message, is done here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   }
 
   std::unique_ptr<frmQX770_GraphView> main;
@@ -93,9 +96,9 @@ TEST_F(SavingTest, ExcelWithNoLogChosenOpensTheHeaderOnlyWorkbookWithoutAMessage
   main->File1->ShowSelected(QString());  // nothing chosen in the list
   ASSERT_TRUE(main->File1->FileName().isEmpty());
   QTest::mouseClick(main->btnToExcel, Qt::LeftButton);
-  ASSERT_TRUE(desktop::WaitFor([&] { return !opener.Opened().isEmpty(); }));
+  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Answered(1); }));
+  EXPECT_EQ(opener.Opened().size(), 1);
   EXPECT_TRUE(opener.Opened().value(0).endsWith("/Graph Data.xlsx")) << opener.Opened().join(' ').toStdString();
-  QTest::qWait(200);
   EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
   qunsetenv("XDG_CACHE_HOME");
 }

@@ -26,6 +26,7 @@
 #include "support/DesktopStandIns.h"
 #include "support/LogNumbers.h"
 #include "support/PopupMenus.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(StatisticsWindowTest, ToleranceBandFromTheMenuInBothWindowsIsRemembered) 
     desktop::AnswerNextDialog(
         [&](QWidget* window) {
           auto* sub = static_cast<frmQX770_GraphSub*>(window);
-          EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); })) << "the range window plots";
+          EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }, kEventWaitMs)) << "the range window plots";
           inRange = sub->ChartFX1->GetToleranceBand();
           MenuSeen cleared;
           ChooseInNextMenu("Tolerance band", &cleared);

@@ -37,8 +37,10 @@ click_twips() {
   xdotool mousemove --window "$wid" "$x" "$y" click 1
 }
 
-# Pixels of the twips rectangle of WID that differ from a reference picture.
-grab_region() {  # wid, out.png, left, top, width, height (twips)
+# Pixels of the twips rectangle of WID (without one: all of it) that differ
+# from a reference picture.
+grab_region() {  # wid, out.png, [left, top, width, height (twips)]
+  if (($# == 2)); then import -window "$1" "$2"; return; fi
   import -window "$1" "$WORK/win.png"
   convert "$WORK/win.png" -crop "$(px "$5")x$(px "$6")+$(px "$3")+$(px "$4")" +repage "$2"
 }
@@ -59,6 +61,24 @@ wait_region() {  # wid, test, reference.png, seconds, region (4 twips values)
 }
 # Until the region differs from $2 by more than 1000 pixels.
 wait_region_changes() { wait_region "$1" "n > 1000" "${@:2}"; }
+# Until the region differs from $2 at all (a highlight that moves, a new name).
+wait_region_differs() { wait_region "$1" "n > 0" "${@:2}"; }
+
+# Until two grabs of WID in a row (of the twips region, when given) are the
+# same and show more than one colour: drawn, and no longer changing. Up to $2 s.
+wait_settled() {  # wid, seconds, [region (4 twips values)]
+  local wid=$1 deadline=$((SECONDS + $2))
+  shift 2
+  grab_region "$wid" "$WORK/settle_a.png" "$@"
+  while ((SECONDS < deadline)); do
+    sleep 0.2
+    grab_region "$wid" "$WORK/settle_b.png" "$@"
+    if [ "$(changed_pixels "$WORK/settle_a.png" "$WORK/settle_b.png")" = 0 ] &&
+       (($(convert "$WORK/settle_b.png" -format %k info:) > 1)); then return 0; fi
+    mv "$WORK/settle_b.png" "$WORK/settle_a.png"
+  done
+  return 1
+}
 # Until the region equals the picture $2 exactly (drawing is deterministic,
 # so the same log gives the same pixels).
 wait_region_equals() { wait_region "$1" "n == 0" "${@:2}"; }
@@ -69,6 +89,8 @@ app_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 wait_menu() {  # pid, windows before, seconds
   local deadline=$((SECONDS + $3))
   while ((SECONDS < deadline)); do
+    # Nothing outside the program shows when the menu has taken the keyboard:
+    # a short pause after it is seen.
     (($(app_windows "$1") > $2)) && { sleep 0.3; return 0; }
     sleep 0.1
   done

@@ -85,13 +85,15 @@ row_at() {  # wid, x, top, bottom, y
 }
 # The pointer off the chart, where it hovers nothing: the empty part of the
 # file list below the names.
-pointer_off_chart() { xdotool mousemove --window "$MAIN" "$(px 2400)" "$(px 2000)"; sleep 0.3; }
+# (Nothing outside shows when the chart has seen the pointer leave: a short
+# pause after the move is done.)
+pointer_off_chart() { xdotool mousemove --sync --window "$MAIN" "$(px 2400)" "$(px 2000)"; sleep 0.3; }
 # Gives the chart the keyboard focus with a click, moves the pointer off it
 # (so that it hovers no item of the menu) and opens the chart's menu with
 # the key $1.
 open_chart_menu() {  # key
   xdotool mousemove --window "$MAIN" "$(px 7000)" "$(px 6000)" click 1
-  sleep 0.3
+  sleep 0.3  # the focus the click gives shows nowhere outside the program
   pointer_off_chart
   local before
   before=$(app_windows "$APP_PID")
@@ -130,7 +132,7 @@ xdotool windowactivate --sync "$MAIN" >/dev/null 2>&1 || true
 WIDTH=$(xdotool getwindowgeometry --shell "$MAIN" | sed -n 's/^WIDTH=//p')
 SCALE=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", w / 1016 }')
 echo "   main window $MAIN, width $WIDTH px, scale $SCALE"
-sleep 1
+wait_settled "$MAIN" 20 || fail "the main window was not drawn"
 shot 01-started
 
 # Chart region inside the main window, clear of the "Range Graph" button and
@@ -232,7 +234,7 @@ wait_window_gone "QX770_GView Help" 10 || fail "the help window did not close"
 step "folder dialog: opens, Cancel keeps the folder"
 click_twips "$MAIN" 4560 240 5415 255
 FOLDER=$(wait_window "Select Folder" 15) || fail "the folder dialog did not open"
-sleep 0.5
+wait_settled "$FOLDER" 15 || fail "the folder dialog was not drawn"
 shot 04e-folder-dialog
 xdotool windowactivate --sync "$FOLDER" >/dev/null 2>&1 || true
 xdotool key Escape
@@ -244,7 +246,7 @@ xdotool key Down Down   # "Statistics...", "Steps..."
 shot 04f-chart-menu-steps
 xdotool key Return
 STEPS=$(wait_window "Steps" 15) || fail "\"Steps...\" opened no \"Steps\" dialog"
-sleep 0.5
+wait_settled "$STEPS" 15 || fail "the \"Steps\" dialog was not drawn"
 shot 04g-steps-dialog
 
 step "\"Copy\" in \"Steps\": both tables on the clipboard, tab-separated, each step starting at a time stamp of the log"
@@ -278,7 +280,7 @@ xdotool key Tab space
 REPORT_SAVE="Save the test report as a PDF file"
 W=$(wait_window "$REPORT_SAVE" 15) || fail "\"Test Report...\" showed no Save dialog"
 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
-sleep 0.3
+wait_settled "$W" 15 || fail "the Save dialog of the report was not drawn"
 shot 04i-report-save-dialog
 xdotool key ctrl+a ctrl+c   # the proposed name, from the name field
 PROPOSED=$(clipboard_after "$(cat "$WORK/steps.txt")") || fail "the name field of the Save dialog could not be copied"
@@ -299,7 +301,7 @@ wait_window_gone "Steps" 10 || fail "Esc did not close \"Steps\""
 step "\"Range Graph\" opens \"Range Graph View\""
 click_twips "$MAIN" 1560 2760 1575 375
 RANGE=$(wait_window "Range Graph View" 15) || fail "the range window did not open"
-sleep 1
+wait_settled "$RANGE" 20 || fail "the range window was not drawn"
 shot 04-range-window
 RANGE_CHART=(3300 2900 11000 7200)
 RANGE_LABELS=(240 360 3255 615)  # lblDT_S and lblDT_E inside Frame6
@@ -310,18 +312,24 @@ step "click the start time stamp: \"Select Range\" opens"
 # lblDT_S: 120, 240 inside Frame6 (120, 120).
 click_twips "$RANGE" 240 360 3255 255
 SELECT=$(wait_window "Select Range" 15) || fail "the range dialog did not open"
-sleep 0.5
+wait_settled "$SELECT" 15 || fail "the range dialog was not drawn"
 shot 05-select-range
 
 step "pick a start row, \"End\", an end row, \"&OK\""
 # sprdList: 120, 1080, 8535, 5775; its two header rows are at the top, the
 # record rows below. Start at about a third, end at about three quarters.
-xdotool mousemove --window "$SELECT" "$(px 2000)" "$(px 3000)" click 1
-sleep 0.3
-click_twips "$SELECT" 6840 240 300 255   # the "End" option's button
-sleep 0.3
-xdotool mousemove --window "$SELECT" "$(px 2000)" "$(px 5800)" click 1
-sleep 0.3
+# Each click moves the current row or the option's mark: the dialog changes.
+select_click() {  # what, then the click's xdotool or click_twips command
+  local what=$1
+  shift
+  grab_region "$SELECT" "$WORK/select_before.png"
+  "$@"
+  wait_region_differs "$SELECT" "$WORK/select_before.png" 10 || fail "$what changed nothing"
+}
+select_click "the start row's click" xdotool mousemove --window "$SELECT" "$(px 2000)" "$(px 3000)" click 1
+select_click "the \"End\" option's click" click_twips "$SELECT" 6840 240 300 255
+select_click "the end row's click" xdotool mousemove --window "$SELECT" "$(px 2000)" "$(px 5800)" click 1
+wait_settled "$SELECT" 10 || fail "the range dialog did not settle"
 shot 06-rows-picked
 START_ROW=$(row_at "$SELECT" "$(px 3150)" "$(px 1080)" "$(px 6855)" "$(px 3000)")
 END_ROW=$(row_at "$SELECT" "$(px 3150)" "$(px 1080)" "$(px 6855)" "$(px 5800)")
@@ -357,29 +365,36 @@ shot 08-range-closed
 step "A with the focus in the file list and the pointer over the chart: a marker, the same log stays shown"
 # A log whose name starts with A joins the list: the list's type-ahead would
 # choose it. The key is the chart's while the pointer is over it.
+FILE_LIST=(240 360 3255 2070)
+# The file list as it was before a step, and the wait until it differs.
+list_before() { grab_region "$MAIN" "$WORK/list_step.png" "${FILE_LIST[@]}"; }
+wait_list_differs() {  # what was awaited
+  wait_region_differs "$MAIN" "$WORK/list_step.png" 20 "${FILE_LIST[@]}" || fail "$1: the file list did not change"
+}
+list_before
 cp "$WORK/data/$FIRST_LOG" "$WORK/data/AGING_TEST.DAT"
-sleep 2.5   # the list picks up the new log
+wait_list_differs "the list picks up the new log"
 # The first entry (the new log), then Down: a log whose name does not start
 # with A is shown, the focus in the list.
+list_before
 xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
-sleep 1
+wait_list_differs "the first entry clicked"
+list_before
 xdotool key Down
-sleep 2
-FILE_LIST=(240 360 3255 2070)
-xdotool mousemove --window "$MAIN" "$(px 7000)" "$(px 6000)"
-sleep 1
+wait_list_differs "Down in the list"
+xdotool mousemove --sync --window "$MAIN" "$(px 7000)" "$(px 6000)"
+wait_settled "$MAIN" 20 "${MAIN_CHART[@]}" || fail "the chart did not settle with the pointer over it"
 grab_region "$MAIN" "$WORK/list_before.png" "${FILE_LIST[@]}"
 grab_region "$MAIN" "$WORK/chart_before_a.png" "${MAIN_CHART[@]}"
 xdotool key a
-sleep 1
+# The marker drawn shows that the key was handled; a list the key changed
+# would have changed with it.
+wait_region "$MAIN" "n > 50" "$WORK/chart_before_a.png" 10 "${MAIN_CHART[@]}" || fail "A drew no marker on the chart"
+wait_settled "$MAIN" 10 || fail "the main window did not settle after A"
 shot 08b-key-a-over-the-chart
 grab_region "$MAIN" "$WORK/list_after.png" "${FILE_LIST[@]}"
 n=$(changed_pixels "$WORK/list_before.png" "$WORK/list_after.png" || true)
 [ "$n" = 0 ] || fail "A changed the file list ($n pixels): another log was chosen"
-grab_region "$MAIN" "$WORK/chart_after_a.png" "${MAIN_CHART[@]}"
-n=$(changed_pixels "$WORK/chart_before_a.png" "$WORK/chart_after_a.png" || true)
-echo "   chart pixels changed by the marker: $n"
-((n > 50)) || fail "A drew no marker on the chart"
 
 step "Ctrl+click a second log: nothing more is plotted; Enter: both are plotted joined"
 # The first entry (AGING_TEST.DAT) alone, then the third (cycle_test.dat)
@@ -390,14 +405,18 @@ selected_pixels() {  # list picture
   convert "$1" -crop "1x$(px 2070)+$(($(px 3000) - $(px 240)))+0" +repage txt:- |
     awk -F'[(),]' 'NR > 1 && $5 - $3 > 60 { n++ } END { print n + 0 }'
 }
+list_before
 xdotool mousemove --window "$MAIN" "$(px 1200)" "$(px 480)" click 1
-sleep 2
+wait_list_differs "the first entry clicked alone"
+wait_settled "$MAIN" 20 || fail "the main window did not settle with the first log"
 grab_region "$MAIN" "$WORK/list_one.png" "${FILE_LIST[@]}"
 ROW=$(selected_pixels "$WORK/list_one.png")
 ((ROW > 5)) || fail "the first entry shows no highlight ($ROW pixels)"
 grab_region "$MAIN" "$WORK/chart_one.png" "${MAIN_CHART[@]}"
+list_before
 xdotool keydown ctrl mousemove --window "$MAIN" "$(px 1200)" "$(($(px 480) + 2 * ROW))" click 1 keyup ctrl
-sleep 1
+wait_list_differs "Ctrl+click"
+wait_settled "$MAIN" 10 "${FILE_LIST[@]}" || fail "the file list did not settle after Ctrl+click"
 grab_region "$MAIN" "$WORK/list_two.png" "${FILE_LIST[@]}"
 n=$(selected_pixels "$WORK/list_two.png")
 ((n >= 2 * ROW - 2)) || fail "Ctrl+click did not select a second log ($n highlighted pixels, $ROW a row)"
@@ -456,7 +475,8 @@ shot 09-confirm
 xdotool windowactivate --sync "$CONFIRM" >/dev/null 2>&1 || true
 xdotool key n
 wait_window_gone "Confirm" 10 || fail "the question did not close after No"
-sleep 1
+# The program still answering the close box below shows that No kept it
+# running; these catch an end right after the question closed.
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended although No was chosen"
 wait_window "QX770 - Graph Viwer V1.1.0" 5 >/dev/null || fail "the main window is gone after No"
 shot 10-after-no

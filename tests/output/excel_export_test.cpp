@@ -20,6 +20,7 @@
 #include "output/ExcelExport.h"
 #include "output/XlsxWorkbook.h"
 #include "support/DesktopStandIns.h"
+#include "support/OpenerStandIn.h"
 #include "support/HostTools.h"
 
 using namespace qx770;
@@ -391,22 +392,20 @@ TEST_F(ExcelExportTest, ButtonHandsTheWorkbookToTheDesktopsOpener) {
   window.show();
   RunExcelExport(&window, &banner, WriteLog("1\t2006-09-04\r\n", "RUN.DAT"));
   EXPECT_FALSE(banner.isVisible());
-  ASSERT_TRUE(desktop::WaitFor([&] { return !opener.Opened().isEmpty(); }));
+  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Answered(1); }));
   EXPECT_EQ(opener.Opened(), QStringList{ExportFolder() + "/RUN.xlsx"});
-  desktop::WaitFor([] { return false; }, 300);
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
   RunExcelExport(&window, &banner, dir.filePath("missing.DAT"));
   EXPECT_FALSE(banner.isVisible());
-  desktop::WaitFor([&] { return opener.Opened().size() == 2; });
+  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Answered(2); }));
   ASSERT_GE(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("missing.DAT"));
 
   messages.clear();
   RunExcelExport(&window, &banner, dir.path() + "/");  // no log chosen
-  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Opened().size() == 3; }));
+  ASSERT_TRUE(desktop::WaitFor([&] { return opener.Answered(3); }));
   EXPECT_EQ(opener.Opened().value(2), ExportFolder() + "/Graph Data.xlsx");
-  desktop::WaitFor([] { return false; }, 300);
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

@@ -18,6 +18,7 @@
 #include "components/widgets/HelpBrowser.h"
 #include "output/HelpLauncher.h"
 #include "support/DesktopStandIns.h"
+#include "support/OpenerStandIn.h"
 
 using namespace qx770;
 
@@ -60,8 +61,7 @@ TEST(HelpLauncherTest, EachStepOnlyWhenTheOneBeforeFails) {
     QWidget owner;
     owner.show();
     PressHelp(&owner);
-    desktop::WaitFor([&] { return opener.Opened().size() == c.opened.size() && (!c.ownWindow || HelpWindow()); });
-    desktop::WaitFor([] { return false; }, 300);  // nothing more follows
+    ASSERT_TRUE(desktop::WaitFor([&] { return opener.Answered(c.opened.size()); }));
     EXPECT_EQ(opener.Opened(), c.opened);
     QWidget* window = HelpWindow();
     EXPECT_EQ(window != nullptr, c.ownWindow);

@@ -24,6 +24,7 @@
 #include "range/frmQX770_GraphSub.h"
 #include "range/frmSelectRange.h"
 #include "support/DesktopStandIns.h"
+#include "support/EventWaits.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ class RangeTest : public AppFixture {
   }
   // Lets the queued plot of the range window run.
   static void WaitForPlot(frmQX770_GraphSub& sub) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); })) << "the plot never ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); }, kEventWaitMs)) << "the plot never ran";
   }
   static QString Label(int i) { return QString::fromStdString(LogLine(i)).section('\t', 1, 2).replace('\t', ' '); }
   std::unique_ptr<frmQX770_GraphView> main;

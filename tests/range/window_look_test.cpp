@@ -21,6 +21,7 @@
 #include "components/Twips.h"
 #include "components/widgets/ClickableLabel.h"
 #include "range/frmQX770_GraphSub.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -44,7 +45,7 @@ class WindowLookTest : public AppFixture {
     auto sub = std::make_unique<frmQX770_GraphSub>(main->RangeLinks(), main.get());
     sub->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sub.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->tmrRefresh.isActive(); }, kEventWaitMs));
     return sub;
   }
   std::unique_ptr<frmQX770_GraphView> main;
@@ -222,7 +223,7 @@ TEST_F(WindowLookTest, DesignedSizeIsAsDesignedAndExtraRoomGoesToTheChartAnyDpi)
   const QSize designed(TwipsToPixels(15240, main.get()), TwipsToPixels(11025, main.get()));
   ExpectPlaces(main->Client(), designed, places, QSize(0, 0));
   main->resize(main->size() + extra);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main->Client()->size() == designed + extra; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->Client()->size() == designed + extra; }, kEventWaitMs));
   ExpectPlaces(main->Client(), designed, places, extra);
 
   auto sub = ShowSub();
@@ -241,7 +242,7 @@ TEST_F(WindowLookTest, DesignedSizeIsAsDesignedAndExtraRoomGoesToTheChartAnyDpi)
   const QSize subDesigned(TwipsToPixels(15240, sub.get()), TwipsToPixels(10575, sub.get()));
   ExpectPlaces(sub->Client(), subDesigned, subPlaces, QSize(0, 0));
   sub->resize(sub->size() + extra);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sub->Client()->size() == subDesigned + extra; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sub->Client()->size() == subDesigned + extra; }, kEventWaitMs));
   ExpectPlaces(sub->Client(), subDesigned, subPlaces, extra);
 }
 

@@ -22,6 +22,7 @@
 #include "range/frmQX770_GraphSub.h"
 #include "reliability/ReliabilityFixture.h"
 #include "support/TestPlatform.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(ReliabilityFixture, BadFieldsReadByTheNumberRule) {
   // The range window plots infinite values too.
   frmQX770_GraphSub sub(w->RangeLinks(), w.get());
   sub.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.tmrRefresh.isActive(); }, kEventWaitMs));
   sub.ChartFX1->grab();
   EXPECT_EQ(sub.ChartFX1->PointCount(), 2);
 
@@ -247,7 +248,7 @@ TEST_F(ReliabilityFixture, DataFolderDeletedWhileRunning) {
     for (QLabel* label : w->statusBar()->findChildren<QLabel*>())
       if (label->text().startsWith(QStringLiteral("a.DAT is gone"))) return true;
     return false;
-  }));
+  }, kEventWaitMs));
 
   w->RefreshFileList();  // as after choosing the folder again
   ASSERT_EQ(messages.size(), 2u);

@@ -22,6 +22,7 @@
 #include "graph/Settings.h"
 #include "reliability/ReliabilityFixture.h"
 #include "support/TestPlatform.h"
+#include "support/EventWaits.h"
 
 namespace qx770::test {
 namespace {
@@ -155,8 +156,7 @@ TEST_P(BadSettingsFileTest, StartsWithFallbackAndSavesOverIt) {
     for (int series = 0; series < 6; ++series) EXPECT_TRUE(w->ChartFX1->GetSeriesVisible(series));
   }
 
-  s.change(*w);
-  QTest::qWait(100);
+  s.change(*w);  // the file is written before it returns
   w.reset();
   ExpectIntact(before, s.file);
   auto again = Open();
@@ -203,7 +203,7 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
     frmSelect_Folder dialog(w.get(), dir);
     dialog.Dir1_Change(QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
     dialog.btnOK->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->tmrRefresh_List.isActive(); }, kEventWaitMs));
     EXPECT_EQ(w->lblFolder->text(), QDir::toNativeSeparators(exeDir.filePath(QStringLiteral("logs"))));
   }
   QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

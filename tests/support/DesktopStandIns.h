@@ -1,22 +1,18 @@
 #pragma once
 // What a desktop gives the program, for tests: the next modal dialog answered
-// through real key and mouse events, and a stand-in for the desktop's opener
-// (xdg-open) put first on PATH that records what it was asked to open and
-// exits with the code the test chooses per file extension.
+// through real key and mouse events. The stand-in for the desktop's opener is
+// in OpenerStandIn.h.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <map>
 
 namespace qx770::desktop {
 
@@ -68,36 +64,5 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
   while (!done() && clock.elapsed() < ms) QTest::qWait(20);
   return done();
 }
-
-class FakeOpener {
- public:
-  // exitBySuffix: exit code per lower-case extension ("xlsx" -> 3); others exit 0.
-  explicit FakeOpener(std::map<QString, int> exitBySuffix) : savedPath_(qgetenv("PATH")) {
-    QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\ncase \"$1\" in\n")
-                         .arg(LogPath());
-    for (const auto& [suffix, code] : exitBySuffix)
-      script += QStringLiteral("  *.%1) exit %2 ;;\n").arg(suffix).arg(code);
-    script += QStringLiteral("esac\nexit 0\n");
-    QFile file(dir_.filePath(QStringLiteral("xdg-open")));
-    file.open(QIODevice::WriteOnly);
-    file.write(script.toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", dir_.path().toLocal8Bit() + ':' + savedPath_);
-  }
-  ~FakeOpener() { qputenv("PATH", savedPath_); }
-
-  // The files the opener was asked to open, in order.
-  QStringList Opened() const {
-    QFile log(LogPath());
-    if (!log.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  }
-
- private:
-  QString LogPath() const { return dir_.filePath(QStringLiteral("opened.txt")); }
-  QTemporaryDir dir_;
-  QByteArray savedPath_;
-};
 
 }  // namespace qx770::desktop
