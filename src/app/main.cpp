@@ -151,9 +151,8 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   if (!qx770::RunReportCommand(command, QCoreApplication::applicationDirPath(), &error)) return Refuse(error);
   return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("QX770_GView"));
   QCoreApplication::setApplicationVersion(QStringLiteral(QX770_VERSION));
   QCommandLineParser parser;
@@ -184,3 +183,7 @@ int main(int argc, char** argv) {
   if (!paths.isEmpty()) QTimer::singleShot(0, &window, [&window, paths] { window.OpenPaths(paths); });
   return app.exec();
 }
+}  // namespace
+
+// The windows and the application object are gone when Run returns.
+int main(int argc, char** argv) { return qx770::EndProgram(Run(argc, argv)); }

@@ -238,6 +238,14 @@ QString DesktopOpenerProgram() {
 
 #endif
 
+int EndProgram(int status) {
+#ifdef Q_OS_WIN
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), UINT(status));
+#endif
+  return status;
+}
+
 bool ChangeWatchesLetFoldersGo() {
 #ifdef Q_OS_WIN
   return false;

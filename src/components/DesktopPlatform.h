@@ -78,4 +78,13 @@ QString DesktopOpenerProgram();
 // the folder and of the followed log pick up changes alone.
 bool ChangeWatchesLetFoldersGo();
 
+// Ends the program with status once its windows and its application object
+// are gone (everything worth keeping is written by then: settings when they
+// change, the clipboard when the application object goes). On Windows the
+// process ends at once, without the libraries' detach handlers: the mingw
+// runtime's can wait for a lock that a thread ended by the process's exit
+// still held, and the program then never ended after "Quit?" and "Yes".
+// Elsewhere it returns status, for main to return.
+int EndProgram(int status);
+
 }  // namespace qx770
