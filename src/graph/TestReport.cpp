@@ -210,8 +210,8 @@ QStringList Legend(const StepTolerances& t) {
           .arg(Text(FormatNumber(t.ratePercent))),
       QStringLiteral("Verdict:\tPASS when every judged soak and ramp of the loops in use passed; FAIL counts the "
                      "failed ones and names the first in time. A step cut by the range or the log's end, a soak under "
-                     "a minute or three records, and a loop not in use (SV 0.0, or PV never near SV with MV 0) are "
-                     "not judged; with nothing judged the verdict reads \"No step to judge\"."),
+                     "a minute or three records, a loop not in use (SV 0.0, or PV never near SV with MV 0) and a "
+                     "stretch in which a loop is off (\"Loop off\": SV 0.0 and MV 0) are not judged; with nothing judged the verdict reads \"No step to judge\"."),
   };
 }
 

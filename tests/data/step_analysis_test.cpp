@@ -622,3 +622,34 @@ TEST(StepAnalysisTest, LoopsNotInUseAreNeverJudged) {
     EXPECT_EQ(a.loops[1].empty(), r.notInUse);
   }
 }
+
+// A stretch in which a loop is off (SV 0.0 and MV 0 for at least a minute and
+// three records) is a step of its own, never judged; the soaks on either side
+// are whole and judged. Shorter runs are read as SV (here a glitch).
+TEST(StepAnalysisTest, LoopOffStretchesAreShownAndNeverJudged) {
+  struct Row {
+    const char* name;
+    int offRecords;
+    std::size_t first, last;
+    std::vector<Want> humidity;
+  };
+  const Want off{.kind = StepKind::Off, .first = 40, .last = 79, .duration = 39.0 * kSecondsPerRecord,
+                 .judged = false, .pass = false};
+  Want offCut = off;
+  offCut.first = 60, offCut.duration = 19.0 * kSecondsPerRecord, offCut.cut = true;
+  const std::vector<Row> rows{
+      {"off between two soaks", 40, 0, 119, {Quiet(0, 39, 50), off, Quiet(80, 119, 50)}},
+      {"the range opens inside it", 40, 60, 119, {offCut, Quiet(80, 119, 50)}},
+      {"one record off is a glitch", 1, 0, 119, {Quiet(0, 119, 50)}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LoopTenths h;
+    h.Hold(40, 500, 500).Hold(r.offRecords, 0, 500).Hold(80 - r.offRecords, 500, 500);
+    TrendDataSet d = Data({}, h);
+    for (int i = 40; i < 40 + r.offRecords; ++i) d.HumiMv[std::size_t(i)] = 0;
+    const StepAnalysis a = AnalyseSteps(d, r.first, r.last, {});
+    EXPECT_FALSE(a.notInUse[1]);
+    ExpectSteps(a.loops[1], r.humidity, r.name);
+  }
+}

@@ -43,7 +43,7 @@ enum Column {
 
 const char* const kLoopTitles[] = {"Temperature", "Humidity"};
 const char* const kLoopUnits[] = {"°C", "%RH"};
-const char* const kKinds[] = {"Soak", "Ramp", "Jump"};
+const char* const kKinds[] = {"Soak", "Ramp", "Jump", "Loop off"};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -94,7 +94,7 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
   c[kStart] = label(s.first);
   c[kEnd] = label(s.last);
   c[kDuration] = Span(s.duration, timesUsable);
-  c[kSv] = s.kind == StepKind::Soak
+  c[kSv] = s.kind == StepKind::Soak || s.kind == StepKind::Off
                ? SetValue(s.svFrom, svDecimals)
                : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
   if (s.kind == StepKind::Soak) {
@@ -105,7 +105,7 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
       c[kStdDev] = Figure(s.stdDev);
     }
   }
-  if (s.kind != StepKind::Jump) c[kWithin] = Share(s.shareWithin);
+  if (s.kind == StepKind::Soak || s.kind == StepKind::Ramp) c[kWithin] = Share(s.shareWithin);
   if (s.kind == StepKind::Ramp) {
     c[kProgrammed] = Rate(s.programmedRate);
     c[kAchieved] = Rate(s.achievedRate);
