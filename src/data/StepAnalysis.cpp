@@ -401,6 +401,27 @@ std::string RateOffText(double percent, double allowed) {
   return "rate off by " + FormatNumber(percent, NumberStyle::Fixed(decimals)) + " %";
 }
 
+// SV's change over the time the program took for it. SV moves in N
+// changes (records that take it past every value before them in the ramp's
+// direction, so a dip does not count); the program spent one tread on each,
+// a tread being the time from the first change to the last over N - 1. A
+// ramp written at every record gives its duration; a staircase of 0.1 every
+// minute is not shortened by the tread it held before its first change.
+double ProgrammedRate(const Step& step, const double* sv, const Clock& clock) {
+  const double up = step.svTo > step.svFrom ? 1 : -1;
+  double best = step.svFrom;
+  std::size_t changes = 0, firstChange = 0, lastChange = 0;
+  for (std::size_t i = step.first + 1; i <= step.last; ++i) {
+    if (!Finite(sv[i]) || (sv[i] - best) * up <= 0) continue;
+    best = sv[i];
+    if (changes++ == 0) firstChange = i;
+    lastChange = i;
+  }
+  const double span = changes >= 2 ? clock.Between(firstChange, lastChange) * double(changes) / double(changes - 1)
+                                   : step.duration;
+  return (step.svTo - step.svFrom) / (span > 0 ? span : step.duration) * clock.RateUnit();
+}
+
 // One forward pass: the least-squares slope of PV against time (sums kept
 // from the ramp's first record and first PV), the lag and the share within.
 void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
@@ -425,7 +446,7 @@ void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock&
   }
   step.maxLag = std::max(all.above, all.below) / scale;
   step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
-  if (step.duration > 0) step.programmedRate = (step.svTo - step.svFrom) / step.duration * clock.RateUnit();
+  if (step.duration > 0) step.programmedRate = ProgrammedRate(step, s.sv, clock);
   const double spreadX = n * sxx - sx * sx;
   if (step.duration <= 0 || !(spreadX > 0)) return;  // not judged: no rate to compare
   step.achievedRate = (n * sxy - sx * sy) / spreadX * clock.RateUnit();

@@ -74,7 +74,13 @@
 //   such step, PV's side at the soak's first compared record, and when PV
 //   is on SV there the largest excursion either side. After settling: half
 //   of PV's max - min and its sample standard deviation.
-// - Ramp: programmed rate = (svTo - svFrom) / duration, per minute;
+// - Ramp: programmed rate = (svTo - svFrom) / the time the program took,
+//   per minute: SV moves in N changes (records past every value before
+//   them in the ramp's direction), one tread each, a tread being the time
+//   from the first change to the last over N - 1 (the duration when N < 2).
+//   A ramp written at every record gives its duration; a staircase (0.1 a
+//   minute logged every 10 s) is not shortened by the tread it held at its
+//   start value before its first change;
 //   achieved rate = least-squares slope of PV against time over the ramp's
 //   records, per minute; lag = largest |PV - SV|. Passes when
 //   |achieved - programmed| <= ratePercent % of |programmed|, else fails:
@@ -125,7 +131,7 @@ struct Step {
   double shareWithin = 0;  // records with |PV - SV| <= band / records compared, 0..1; 0 when none compared
 
   // Ramp.
-  double programmedRate = 0;  // (svTo - svFrom) per minute (per record)
+  double programmedRate = 0;  // (svTo - svFrom) per minute (per record) of the program's time, see above
   double achievedRate = 0;    // least-squares slope of PV per minute (per record)
   double maxLag = 0;          // largest |PV - SV|
 

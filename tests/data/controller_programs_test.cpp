@@ -48,6 +48,7 @@ struct Written {
   std::size_t first, last;
   double svFrom, svTo, seconds;
   std::size_t glitches = 0;
+  double rate = 0;  // a ramp's programmed rate per minute
 };
 
 struct Generated {
@@ -100,7 +101,7 @@ std::vector<double> WriteSv(const std::vector<Segment>& program, int dt, std::ve
     }
     const bool intoJump = j + 1 < program.size() && program[j + 1].kind == StepKind::Jump;
     for (std::size_t k = 1; k < n + (intoJump ? 1 : 0); ++k) write(Tenths(from + (value - from) * double(k) / double(n)), false);
-    out.push_back({s.kind, start - 1, start + n - 1, from, value, 0});
+    out.push_back({s.kind, start - 1, start + n - 1, from, value, 0, 0, (value - from) / s.seconds * 60});
   }
   // A ramp's staircase may hold its start value past its start, or reach
   // its target before its end: the soaks around it take those records.
@@ -238,6 +239,7 @@ std::vector<Case> Cases() {
                     10}});
   cases.push_back({"a ramp straight into a jump back",
                    {{{kSoak, 25, 600}, {kRamp, 85, 1200}, {kJump, 25, 0}, {kSoak, 25, 900}}, {}, 10}});
+  cases.push_back({"a staircase of 0.1 a minute", {{{kSoak, 25, 600}, {kRamp, 26, 600}, {kSoak, 26, 600}}, {}, 10}});
   cases.push_back({"a short log", {{{kSoak, 25, 40}}, {{kSoak, 50, 40}}, 10}});
   cases.push_back({"a door opened in a settled soak", {Cycle(), {}, 10, {Fault::Door, 2}}});
   cases.push_back({"a sensor 3 °C off", {Cycle(), {}, 60, {Fault::SensorOff, 4}}});
@@ -265,6 +267,7 @@ TEST(ControllerProgramsTest, StepsAndVerdictsAreTheProgramsOwn) {
         EXPECT_DOUBLE_EQ(got[k].svTo, want[k].svTo) << at;
         EXPECT_DOUBLE_EQ(got[k].duration, want[k].seconds) << at;
         EXPECT_EQ(got[k].glitches.size(), want[k].glitches) << at;
+        if (want[k].kind == kRamp) EXPECT_NEAR(got[k].programmedRate, want[k].rate, 0.001 * std::abs(want[k].rate)) << at;
       }
     }
     EXPECT_EQ(JudgeSteps(a).text, Verdict(g));

@@ -352,14 +352,16 @@ std::vector<Case> Cases() {
   // 80.0: settled at 23 (45 s); from 80.0 the settled differences -2, 3, 1
   // sum to 2, squares 14, over 37 values; range 78.0..83.0.
   // Each slow ramp runs from the last 80.0 (59) to the first 79.0 (132): 73
-  // records, 1095 s, -1.0 / 18.25 min; its 2-minute treads belong to it. The
-  // 10-minute soak at 79.0 between two such ramps stays a soak.
+  // records, 1095 s; its 2-minute treads belong to it. Its programmed rate
+  // is one 0.1 tread in 2 minutes: ten changes, the first (60) to the last
+  // (132) 72 records = 1080 s over nine treads, -1.0 over ten treads (20 min).
+  // The 10-minute soak at 79.0 between two such ramps stays a soak.
   {
     const LoopTenths h = HumiditySteps();
     Case c{"humidity steps", Data({}, h), 0, 343, StepTolerances{}, true, {Quiet(0, 343, 50.0)}, {}};
     const auto slowRamp = [&](std::size_t first, std::size_t last, double from, double to) {
       return Want{.kind = kRamp, .first = first, .last = last, .svFrom = from, .svTo = to, .duration = 73 * 15,
-                  .shareWithin = 1, .programmedRate = -1.0 / (73 * 15 / 60.0),
+                  .shareWithin = 1, .programmedRate = -1.0 / 20,
                   .achievedRate = SlopePerRecord(h.pv, first, last) * 4, .maxLag = 0};
     };
     c.humidity = {
