@@ -204,7 +204,7 @@ QStringList Legend(const StepTolerances& t) {
                      "\"for\" the time until PV is back inside."),
       QStringLiteral("Overshoot:\tthe largest excursion of PV beyond SV on the far side from where PV came. "
                      "Stability: half of PV's max − min after settling; Std. dev.: its sample standard deviation."),
-      QStringLiteral("Rates:\tprogrammed = SV's change over the ramp's duration; achieved = least-squares slope of PV; "
+      QStringLiteral("Rates:\tprogrammed = SV's change over the time the program took (a staircase counts one tread per change of SV); achieved = least-squares slope of PV; "
                      "both per minute. A ramp PASSES when they differ by at most %1 % of the programmed rate, else "
                      "FAILS \"rate off by ...\". Max. lag: the largest |PV − SV| on the ramp.")
           .arg(Text(FormatNumber(t.ratePercent))),
