@@ -401,6 +401,27 @@ std::string RateOffText(double percent, double allowed) {
   return "rate off by " + FormatNumber(percent, NumberStyle::Fixed(decimals)) + " %";
 }
 
+// SV's change over the time the program took for it. SV moves in N
+// changes (records that take it past every value before them in the ramp's
+// direction, so a dip does not count); the program spent one tread on each,
+// a tread being the time from the first change to the last over N - 1. A
+// ramp written at every record gives its duration; a staircase of 0.1 every
+// minute is not shortened by the tread it held before its first change.
+double ProgrammedRate(const Step& step, const double* sv, const Clock& clock) {
+  const double up = step.svTo > step.svFrom ? 1 : -1;
+  double best = step.svFrom;
+  std::size_t changes = 0, firstChange = 0, lastChange = 0;
+  for (std::size_t i = step.first + 1; i <= step.last; ++i) {
+    if (!Finite(sv[i]) || (sv[i] - best) * up <= 0) continue;
+    best = sv[i];
+    if (changes++ == 0) firstChange = i;
+    lastChange = i;
+  }
+  const double span = changes >= 2 ? clock.Between(firstChange, lastChange) * double(changes) / double(changes - 1)
+                                   : step.duration;
+  return (step.svTo - step.svFrom) / (span > 0 ? span : step.duration) * clock.RateUnit();
+}
+
 // One forward pass: the least-squares slope of PV against time (sums kept
 // from the ramp's first record and first PV), the lag and the share within.
 void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
@@ -425,7 +446,7 @@ void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock&
   }
   step.maxLag = std::max(all.above, all.below) / scale;
   step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
-  if (step.duration > 0) step.programmedRate = (step.svTo - step.svFrom) / step.duration * clock.RateUnit();
+  if (step.duration > 0) step.programmedRate = ProgrammedRate(step, s.sv, clock);
   const double spreadX = n * sxx - sx * sx;
   if (step.duration <= 0 || !(spreadX > 0)) return;  // not judged: no rate to compare
   step.achievedRate = (n * sxy - sx * sy) / spreadX * clock.RateUnit();
@@ -446,32 +467,102 @@ void Attach(const std::vector<RecordRun>& glitches, std::vector<Step>& steps) {
   }
 }
 
-// A step at an end of first..last that is not an end of the log is cut; so
-// is a ramp at an end of the log (it may have begun earlier or go on).
-void MarkCut(std::vector<Step>& steps, std::size_t first, std::size_t last, std::size_t count) {
-  if (steps.empty()) return;
-  Step &opening = steps.front(), &closing = steps.back();
-  if (first > 0 || opening.kind != StepKind::Soak) opening.cut = true;
-  if (last + 1 < count || closing.kind != StepKind::Soak) closing.cut = true;
+// What lies beyond an end of a loop's records: the range or a usable
+// stretch goes on (the step there is cut), the log ends (a ramp or jump
+// there is cut, it may have begun earlier or go on), or the loop is off.
+enum class Edge { Cut, LogEnd, LoopOff };
+
+bool CutBy(Edge edge, StepKind kind) {
+  return edge == Edge::Cut || (edge == Edge::LogEnd && (kind == StepKind::Ramp || kind == StepKind::Jump));
 }
 
-void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last,
-                 const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
+void MarkCut(std::vector<Step>& steps, Edge opening, Edge closing) {
+  if (steps.empty()) return;
+  Step &first = steps.front(), &last = steps.back();
+  first.cut = first.cut || CutBy(opening, first.kind);
+  last.cut = last.cut || CutBy(closing, last.kind);
+}
+
+// The steps of one loop over first..last, in which it is on throughout.
+void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last, Edge opening,
+                 Edge closing, const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
   const int svSeries = SvSeries(loop);
   const LoopSeries s{data.Series(svSeries).data(), data.Series(PvSeries(loop)).data()};
   // SV's own resolution tells its flat stretches and single steps apart.
   const int svDecimals = data.Decimals[std::size_t(svSeries)];
   const double svSteps = std::pow(10.0, svDecimals == kDecimalsUnknown ? 9 : std::clamp(svDecimals, 0, 9));
   std::vector<RecordRun> glitches;
-  out = SplitSteps(s.sv, first, last, svSteps, clock, loop, glitches);
-  Attach(glitches, out);
-  MarkCut(out, first, last, data.Count());
+  std::vector<Step> steps = SplitSteps(s.sv, first, last, svSteps, clock, loop, glitches);
+  Attach(glitches, steps);
+  MarkCut(steps, opening, closing);
   const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, tolerances.band[std::size_t(loop)]);
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    Step& step = out[k];
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    Step& step = steps[k];
     if (step.cut) continue;
-    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &out[k - 1] : nullptr, s, rule, clock, data);
+    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data);
     if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances);
+  }
+  out.insert(out.end(), steps.begin(), steps.end());
+}
+
+// A run of a loop's records, off (SV 0.0 and MV 0 for as long as the
+// shortest soak) or on.
+struct LoopRun {
+  std::size_t first, last;
+  bool off;
+};
+
+// first..last cut into the loop's runs off and on, in order.
+std::vector<LoopRun> OffAndOn(const double* sv, const double* mv, std::size_t first, std::size_t last,
+                              const Clock& clock) {
+  std::vector<LoopRun> runs;
+  std::size_t on = first;  // the first record not yet in a run
+  for (std::size_t i = first; i <= last;) {
+    if (sv[i] != 0 || mv[i] != 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < last && sv[end + 1] == 0 && mv[end + 1] == 0) ++end;
+    if (!clock.Short(i, end)) {
+      if (i > on) runs.push_back({on, i - 1, false});
+      runs.push_back({i, end, true});
+      on = end + 1;
+    }
+    i = end + 1;
+  }
+  if (on <= last) runs.push_back({on, last, false});
+  return runs;
+}
+
+Step OffStep(Loop loop, const LoopRun& run, const Clock& clock) {
+  Step step;
+  step.loop = loop;
+  step.kind = StepKind::Off;
+  step.first = run.first;
+  step.last = run.last;
+  step.duration = clock.Between(run.first, run.last);
+  return step;
+}
+
+// The steps of one loop over a usable stretch first..last (or the range
+// when it has none): loop-off stretches and the steps between them.
+void AnalyseStretch(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last,
+                    const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
+  const Edge before = first == 0 ? Edge::LogEnd : Edge::Cut;
+  const Edge after = last + 1 == data.Count() ? Edge::LogEnd : Edge::Cut;
+  const std::vector<LoopRun> runs = OffAndOn(data.Series(SvSeries(loop)).data(),
+                                             data.Series(SvSeries(loop) + 2).data(), first, last, clock);
+  for (const LoopRun& run : runs) {
+    const Edge opening = run.first == first ? before : Edge::LoopOff;
+    const Edge closing = run.last == last ? after : Edge::LoopOff;
+    if (!run.off) {
+      AnalyseLoop(data, loop, run.first, run.last, opening, closing, tolerances, clock, out);
+      continue;
+    }
+    std::vector<Step> off{OffStep(loop, run, clock)};
+    MarkCut(off, opening, closing);
+    out.push_back(off.front());
   }
 }
 
@@ -515,9 +606,7 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
     for (const TimedStretch& s : stretches) {
       if (analysis.notInUse[part]) break;
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
-      std::vector<Step> steps;
-      AnalyseLoop(data, loop, s.first, s.last, tolerances, clock, steps);
-      analysis.loops[part].insert(analysis.loops[part].end(), steps.begin(), steps.end());
+      AnalyseStretch(data, loop, s.first, s.last, tolerances, clock, analysis.loops[part]);
     }
   });
   return analysis;

@@ -29,10 +29,17 @@
 //   under three records is a jump, a longer one a ramp: so a ramp that runs
 //   straight into a jump back is a ramp and a jump, and a ramp's SV from and
 //   to always differ.
+// - Loop off: a run of records in which the loop's SV is 0.0 and its MV 0
+//   (humidity switched off for a cold phase), lasting as long as the
+//   shortest soak, is a segment of its own (StepKind::Off): shown, never
+//   judged, never in the verdict. It ends the steps before it and begins
+//   those after it as the log's ends do, except that a ramp or jump next to
+//   it is not cut (it did not go on into it). Shorter runs are read as SV.
 // Steps meet at a record: a ramp or jump runs from the last record of the
 // soak before it to the first record of the soak after it, and where SV
 // turns the two pieces share the first record of the turning value. The
-// steps' durations therefore add up to the range's.
+// steps' durations therefore add up to the range's, but for the interval
+// on either side of a loop-off stretch.
 // Cut steps: a step at an end of the range that is not an end of the log,
 // or at an end of a usable stretch of times, is cut (Step::cut); so is a
 // ramp or jump at an end of the log (it may have begun earlier, or go on).
@@ -67,7 +74,13 @@
 //   such step, PV's side at the soak's first compared record, and when PV
 //   is on SV there the largest excursion either side. After settling: half
 //   of PV's max - min and its sample standard deviation.
-// - Ramp: programmed rate = (svTo - svFrom) / duration, per minute;
+// - Ramp: programmed rate = (svTo - svFrom) / the time the program took,
+//   per minute: SV moves in N changes (records past every value before
+//   them in the ramp's direction), one tread each, a tread being the time
+//   from the first change to the last over N - 1 (the duration when N < 2).
+//   A ramp written at every record gives its duration; a staircase (0.1 a
+//   minute logged every 10 s) is not shortened by the tread it held at its
+//   start value before its first change;
 //   achieved rate = least-squares slope of PV against time over the ramp's
 //   records, per minute; lag = largest |PV - SV|. Passes when
 //   |achieved - programmed| <= ratePercent % of |programmed|, else fails:
@@ -91,7 +104,7 @@
 
 namespace qx770 {
 
-enum class StepKind { Soak, Ramp, Jump };
+enum class StepKind { Soak, Ramp, Jump, Off };
 
 struct StepTolerances {
   std::array<double, 2> band{2.0, 5.0};  // allowed |PV - SV| per Loop (°C, %)
@@ -118,18 +131,19 @@ struct Step {
   double shareWithin = 0;  // records with |PV - SV| <= band / records compared, 0..1; 0 when none compared
 
   // Ramp.
-  double programmedRate = 0;  // (svTo - svFrom) per minute (per record)
+  double programmedRate = 0;  // (svTo - svFrom) per minute (per record) of the program's time, see above
   double achievedRate = 0;    // least-squares slope of PV per minute (per record)
   double maxLag = 0;          // largest |PV - SV|
 
   // Glitches of SV inside the step: records whose SV left the step's and
   // came back too soon for a step of their own.
   std::vector<RecordRun> glitches;
-  // Cut by an end of the range or of a usable stretch (a ramp also by an end
-  // of the log): shown, never judged.
+  // Cut by an end of the range or of a usable stretch (a ramp or jump also
+  // by an end of the log): shown, never judged.
   bool cut = false;
 
-  // Soaks and ramps are judged; jumps carry no verdict and are not counted.
+  // Soaks and ramps are judged; jumps and loop-off stretches carry no
+  // verdict and are not counted.
   bool judged = false;
   bool pass = false;
   std::string reason;  // why it failed: "not settled", "rate off by 23 %"; empty when it passed

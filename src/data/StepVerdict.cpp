@@ -1,5 +1,8 @@
 #include "data/StepVerdict.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qx770 {
 
 std::vector<std::optional<int>> StepNumbers(const std::vector<Step>& steps) {
@@ -65,6 +68,86 @@ StepVerdict JudgeSteps(const StepAnalysis& analysis) {
                  LoopWord(humidityFirst ? Loop::Humidity : Loop::Temperature);
   if (!first.step->reason.empty()) verdict.text += ", " + first.step->reason;
   return verdict;
+}
+
+std::string NotJudgedWhy(const Step& step) {
+  if (step.judged || step.kind == StepKind::Jump) return {};
+  if (step.kind == StepKind::Off) return "loop off";
+  if (step.cut) return "cut";
+  return step.kind == StepKind::Soak ? "too short to judge" : "no rate to compare";
+}
+
+std::string GlitchNote(const Step& step, const std::function<std::string(std::size_t)>& label) {
+  const std::size_t n = step.glitches.size();
+  if (n == 0) return {};
+  const std::string at = label(step.glitches.front().first);
+  return n == 1 ? "SV glitch at " + at : std::to_string(n) + " SV glitches, first at " + at;
+}
+
+namespace {
+
+constexpr std::size_t kListed = 3;  // stretches or changes named in a note; the rest are counted
+
+const char* LoopTitle(Loop loop) { return loop == Loop::Temperature ? "Temperature" : "Humidity"; }
+
+// "temperature 2, humidity 1" of counts per loop, leaving out a loop with none.
+std::string PerLoop(const std::array<std::size_t, 2>& n) {
+  std::string text;
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+    if (n[std::size_t(loop)] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(LoopWord(loop)) + " " + std::to_string(n[std::size_t(loop)]);
+  }
+  return text;
+}
+
+// "a to b; c to d; and 2 more" of the first few of items, each as text.
+std::string Listed(std::size_t count, const std::function<std::string(std::size_t)>& item) {
+  std::string text;
+  for (std::size_t k = 0; k < std::min(count, kListed); ++k) text += (k ? "; " : "") + item(k);
+  if (count > kListed) text += "; and " + std::to_string(count - kListed) + " more";
+  return text;
+}
+
+std::string OffNote(const std::vector<Step>& steps, const std::function<std::string(std::size_t)>& label) {
+  std::vector<const Step*> off;
+  for (const Step& s : steps)
+    if (s.kind == StepKind::Off) off.push_back(&s);
+  if (off.empty()) return {};
+  const std::string count = off.size() == 1 ? "1 stretch" : std::to_string(off.size()) + " stretches";
+  return count + " with SV 0.0 and MV 0, not judged: " +
+         Listed(off.size(), [&](std::size_t k) { return label(off[k]->first) + " to " + label(off[k]->last); });
+}
+
+}  // namespace
+
+std::vector<std::string> AnalysisNotes(const StepAnalysis& analysis,
+                                       const std::function<std::string(std::size_t)>& label) {
+  std::vector<std::string> notes;
+  std::array<std::size_t, 2> cut{}, glitches{};
+  for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+    const std::size_t l = std::size_t(loop);
+    if (analysis.notInUse[l])
+      notes.push_back(std::string(LoopTitle(loop)) +
+                      ":\tnot in use (SV 0.0, or PV never near SV with MV 0, over the whole log): not judged");
+    if (const std::string off = OffNote(analysis.loops[l], label); !off.empty())
+      notes.push_back(std::string(LoopTitle(loop)) + " off:\t" + off);
+    for (const Step& s : analysis.loops[l]) {
+      cut[l] += s.cut && s.kind != StepKind::Off;
+      glitches[l] += s.glitches.size();
+    }
+  }
+  if (cut[0] + cut[1] > 0)
+    notes.push_back("Cut steps:\t" + PerLoop(cut) + ", not judged (cut by the range, the log's end or a break in its times)");
+  if (glitches[0] + glitches[1] > 0)
+    notes.push_back("SV glitches:\t" + PerLoop(glitches) + ", read as the step around them and noted in it");
+  const std::vector<ClockChange>& changes = analysis.clockChanges;
+  if (!changes.empty())
+    notes.push_back("Clock changes:\t" + Listed(changes.size(), [&](std::size_t k) {
+                      return std::string(ClockChangeWords(changes[k])) + " at " + label(changes[k].record) +
+                             " (record " + std::to_string(changes[k].record + 1) + "), taken out of durations";
+                    }));
+  return notes;
 }
 
 }  // namespace qx770

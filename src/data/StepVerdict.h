@@ -10,7 +10,13 @@
 //                                                 temperature step first when
 //                                                 both start at one record),
 //   "No step to judge"                           nothing was judged (never PASS).
+//
+// What is not judged is said, never left out silently: each step that is
+// shown but not judged says why (NotJudgedWhy), and the analysis as a whole
+// gives notes (AnalysisNotes) for the dialog's head, its Copy and the
+// report's subject.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,5 +45,25 @@ struct StepVerdict {
 };
 
 StepVerdict JudgeSteps(const StepAnalysis& analysis);
+
+// Why a soak or ramp (or loop-off stretch) shown is not judged: "loop off",
+// "cut", "too short to judge" (a soak under a minute or three records), "no
+// rate to compare" (a ramp without two PV readings at different times);
+// empty for a judged step and for a jump (which is never judged).
+std::string NotJudgedWhy(const Step& step);
+
+// "SV glitch at <time>" or "3 SV glitches, first at <time>" for the
+// glitches noted in a step (time: the label of the glitch's first record);
+// empty when there are none.
+std::string GlitchNote(const Step& step, const std::function<std::string(std::size_t)>& label);
+
+// What the analysis says beside its steps, one "Label:\tvalue" line each,
+// in this order: each loop not in use; each loop's loop-off stretches (from
+// and to, the first few); steps cut and not judged, per loop; glitches of SV
+// noted in steps, per loop; the logged clock's changes (what, at which
+// record's time). Labels give the records' time stamps. Empty when there
+// is nothing to say.
+std::vector<std::string> AnalysisNotes(const StepAnalysis& analysis,
+                                       const std::function<std::string(std::size_t)>& label);
 
 }  // namespace qx770

@@ -106,8 +106,7 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
   };
   ReportTable table;
   table.title = loop == Loop::Temperature ? QStringLiteral("Temperature steps") : QStringLiteral("Humidity steps");
-  table.text.header = QStringList{QStringLiteral("No.")} + withRecords(ReportHeader(shown.header), QStringLiteral("Records"));
-  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
+  table.text.header = withRecords(ReportHeader(shown.header), QStringLiteral("Records"));
   for (std::size_t i = 0; i < shown.rows.size(); ++i) {
     QStringList cells = shown.rows[i];
     const Step& step = steps[i];
@@ -119,14 +118,15 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
     // The end's date only when it is not the start's.
     const QString date = cells[end - 1].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
     if (cells[end].startsWith(date) && cells[end].size() > date.size()) cells[end] = cells[end].mid(date.size());
-    table.text.rows.push_back(QStringList{numbers[i] ? QString::number(*numbers[i]) : QString()} +
-                              withRecords(cells, records));
+    table.text.rows.push_back(withRecords(cells, records));
   }
-  if (table.text.rows.empty()) table.text.rows.push_back({QString(), QStringLiteral("No steps")});
+  if (table.text.rows.empty())
+    table.text.rows.push_back({QString(), analysis.notInUse[std::size_t(loop)] ? QStringLiteral("Not in use, not judged")
+                                                                             : QStringLiteral("No steps")});
   table.align.assign(table.text.header.size(), kRight);
   table.align[1] = table.align[2] = table.align[3] = kLeft;  // the kind, the start and the end
   table.resultColumn = int(table.text.header.indexOf(QStringLiteral("Result")));
-  table.wrapColumn = int(table.text.header.indexOf(QStringLiteral("Reason")));
+  table.wrapColumn = int(table.text.header.indexOf(QStringLiteral("Notes")));
   if (table.resultColumn >= 0) table.align[std::size_t(table.resultColumn)] = Qt::AlignHCenter | Qt::AlignVCenter;
   if (table.wrapColumn >= 0) table.align[std::size_t(table.wrapColumn)] = kLeft;
   return table;
@@ -204,14 +204,14 @@ QStringList Legend(const StepTolerances& t) {
                      "\"for\" the time until PV is back inside."),
       QStringLiteral("Overshoot:\tthe largest excursion of PV beyond SV on the far side from where PV came. "
                      "Stability: half of PV's max − min after settling; Std. dev.: its sample standard deviation."),
-      QStringLiteral("Rates:\tprogrammed = SV's change over the ramp's duration; achieved = least-squares slope of PV; "
+      QStringLiteral("Rates:\tprogrammed = SV's change over the time the program took (a staircase counts one tread per change of SV); achieved = least-squares slope of PV; "
                      "both per minute. A ramp PASSES when they differ by at most %1 % of the programmed rate, else "
                      "FAILS \"rate off by ...\". Max. lag: the largest |PV − SV| on the ramp.")
           .arg(Text(FormatNumber(t.ratePercent))),
       QStringLiteral("Verdict:\tPASS when every judged soak and ramp of the loops in use passed; FAIL counts the "
                      "failed ones and names the first in time. A step cut by the range or the log's end, a soak under "
-                     "a minute or three records, and a loop not in use (SV 0.0, or PV never near SV with MV 0) are "
-                     "not judged; with nothing judged the verdict reads \"No step to judge\"."),
+                     "a minute or three records, a loop not in use (SV 0.0, or PV never near SV with MV 0) and a "
+                     "stretch in which a loop is off (\"Loop off\": SV 0.0 and MV 0) are not judged; with nothing judged the verdict reads \"No step to judge\"."),
   };
 }
 
@@ -236,7 +236,10 @@ ReportContent Content(const ReportSubject& r) {
   c.judged = verdict.judged > 0;
   c.pass = verdict.pass;
   for (const auto& [name, value] : r.fields.Printed()) c.fields << name + QStringLiteral(":\t") + value;
-  c.summary = SubjectLines(r);
+  ReportSubject withNotes = r;
+  const auto label = [&r](std::size_t i) { return DecodeText(r.data->Labels[i]); };
+  withNotes.analysisNotes << StepNotes(analysis, label);
+  c.summary = SubjectLines(withNotes);
   if (!analysis.timesUsable)
     c.summary << QStringLiteral(
         "Times:\tnot every record has a usable time stamp: durations count records, rates are per record");

@@ -174,7 +174,7 @@ TEST_F(CompareWindowTest, StepsShowTheComparedRunsStepOfEachNumber) {
                                     "Ramp 25.0 → 85.0: rate 2.000, lag 0.00, PASS",
                                     "Soak 85.0: not settled, overshoot 0.00, FAIL"}));
   EXPECT_EQ(column[1], (QStringList{"Compared:\nRUN2.DAT", "Soak 50.0: settling 0:00:00, overshoot 0.00, PASS"}));
-  EXPECT_TRUE(copied.contains("\tResult\tReason\tCompared: RUN2.DAT\n")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains("\tResult\tNotes\tCompared: RUN2.DAT\n")) << copied.toStdString();
 }
 
 // A compared log deleted or written to: the overlay stays as it was read and

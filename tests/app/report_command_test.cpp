@@ -150,6 +150,24 @@ TEST_F(ReportCommandTest, FieldsGivenAndTheLegendReadBack) {
   EXPECT_TRUE(bad.err.startsWith("QX770_GView: Bad --field \"=x\"")) << bad.err.toStdString();
 }
 
+// What is not judged is named with the subject: here a humidity loop whose
+// SV is 0.0 throughout is not in use, and its table says so.
+TEST_F(ReportCommandTest, NamesALoopNotInUse) {
+  std::vector<ChamberRecord> records = SoakRampSoak(false);
+  for (ChamberRecord& r : records) r.humiSv = 0.0;
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(QByteArray::fromStdString(ChamberLogText(records)));
+  f.close();
+  const QString out = dir.filePath("out.pdf");
+  const ProgramRun run = RunProgram({"--report", out, log});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const QString all = desktop::ReadReportPdf(out).text.join("\f");
+  for (const char* pattern : {R"(PASS: 3 of 3 steps)", R"(Humidity:\s+not in use \(SV 0\.0)",
+                              R"(Not in use, not judged)"})
+    EXPECT_TRUE(all.contains(QRegularExpression(pattern))) << pattern << "\n" << all.toStdString();
+}
+
 TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
   QFile blocker(dir.filePath("a file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -282,7 +282,7 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
         auto* dialog = static_cast<StepsDialog*>(window);
         for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
           const QTableWidget* t = dialog->Table(loop);
-          for (int r = 0; r < t->rowCount(); ++r) kinds[int(loop)] << t->item(r, 0)->text();
+          for (int r = 0; r < t->rowCount(); ++r) kinds[int(loop)] << t->item(r, 1)->text();
         }
         QTableWidget* temp = dialog->Table(Loop::Temperature);
         QTest::mouseClick(temp->viewport(), Qt::LeftButton, {}, temp->visualRect(temp->model()->index(1, 2)).center());

@@ -99,32 +99,32 @@ TEST(StepsDialogTest, CopiesBothTablesWithTheirHeaders) {
   } cases[] = {
       {true,
        {"Temperature",
-        "Step\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
-        "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tMax. lag (°C)\tResult\tReason",
-        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± "
+        "No.\tStep\tStart\tEnd\tDuration\tSV (°C)\tSettling\tOvershoot (°C)\tStability ± (°C)\tStd. dev. (°C)\tWithin "
+        "tolerance\tProgrammed rate (°C/min)\tAchieved rate (°C/min)\tMax. lag (°C)\tResult\tNotes",
+        "1\tSoak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t0:30:00\t25.0\t0:04:00\t0.75\t± "
         "0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → "
+        "2\tRamp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t1:01:01\t25.0 → "
         "85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\t"
         "rate off by 24 %",
-        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
-        "Step\tStart\tEnd\tDuration\tSV (%RH)\tSettling\tOvershoot (%RH)\tStability ± (%RH)\tStd. dev. (%RH)\tWithin "
-        "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tMax. lag (%RH)\tResult\tReason",
-        "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t0:30:00\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot "
+        "\tJump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t0:01:00\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
+        "No.\tStep\tStart\tEnd\tDuration\tSV (%RH)\tSettling\tOvershoot (%RH)\tStability ± (%RH)\tStd. dev. (%RH)\tWithin "
+        "tolerance\tProgrammed rate (%RH/min)\tAchieved rate (%RH/min)\tMax. lag (%RH)\tResult\tNotes",
+        "1\tSoak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t0:30:00\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot "
         "settled",
         ""}},
       {false,
        {"Temperature",
-        "Step\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
-        "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tMax. lag (°C)\tResult\tReason",
-        "Soak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
-        "Ramp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → "
+        "No.\tStep\tStart\tEnd\tDuration (records)\tSV (°C)\tSettling (records)\tOvershoot (°C)\tStability ± (°C)\tStd. "
+        "dev. (°C)\tWithin tolerance\tProgrammed rate (°C/record)\tAchieved rate (°C/record)\tMax. lag (°C)\tResult\tNotes",
+        "1\tSoak\t2026-03-02 08:00:00\t2026-03-02 08:30:00\t30\t25.0\t4\t0.75\t± 0.20\t0.08\t93.5%\t\t\t\tPASS\t",
+        "2\tRamp\t2026-03-02 08:30:00\t2026-03-02 09:30:00\t60\t25.0 → "
         "85.0\t\t\t\t\t50.0%\t0.984\t0.750\t3.50\tFAIL\trate off "
         "by 24 %",
-        "Jump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
-        "Step\tStart\tEnd\tDuration (records)\tSV (%RH)\tSettling (records)\tOvershoot (%RH)\tStability ± (%RH)\tStd. "
+        "\tJump\t2026-03-02 09:30:00\t2026-03-02 09:31:00\t1\t85.0 → -40.0\t\t\t\t\t\t\t\t\t\t", "", "Humidity",
+        "No.\tStep\tStart\tEnd\tDuration (records)\tSV (%RH)\tSettling (records)\tOvershoot (%RH)\tStability ± (%RH)\tStd. "
         "dev. (%RH)\tWithin tolerance\tProgrammed rate (%RH/record)\tAchieved rate (%RH/record)\tMax. lag (%RH)\tResult\t"
-        "Reason",
-        "Soak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t30\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot settled",
+        "Notes",
+        "1\tSoak\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t30\t60\tnot settled\t0.00\t\t\t0.1%\t\t\t\tFAIL\tnot settled",
         ""}},
   };
   for (const auto& c : cases) {
@@ -197,4 +197,38 @@ TEST(StepsDialogTest, TolerancesAndTestReportButtons) {
   report->setFocus();
   QTest::keyClick(report, Qt::Key_Return);
   EXPECT_EQ(reports, 1);
+}
+
+// What is not judged shows: above the tables and at the head of Copy, the
+// analysis' notes; in a row, why it is not judged and its glitches.
+TEST(StepsDialogTest, SaysWhatIsNotJudged) {
+  StepsSource source = Source(true);
+  source.analyse = [](const StepTolerances&) {
+    StepAnalysis a = Analysis(true);
+    a.loops[0][0].glitches = {{10, 10}};
+    Step off;
+    off.loop = Loop::Humidity;
+    off.kind = StepKind::Off;
+    off.first = 0, off.last = 91;
+    off.duration = 5460;
+    a.loops[1] = {off};
+    return a;
+  };
+  StepsDialog dialog(nullptr, source, StepTolerances{});
+  dialog.show();
+  const QStringList lines = dialog.TableText().split('\n');
+  ASSERT_GE(lines.size(), 8);
+  EXPECT_EQ(lines[0], "Humidity off:\t1 stretch with SV 0.0 and MV 0, not judged: 2026-03-02 08:00:00 to "
+                      "2026-03-02 09:31:00");
+  EXPECT_EQ(lines[1], "SV glitches:\ttemperature 1, read as the step around them and noted in it");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "Temperature");
+  EXPECT_TRUE(lines[5].endsWith("\tPASS\tSV glitch at 2026-03-02 08:10:00")) << lines[5].toStdString();
+  EXPECT_TRUE(lines.contains("\tLoop off\t2026-03-02 08:00:00\t2026-03-02 09:31:00\t1:31:00\t0\t\t\t\t\t\t\t\t\t\tnot "
+                             "judged: loop off"))
+      << lines.join('\n').toStdString();
+  bool shown = false;
+  for (const QLabel* l : dialog.findChildren<QLabel*>())
+    shown = shown || (l->isVisible() && l->text().contains("Humidity off: 1 stretch"));
+  EXPECT_TRUE(shown);
 }

@@ -352,14 +352,16 @@ std::vector<Case> Cases() {
   // 80.0: settled at 23 (45 s); from 80.0 the settled differences -2, 3, 1
   // sum to 2, squares 14, over 37 values; range 78.0..83.0.
   // Each slow ramp runs from the last 80.0 (59) to the first 79.0 (132): 73
-  // records, 1095 s, -1.0 / 18.25 min; its 2-minute treads belong to it. The
-  // 10-minute soak at 79.0 between two such ramps stays a soak.
+  // records, 1095 s; its 2-minute treads belong to it. Its programmed rate
+  // is one 0.1 tread in 2 minutes: ten changes, the first (60) to the last
+  // (132) 72 records = 1080 s over nine treads, -1.0 over ten treads (20 min).
+  // The 10-minute soak at 79.0 between two such ramps stays a soak.
   {
     const LoopTenths h = HumiditySteps();
     Case c{"humidity steps", Data({}, h), 0, 343, StepTolerances{}, true, {Quiet(0, 343, 50.0)}, {}};
     const auto slowRamp = [&](std::size_t first, std::size_t last, double from, double to) {
       return Want{.kind = kRamp, .first = first, .last = last, .svFrom = from, .svTo = to, .duration = 73 * 15,
-                  .shareWithin = 1, .programmedRate = -1.0 / (73 * 15 / 60.0),
+                  .shareWithin = 1, .programmedRate = -1.0 / 20,
                   .achievedRate = SlopePerRecord(h.pv, first, last) * 4, .maxLag = 0};
     };
     c.humidity = {
@@ -620,5 +622,36 @@ TEST(StepAnalysisTest, LoopsNotInUseAreNeverJudged) {
     EXPECT_EQ(a.notInUse[1], r.notInUse);
     EXPECT_FALSE(a.notInUse[0]);
     EXPECT_EQ(a.loops[1].empty(), r.notInUse);
+  }
+}
+
+// A stretch in which a loop is off (SV 0.0 and MV 0 for at least a minute and
+// three records) is a step of its own, never judged; the soaks on either side
+// are whole and judged. Shorter runs are read as SV (here a glitch).
+TEST(StepAnalysisTest, LoopOffStretchesAreShownAndNeverJudged) {
+  struct Row {
+    const char* name;
+    int offRecords;
+    std::size_t first, last;
+    std::vector<Want> humidity;
+  };
+  const Want off{.kind = StepKind::Off, .first = 40, .last = 79, .duration = 39.0 * kSecondsPerRecord,
+                 .judged = false, .pass = false};
+  Want offCut = off;
+  offCut.first = 60, offCut.duration = 19.0 * kSecondsPerRecord, offCut.cut = true;
+  const std::vector<Row> rows{
+      {"off between two soaks", 40, 0, 119, {Quiet(0, 39, 50), off, Quiet(80, 119, 50)}},
+      {"the range opens inside it", 40, 60, 119, {offCut, Quiet(80, 119, 50)}},
+      {"one record off is a glitch", 1, 0, 119, {Quiet(0, 119, 50)}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LoopTenths h;
+    h.Hold(40, 500, 500).Hold(r.offRecords, 0, 500).Hold(80 - r.offRecords, 500, 500);
+    TrendDataSet d = Data({}, h);
+    for (int i = 40; i < 40 + r.offRecords; ++i) d.HumiMv[std::size_t(i)] = 0;
+    const StepAnalysis a = AnalyseSteps(d, r.first, r.last, {});
+    EXPECT_FALSE(a.notInUse[1]);
+    ExpectSteps(a.loops[1], r.humidity, r.name);
   }
 }

@@ -100,3 +100,51 @@ TEST(StepVerdictTest, StepsOfTheSameNumberSkipJumpsOnEitherSide) {
 }
 
 }  // namespace
+
+// What is not judged is said: each step shown but not judged says why, and
+// the analysis' notes name loops not in use, loop-off stretches, cut steps,
+// glitches and clock changes (the first three of a kind, then a count).
+TEST(StepVerdictTest, SaysWhatIsNotJudgedAndWhy) {
+  Step off = Jump(H, 10);
+  off.kind = StepKind::Off;
+  off.last = 40;
+  Step cut = Jump(T, 0);
+  cut.kind = StepKind::Ramp;
+  cut.cut = true;
+  Step brief = Jump(T, 5);
+  brief.kind = StepKind::Soak;
+  Step glitchy = Judged(T, 20, true);
+  glitchy.glitches = {{22, 22}, {25, 26}};
+  EXPECT_EQ(NotJudgedWhy(off), "loop off");
+  EXPECT_EQ(NotJudgedWhy(cut), "cut");
+  EXPECT_EQ(NotJudgedWhy(brief), "too short to judge");
+  EXPECT_EQ(NotJudgedWhy(glitchy), "");
+  EXPECT_EQ(NotJudgedWhy(Jump(T, 3)), "");
+  const auto label = [](std::size_t i) { return "t" + std::to_string(i); };
+  EXPECT_EQ(GlitchNote(glitchy, label), "2 SV glitches, first at t22");
+  glitchy.glitches.resize(1);
+  EXPECT_EQ(GlitchNote(glitchy, label), "SV glitch at t22");
+
+  StepAnalysis a;
+  a.loops[0] = {cut, brief, glitchy};
+  std::vector<Step> offs;
+  for (std::size_t k = 0; k < 4; ++k) {
+    off.first = 100 * k, off.last = 100 * k + 50;
+    offs.push_back(off);
+  }
+  a.loops[1] = offs;
+  a.clockChanges = {{70, 3600}};
+  EXPECT_EQ(AnalysisNotes(a, label),
+            (std::vector<std::string>{
+                "Humidity off:\t4 stretches with SV 0.0 and MV 0, not judged: t0 to t50; t100 to t150; t200 to t250; "
+                "and 1 more",
+                "Cut steps:\ttemperature 1, not judged (cut by the range, the log's end or a break in its times)",
+                "SV glitches:\ttemperature 1, read as the step around them and noted in it",
+                "Clock changes:\tclock set forward 1 h at t70 (record 71), taken out of durations"}));
+  StepAnalysis unused;
+  unused.notInUse[1] = true;
+  EXPECT_EQ(AnalysisNotes(unused, label),
+            (std::vector<std::string>{
+                "Humidity:\tnot in use (SV 0.0, or PV never near SV with MV 0, over the whole log): not judged"}));
+  EXPECT_TRUE(AnalysisNotes(StepAnalysis{}, label).empty());
+}

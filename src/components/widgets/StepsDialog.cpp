@@ -23,6 +23,7 @@ namespace qx770 {
 namespace {
 
 enum Column {
+  kNumber,
   kKind,
   kStart,
   kEnd,
@@ -37,13 +38,13 @@ enum Column {
   kAchieved,
   kLag,
   kResult,
-  kReason,
+  kNotes,
   kColumns
 };
 
 const char* const kLoopTitles[] = {"Temperature", "Humidity"};
 const char* const kLoopUnits[] = {"°C", "%RH"};
-const char* const kKinds[] = {"Soak", "Ramp", "Jump"};
+const char* const kKinds[] = {"Soak", "Ramp", "Jump", "Loop off"};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -77,24 +78,27 @@ QStringList Header(Loop loop, bool timesUsable) {
   const QString span = timesUsable ? QString() : QStringLiteral(" (records)");
   const QString per = unit + (timesUsable ? QStringLiteral("/min") : QStringLiteral("/record"));
   QStringList h;
-  h << QStringLiteral("Step") << QStringLiteral("Start") << QStringLiteral("End") << QStringLiteral("Duration") + span
+  h << QStringLiteral("No.") << QStringLiteral("Step") << QStringLiteral("Start") << QStringLiteral("End") << QStringLiteral("Duration") + span
     << QStringLiteral("SV (%1)").arg(unit) << QStringLiteral("Settling") + span
     << QStringLiteral("Overshoot (%1)").arg(unit) << QStringLiteral("Stability ± (%1)").arg(unit)
     << QStringLiteral("Std. dev. (%1)").arg(unit) << QStringLiteral("Within tolerance")
     << QStringLiteral("Programmed rate (%1)").arg(per) << QStringLiteral("Achieved rate (%1)").arg(per)
-    << QStringLiteral("Max. lag (%1)").arg(unit) << QStringLiteral("Result") << QStringLiteral("Reason");
+    << QStringLiteral("Max. lag (%1)").arg(unit) << QStringLiteral("Result") << QStringLiteral("Notes");
   return h;
 }
 
-// The cells of one step; those that do not apply stay empty.
-std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecimals,
+// The cells of one step, with its number (StepNumbers) when it has one;
+// those that do not apply stay empty. A step shown but not judged says so
+// and why; glitches of SV in it are noted.
+std::array<QString, kColumns> Cells(const Step& s, std::optional<int> number, bool timesUsable, int svDecimals,
                                     const std::function<QString(std::size_t)>& label) {
   std::array<QString, kColumns> c;
+  if (number) c[kNumber] = QString::number(*number);
   c[kKind] = QString::fromLatin1(kKinds[int(s.kind)]);
   c[kStart] = label(s.first);
   c[kEnd] = label(s.last);
   c[kDuration] = Span(s.duration, timesUsable);
-  c[kSv] = s.kind == StepKind::Soak
+  c[kSv] = s.kind == StepKind::Soak || s.kind == StepKind::Off
                ? SetValue(s.svFrom, svDecimals)
                : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
   if (s.kind == StepKind::Soak) {
@@ -105,23 +109,30 @@ std::array<QString, kColumns> Cells(const Step& s, bool timesUsable, int svDecim
       c[kStdDev] = Figure(s.stdDev);
     }
   }
-  if (s.kind != StepKind::Jump) c[kWithin] = Share(s.shareWithin);
+  if (s.kind == StepKind::Soak || s.kind == StepKind::Ramp) c[kWithin] = Share(s.shareWithin);
   if (s.kind == StepKind::Ramp) {
     c[kProgrammed] = Rate(s.programmedRate);
     c[kAchieved] = Rate(s.achievedRate);
     c[kLag] = Figure(s.maxLag);
   }
+  QStringList notes;
+  const std::string why = NotJudgedWhy(s);
   if (s.judged) {
     c[kResult] = s.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL");
-    if (!s.pass) c[kReason] = Text(s.reason);
+    if (!s.pass) notes << Text(s.reason);
+  } else if (!why.empty()) {
+    notes << QStringLiteral("not judged: ") + Text(why);
   }
+  const std::string glitches = GlitchNote(s, [&label](std::size_t i) { return label(i).toStdString(); });
+  if (!glitches.empty()) notes << Text(glitches);
+  c[kNotes] = notes.join(QStringLiteral("; "));
   return c;
 }
 
 // A step of the compared run in one cell: "Soak 85.0: settling 0:12:00,
 // overshoot 0.40, PASS"; "Ramp 25.0 → 85.0: rate 0.985, lag 1.20, FAIL".
 QString ComparedCell(const Step& s, bool timesUsable, int svDecimals) {
-  const auto cells = Cells(s, timesUsable, svDecimals, [](std::size_t) { return QString(); });
+  const auto cells = Cells(s, std::nullopt, timesUsable, svDecimals, [](std::size_t) { return QString(); });
   QStringList figures;
   if (s.kind == StepKind::Soak)
     figures << (s.settledAt ? QStringLiteral("settling ") + cells[kSettling] : cells[kSettling])
@@ -149,11 +160,20 @@ QTableWidget* MakeTable(QWidget* parent) {
 TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
                         const std::function<QString(std::size_t)>& label) {
   TextTable text{Header(loop, analysis.timesUsable), {}};
-  for (const Step& step : analysis.loops[std::size_t(loop)]) {
-    const auto cells = Cells(step, analysis.timesUsable, svDecimals, label);
+  const std::vector<Step>& steps = analysis.loops[std::size_t(loop)];
+  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto cells = Cells(steps[i], numbers[i], analysis.timesUsable, svDecimals, label);
     text.rows.emplace_back(cells.begin(), cells.end());
   }
   return text;
+}
+
+QStringList StepNotes(const StepAnalysis& analysis, const std::function<QString(std::size_t)>& label) {
+  QStringList lines;
+  for (const std::string& note : AnalysisNotes(analysis, [&label](std::size_t i) { return label(i).toStdString(); }))
+    lines << Text(note);
+  return lines;
 }
 
 StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances)
@@ -171,6 +191,10 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
                                        "rates are per record."),
                         this);
   layout->addWidget(lblTimes);
+  lblNotes = new QLabel(this);
+  lblNotes->setWordWrap(true);
+  lblNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(lblNotes);
   auto* toleranceRow = new QHBoxLayout;
   lblTolerances = new QLabel(this);
   auto* btnTolerances = new QPushButton(QStringLiteral("Tolerances..."), this);
@@ -218,6 +242,11 @@ void StepsDialog::Recompute() {
   analysis_ = source_.analyse(tolerances_);
   comparedAnalysis_ = source_.compared ? source_.compared->analyse(tolerances_) : StepAnalysis{};
   lblTimes->setVisible(!analysis_.timesUsable);
+  notes_ = StepNotes(analysis_, source_.label);
+  QStringList shown;
+  for (const QString& note : notes_) shown << QString(note).replace(QLatin1Char('\t'), QLatin1Char(' '));
+  lblNotes->setText(shown.join(QLatin1Char('\n')));
+  lblNotes->setVisible(!notes_.isEmpty());
   lblTolerances->setText(ToleranceSummary(tolerances_));
   Fill(Loop::Temperature);
   Fill(Loop::Humidity);
@@ -226,6 +255,7 @@ void StepsDialog::Recompute() {
 void StepsDialog::Fill(Loop loop) {
   QTableWidget* table = tables_[std::size_t(loop)];
   const std::vector<Step>& steps = analysis_.loops[std::size_t(loop)];
+  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
   table->clearContents();
   // Units under the names, so that the columns stay narrow.
   QStringList header = Header(loop, analysis_.timesUsable);
@@ -235,7 +265,8 @@ void StepsDialog::Fill(Loop loop) {
   table->setHorizontalHeaderLabels(header);
   table->setRowCount(int(steps.size()));
   for (std::size_t r = 0; r < steps.size(); ++r) {
-    const auto cells = Cells(steps[r], analysis_.timesUsable, source_.svDecimals[std::size_t(loop)], source_.label);
+    const auto cells =
+        Cells(steps[r], numbers[r], analysis_.timesUsable, source_.svDecimals[std::size_t(loop)], source_.label);
     for (int c = 0; c < kColumns; ++c) table->setItem(int(r), c, new QTableWidgetItem(cells[std::size_t(c)]));
   }
   FillCompared(loop);
@@ -293,7 +324,8 @@ void StepsDialog::btnTolerances_Click() {
 }
 
 QString StepsDialog::TableText() const {
-  QStringList lines;
+  QStringList lines = notes_;
+  if (!lines.isEmpty()) lines << QString();
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
     if (loop == Loop::Humidity) lines << QString();
     lines << QString::fromLatin1(kLoopTitles[int(loop)]) << TabLines(tables_[std::size_t(loop)]);

@@ -1,10 +1,14 @@
 #pragma once
 // "Steps": the steps of the chamber program over the records in view
 // (AnalyseSteps), one table for the temperature loop and one for humidity,
-// one row a step: its kind, start and end, duration, SV from -> to, how
-// PV settled, overshot and held a soak, how a ramp's rate came out, and the
-// verdict with its reason. Cells of figures that do not apply to a step are
-// blank.
+// one row a step: the number the verdict names it by, its kind (soak,
+// ramp, jump, loop off), start and end, duration, SV from -> to, how PV
+// settled, overshot and held a soak, how a ramp's rate came out, and the
+// result with notes: why it failed, why it is not judged (loop off, cut,
+// too short), glitches of SV in it. Cells of figures that do not apply to a
+// step are blank. Above the tables, what the analysis says beside the steps
+// (StepNotes): loops not in use, loop-off stretches, cut steps, glitches and
+// the logged clock's changes.
 //
 // A click on a row, or Enter on the focused row, zooms the chart to that
 // step's records (StepChosen). "Tolerances..." changes what the steps are
@@ -56,6 +60,11 @@ struct StepsSource {
 TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
                         const std::function<QString(std::size_t)>& label);
 
+// What the analysis says beside its steps (AnalysisNotes), "Label:\tvalue"
+// lines: loops not in use, loop-off stretches, cut steps, glitches, clock
+// changes.
+QStringList StepNotes(const StepAnalysis& analysis, const std::function<QString(std::size_t)>& label);
+
 class StepsDialog : public QDialog {
   Q_OBJECT
  public:
@@ -64,8 +73,9 @@ class StepsDialog : public QDialog {
   const StepTolerances& Tolerances() const { return tolerances_; }
   const StepAnalysis& Analysis() const { return analysis_; }
   QTableWidget* Table(Loop loop) const { return tables_[std::size_t(loop)]; }
-  // What "Copy" puts on the clipboard: per loop a title line, the header row
-  // and one line a step, tab-separated; a blank line between the two.
+  // What "Copy" puts on the clipboard: the notes (StepNotes) and a blank
+  // line when there are any; then per loop a title line, the header row and
+  // one line a step, tab-separated; a blank line between the two.
   QString TableText() const;
 
  signals:
@@ -91,7 +101,9 @@ class StepsDialog : public QDialog {
   StepAnalysis analysis_;
   StepAnalysis comparedAnalysis_;  // of source_.compared, when there is one
   QLabel* lblTimes;       // shown when the log has no usable time stamps
+  QLabel* lblNotes;       // what is not judged, and the clock's changes (StepNotes)
   QLabel* lblTolerances;  // the tolerances in force
+  QStringList notes_;     // StepNotes of analysis_
   std::array<QTableWidget*, 2> tables_{};
 };
 
