@@ -5,6 +5,7 @@
 // status bar.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -20,6 +21,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StepsDialog.h"
+#include "components/widgets/ToleranceDialog.h"
 #include "data/LogReader.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -374,6 +376,85 @@ TEST_F(TestReportWindowTest, FailureToWriteIsShownInAMessage) {
                                      QDir::toNativeSeparators(data.filePath("no such folder/report.pdf"))))
       << messages[0].toStdString();
   EXPECT_FALSE(main->statusBar()->currentMessage().startsWith("Test report saved"));
+}
+
+// Keys sent where the focus is, as a user's keyboard sends them.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+// "Tolerances..." in an open Statistics or Steps dialog, answered by act.
+void InTolerances(QWidget* opener, const std::function<void(ToleranceDialog&)>& act) {
+  bool shown = false;
+  desktop::AnswerNextDialog(
+      [&](QWidget* dialog) {
+        shown = true;
+        act(*static_cast<ToleranceDialog*>(dialog));
+      },
+      "qx770::ToleranceDialog");
+  for (QPushButton* b : opener->findChildren<QPushButton*>())
+    if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_TRUE(shown) << "no Tolerances dialog";
+}
+
+// The report's fields typed beside the tolerances by keyboard alone (the
+// labels' mnemonics, Tab), from "Statistics..." and from "Steps...": kept in
+// ReportFields.CFG, shown the next time, and printed on the window's report;
+// Esc keeps what was there.
+TEST_F(TestReportWindowTest, FieldsTypedBesideTheTolerancesAreKeptAndReported) {
+  desktop::AnswerNextDialog(
+      [&](QWidget* statistics) {
+        InTolerances(statistics, [](ToleranceDialog& d) {
+          EXPECT_EQ(QApplication::focusWidget(), d.txtTolTemp);
+          Key(Qt::Key_R, Qt::AltModifier);  // &Ramp rate tolerance
+          EXPECT_EQ(QApplication::focusWidget(), d.txtTolRate);
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtField[0]) << "Tab goes on from the tolerances to Test";
+          Type("Humidity cycle 7");
+          Key(Qt::Key_Tab);
+          Type("Chamber 3");
+          Key(Qt::Key_S, Qt::AltModifier);  // &Specimen
+          EXPECT_EQ(QApplication::focusWidget(), d.txtField[2]);
+          Type("Relay board");
+          Key(Qt::Key_Tab);
+          Type("Kim");
+          Key(Qt::Key_Return);
+        });
+        QTest::keyClick(statistics, Qt::Key_Escape);
+      },
+      "qx770::StatisticsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Statistics..."));
+  EXPECT_EQ(ReadFile(ExePath("ReportFields.CFG")),
+            "Test=Humidity cycle 7\r\nChamber=Chamber 3\r\nSpecimen=Relay board\r\nOperator=Kim\r\n");
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "<missing>") << "the tolerances were not changed, so not written";
+
+  desktop::AnswerNextDialog(
+      [&](QWidget* steps) {
+        const auto operatorTyped = [](const char* name, Qt::Key close) {
+          return [name, close](ToleranceDialog& d) {
+            EXPECT_EQ(d.txtField[1]->text(), "Chamber 3") << "the fields kept are shown";
+            Key(Qt::Key_P, Qt::AltModifier);  // O&perator
+            EXPECT_EQ(QApplication::focusWidget(), d.txtField[3]);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(name);
+            Key(close);
+          };
+        };
+        InTolerances(steps, operatorTyped("Park", Qt::Key_Escape));
+        InTolerances(steps, operatorTyped("Lee", Qt::Key_Return));
+        QTest::keyClick(steps, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Steps..."));
+  EXPECT_EQ(ReadFile(ExePath("ReportFields.CFG")),
+            "Test=Humidity cycle 7\r\nChamber=Chamber 3\r\nSpecimen=Relay board\r\nOperator=Lee\r\n");
+
+  ReportAs(data.filePath("fields.pdf"));
+  const QString page1 = ReadReportPdf(data.filePath("fields.pdf")).text.value(0);
+  for (const char* line : {R"(Test:\s+Humidity cycle 7\n)", R"(Chamber:\s+Chamber 3\n)", R"(Specimen:\s+Relay board\n)",
+                           R"(Operator:\s+Lee\n)"})
+    EXPECT_TRUE(page1.contains(QRegularExpression(line))) << line << "\n" << page1.toStdString();
 }
 
 // "Test Report..." in the Steps dialog reports the records the dialog shows,
