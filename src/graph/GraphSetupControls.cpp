@@ -320,6 +320,12 @@ void GraphSetupControls::SaveTolerances(const StepTolerances& tolerances) {
   NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
 }
 
+// The report's fields from "Tolerances...": saved beside the tolerances.
+void GraphSetupControls::SaveReportFields(const ReportFields& fields) {
+  QString error;
+  NoteFailure(settings_.WriteReportFields(fields, &error), settings_.ReportFieldsFile(), error);
+}
+
 void GraphSetupControls::ChartFX1_Statistics() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
@@ -331,7 +337,9 @@ void GraphSetupControls::ChartFX1_Statistics() {
         return ComputeViewStats(*data, first, last, tolerances);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
+  dialog.SetReportFields(settings_.ReadReportFields());
   connect(&dialog, &StatisticsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
+  connect(&dialog, &StatisticsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
   dialog.exec();
 }
 
@@ -351,7 +359,9 @@ void GraphSetupControls::ChartFX1_Steps() {
   StepsDialog dialog(owner_, std::move(source), settings_.ReadTolerances());
   connect(&dialog, &StepsDialog::StepChosen, this,
           [this](std::size_t from, std::size_t to) { chart_->ShowRecords(from, to); });
+  dialog.SetReportFields(settings_.ReadReportFields());
   connect(&dialog, &StepsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
+  connect(&dialog, &StepsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
   connect(&dialog, &StepsDialog::TestReportRequested, this,
           [this, first = first, last = last] { RequestTestReport(first, last); });
   dialog.exec();

@@ -88,10 +88,11 @@ class GraphSetupControls : public QObject {
   void btnPrint_Click();
   void ChartFX1_Event();
   // "Statistics..." from the chart's menu: the records in view, with the
-  // tolerances of Tolerance.CFG, saved again when the user changes them.
+  // tolerances of Tolerance.CFG and the report's fields of ReportFields.CFG,
+  // saved again when the user changes them in "Tolerances...".
   void ChartFX1_Statistics();
   // "Steps..." from the chart's menu: the steps of the records in view, with
-  // the tolerances of Tolerance.CFG; a step chosen there is zoomed to, and
+  // the tolerances and report fields as for "Statistics..."; a step chosen there is zoomed to, and
   // "Test Report..." there reports the records the dialog shows.
   void ChartFX1_Steps();
   std::optional<StepsSource::Compared> ComparedSteps(std::size_t first, std::size_t last) const;
@@ -115,6 +116,7 @@ class GraphSetupControls : public QObject {
   void ShowAxisLimitsInForce(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
   void SaveTolerances(const StepTolerances& tolerances);
+  void SaveReportFields(const ReportFields& fields);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   void SetLimitFromBox(int axis, bool max, const QString& text);

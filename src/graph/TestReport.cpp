@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "components/AtomicFile.h"
-#include "data/ToleranceRule.h"
 #include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
@@ -26,6 +25,7 @@
 #include "data/NumberFormat.h"
 #include "data/Statistics.h"
 #include "data/StepVerdict.h"
+#include "data/ToleranceRule.h"
 #include "graph/ChartSetup.h"
 #include "output/PrintMargins.h"
 
@@ -38,7 +38,9 @@ constexpr double kMarginMm = 12;
 constexpr double kTitlePt = 16, kVerdictPt = 14, kHeadingPt = 11, kBodyPt = 10, kTablePt = 9, kSmallPt = 8;
 constexpr double kMinChartMm = 90;  // the chart goes on a page of its own below this height
 constexpr int kMaxPages = 20;       // a report longer than this holds only some of the steps
-constexpr int kEndSteps = 5;        // the first and last steps of each loop a shortened report holds
+constexpr int kEndSteps = 5;
+constexpr double kCellPad = 1.5;  // points of room left and right of a cell's text        // the first and last steps
+                                  // of each loop a shortened report holds
 const QColor kPassColour(0x1B, 0x7A, 0x32), kFailColour(0xC6, 0x28, 0x28), kOpenColour(0x55, 0x55, 0x55);
 const QColor kRule(0xA0, 0xA0, 0xA0), kHeaderFill(0xE4, 0xE4, 0xE4), kStripeFill(0xF4, 0xF4, 0xF4);
 
@@ -56,6 +58,16 @@ struct ReportTable {
   int resultColumn = -1;
   int wrapColumn = -1;               // takes what room is left, its text wrapped
   std::vector<std::size_t> noteRows;  // rows of one cell across the table, in order
+  // Per row of a step table: the date its step starts on, and how many days
+  // after that its last record falls (none when the stamps are no dates).
+  // The printed table shows the date on a row of its own where it changes
+  // (and atop each page), the start and end as times (OnDays).
+  struct Dates {
+    QString day;
+    std::optional<long long> endAfter;
+  };
+  std::vector<Dates> dates;
+  int startColumn = -1, endColumn = -1;
   bool IsNote(std::size_t row) const { return std::binary_search(noteRows.begin(), noteRows.end(), row); }
 };
 
@@ -81,17 +93,63 @@ WithinCount CountWithin(const TrendDataSet& data, const Step& step, double band)
   return n;
 }
 
-// The dialog's column headers, shorter where the page is narrow.
+// The dialog's column headers as the report prints them: short names,
+// each over its unit ("Overshoot\n(°C)"), so that no unit stands apart
+// from its name or alone on a line.
 QStringList ReportHeader(QStringList header) {
   for (QString& h : header)
     h.replace(QStringLiteral("Programmed rate"), QStringLiteral("Programmed"))
         .replace(QStringLiteral("Achieved rate"), QStringLiteral("Achieved"))
-        .replace(QStringLiteral("Within tolerance"), QStringLiteral("Within band"));
+        .replace(QStringLiteral("Within tolerance"), QStringLiteral("Within\nband"))
+        .replace(QStringLiteral("Stability ±"), QStringLiteral("Stability"))
+        .replace(QStringLiteral(" ("), QStringLiteral("\n("));
   return header;
 }
 
-// One loop's steps as the "Steps" dialog shows them, with their numbers (see
-// StepNumbers), their records ("12–40", from 1) and the share within made of
+// A table's header as one line of text (the .tsv's).
+QString HeaderLine(const QString& header) { return QString(header).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+
+// The day a record falls on (days since 1970-01-01), when its label is a
+// time stamp.
+std::optional<long long> DayOf(const TrendDataSet& data, std::size_t i) {
+  const std::optional<std::int64_t> t = data.Labels.Seconds(i);
+  if (!t) return std::nullopt;
+  return (*t >= 0 ? *t : *t - 86399) / 86400;
+}
+
+// A step's dates: its start's date as the label writes it ("2026-03-09"),
+// and the days from it to the step's last record.
+ReportTable::Dates StepDates(const TrendDataSet& data, const Step& step, const QString& start) {
+  const std::optional<long long> first = DayOf(data, step.first), last = DayOf(data, step.last);
+  if (!first || !last || !start.contains(QLatin1Char(' '))) return {};
+  return {start.section(QLatin1Char(' '), 0, 0), *last - *first};
+}
+
+// The time of a "<date> <time>" cell.
+QString TimeOf(const QString& stamp) { return stamp.section(QLatin1Char(' '), 1); }
+
+// The table as printed: the start and the end as times, an end on a later
+// day than the start with "+N d"; the dates go on rows of their own.
+ReportTable OnDays(ReportTable table) {
+  for (std::size_t r = 0; r < table.text.rows.size() && r < table.dates.size(); ++r) {
+    const ReportTable::Dates& d = table.dates[r];
+    if (d.day.isEmpty() || !d.endAfter) continue;
+    QStringList& cells = table.text.rows[r];
+    cells[table.startColumn] = TimeOf(cells[table.startColumn]);
+    cells[table.endColumn] = TimeOf(cells[table.endColumn]);
+    if (*d.endAfter > 0) cells[table.endColumn] += QStringLiteral(" +%1 d").arg(*d.endAfter);
+  }
+  return table;
+}
+
+// The report's words for a reason the table must keep on one line: the
+// verdict line keeps the analysis' own.
+QString ShortReason(QString reason) {
+  return reason.replace(QStringLiteral("out of tolerance at "), QStringLiteral("outside "));
+}
+
+// One loop's steps as the "Steps" dialog shows them (numbered as the
+// verdict names them), their records ("12–40", from 1) and the share within made of
 // counts.
 ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubject& subject) {
   const TrendDataSet& data = *subject.data;
@@ -100,6 +158,8 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
                                         [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
   const qsizetype end = shown.header.indexOf(QStringLiteral("End"));
   const qsizetype within = shown.header.indexOf(QStringLiteral("Within tolerance"));
+  const qsizetype reason = shown.header.indexOf(QStringLiteral("Notes"));
+  const qsizetype settling = shown.header.indexOf(QStringLiteral("Settling"));
   const auto withRecords = [end](QStringList cells, const QString& records) {
     cells.insert(end + 1, records);
     return cells;
@@ -115,14 +175,16 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
       cells[within] = Text(FormatShare(n.within, n.compared));
     }
     const QString records = Count(step.first + 1) + QStringLiteral("–") + Count(step.last + 1);
-    // The end's date only when it is not the start's.
-    const QString date = cells[end - 1].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
-    if (cells[end].startsWith(date) && cells[end].size() > date.size()) cells[end] = cells[end].mid(date.size());
+    if (reason >= 0) cells[reason] = ShortReason(cells[reason]);
+    if (settling >= 0 && !step.settledAt && !cells[settling].isEmpty()) cells[settling] = QStringLiteral("–");
+    table.dates.push_back(StepDates(data, step, cells[end - 1]));
     table.text.rows.push_back(withRecords(cells, records));
   }
   if (table.text.rows.empty())
     table.text.rows.push_back({QString(), analysis.notInUse[std::size_t(loop)] ? QStringLiteral("Not in use, not judged")
                                                                              : QStringLiteral("No steps")});
+  table.startColumn = int(table.text.header.indexOf(QStringLiteral("Start")));
+  table.endColumn = int(table.text.header.indexOf(QStringLiteral("End")));
   table.align.assign(table.text.header.size(), kRight);
   table.align[1] = table.align[2] = table.align[3] = kLeft;  // the kind, the start and the end
   table.resultColumn = int(table.text.header.indexOf(QStringLiteral("Result")));
@@ -137,8 +199,10 @@ std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band);
   const std::array<TextTable, 2> text =
       StatisticsTables(stats, r.tolerances.band, [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
-  std::array<ReportTable, 2> tables{ReportTable{QStringLiteral("Statistics of the series"), text[0], {}, -1, -1, {}},
-                                    ReportTable{QStringLiteral("How PV held SV"), text[1], {}, -1, -1, {}}};
+  std::array<ReportTable, 2> tables;
+  tables[0].title = QStringLiteral("Statistics of the series");
+  tables[1].title = QStringLiteral("How PV held SV");
+  for (std::size_t i = 0; i < tables.size(); ++i) tables[i].text = text[i];
   for (ReportTable& t : tables) {
     t.align.assign(t.text.header.size(), kRight);
     t.align[0] = kLeft;  // the series, the loop
@@ -192,16 +256,18 @@ QStringList SubjectLines(const ReportSubject& r) {
 QStringList Legend(const StepTolerances& t) {
   const QString band = QStringLiteral("± %1 °C, ± %2 %RH").arg(Text(FormatNumber(t.band[0])), Text(FormatNumber(t.band[1])));
   return {
-      QStringLiteral("Steps:\tread from each loop's SV: a soak holds SV for at least a minute and three records; a ramp "
-                     "moves SV in one direction; a jump is a change too quick for a ramp (no verdict, no number). "
-                     "Steps meet at a record; soaks and ramps are numbered per loop in time order."),
+      QStringLiteral(
+          "Steps:\tread from each loop's SV: a soak holds SV for at least a minute and three records; a ramp "
+          "moves SV in one direction; a jump is a change too quick for a ramp (no verdict, no number). "
+          "Steps meet at a record; soaks and ramps are numbered per loop in time order. The tables give "
+          "the date on a row of its own where it changes; an end \"+1 d\" falls on the next day."),
       QStringLiteral("Within tolerance:\trecords with |PV − SV| inside the band (%1; a reading on the edge is inside) "
                      "of the records compared; a record whose SV or PV is unreadable is not compared.")
           .arg(band),
       QStringLiteral("Settling:\tfrom a soak's start to the first record of the first run inside the band that "
                      "lasts a minute and three records. A soak PASSES when it settles and PV then stays inside to the "
-                     "soak's end; else it FAILS \"not settled\", or \"out of tolerance at\" the first record outside "
-                     "\"for\" the time until PV is back inside."),
+                     "soak's end; else it FAILS \"not settled\" (its Settling reads \"–\"), or \"out of tolerance at\" "
+                     "(in the tables \"outside\") the first record outside \"for\" the time until PV is back inside."),
       QStringLiteral("Overshoot:\tthe largest excursion of PV beyond SV on the far side from where PV came. "
                      "Stability: half of PV's max − min after settling; Std. dev.: its sample standard deviation."),
       QStringLiteral("Rates:\tprogrammed = SV's change over the time the program took (a staircase counts one tread per change of SV); achieved = least-squares slope of PV; "
@@ -263,15 +329,20 @@ QStringList HeaderWords(const QString& text) {
   return words;
 }
 
-// A header broken into lines at its words, a lone "±" kept with the word after.
+// A header broken into lines at its words where wider than width, a lone
+// "±" kept with the word after; its own line breaks (a name over its unit) kept.
 QString BreakAtSpaces(const QString& text, double width, const QFontMetricsF& metrics) {
   QStringList lines;
-  for (const QString& word : HeaderWords(text)) {
-    const QString longer = lines.isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
-    if (!lines.isEmpty() && metrics.horizontalAdvance(longer) <= width)
-      lines.back() = longer;
-    else
-      lines << word;
+  for (const QString& given : text.split(QLatin1Char('\n'))) {
+    bool first = true;
+    for (const QString& word : HeaderWords(given)) {
+      const QString longer = first ? word : lines.back() + QLatin1Char(' ') + word;
+      if (!first && metrics.horizontalAdvance(longer) <= width)
+        lines.back() = longer;
+      else
+        lines << word;
+      first = false;
+    }
   }
   return lines.join(QLatin1Char('\n'));
 }
@@ -363,7 +434,8 @@ class PageFlow {
  private:
   struct Layout {
     double points = kTablePt;  // the table's text size
-    bool fits = true;          // every column as wide as its text
+    bool fits = true;          // every column as wide as its text, the wrapping one perhaps narrower
+    bool oneLine = true;       // every column as wide as its text, the wrapping one too
     std::vector<double> widths;
     std::vector<double> rowHeights;
     QStringList header;  // broken into lines at spaces to fit the widths
@@ -373,6 +445,7 @@ class PageFlow {
   Layout MeasureAt(const ReportTable& table, double points) const;
   void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at, bool header,
                bool stripe, bool note = false);
+  void DayRow(const Layout& layout, const QString& day, const QRectF& at);
   void Footer() {
     if (!painter_) return;
     const QFont font = Font(kSmallPt);
@@ -396,26 +469,28 @@ class PageFlow {
   double y_ = 0;
 };
 
-// At the table size, or at the smallest when that is too wide for the page.
+// At the table size, or at the smallest when a row would take more than a
+// line at the table size.
 PageFlow::Layout PageFlow::Measure(const ReportTable& table) const {
   const Layout layout = MeasureAt(table, kTablePt);
-  return layout.fits ? layout : MeasureAt(table, kSmallPt);
+  return layout.oneLine ? layout : MeasureAt(table, kSmallPt);
 }
 
 PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) const {
   const QFontMetricsF fm(Font(points), &writer_), fb(Font(points, true), &writer_);
   // Room around the text, and a little more so that the printed text never
   // wraps where the measured one just fitted.
-  const double pad = Pt(2), slack = Pt(1);
+  const double pad = kCellPad * Pt(1), slack = Pt(1);
   const int columns = int(table.text.header.size());
   std::vector<double> cells(columns, 0), words(columns, 0), headers(columns, 0);
   for (std::size_t r = 0; r < table.text.rows.size(); ++r)
     for (int c = 0; c < std::min<int>(columns, int(table.text.rows[r].size())) && !table.IsNote(r); ++c)
       cells[c] = std::max(cells[c], (c == table.resultColumn ? fb : fm).horizontalAdvance(table.text.rows[r][c]));
   for (int c = 0; c < columns; ++c) {
-    headers[c] = fb.horizontalAdvance(table.text.header[c]);
-    for (const QString& word : HeaderWords(table.text.header[c]))
-      words[c] = std::max(words[c], fb.horizontalAdvance(word));
+    for (const QString& line : table.text.header[c].split(QLatin1Char('\n'))) {
+      headers[c] = std::max(headers[c], fb.horizontalAdvance(line));
+      for (const QString& word : HeaderWords(line)) words[c] = std::max(words[c], fb.horizontalAdvance(word));
+    }
   }
   // Headers on one line when the table fits so, else wrapped at their words.
   const auto widths = [&](const std::vector<double>& header) {
@@ -433,6 +508,7 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
   layout.widths = widths(headers);
   if (sum(layout.widths) > Width()) layout.widths = widths(words);
   double total = sum(layout.widths);
+  layout.oneLine = total <= Width();
   if (table.wrapColumn >= 0 && total > Width()) {
     const double rest = total - layout.widths[table.wrapColumn];
     layout.widths[table.wrapColumn] = std::max(Pt(40), Width() - rest);
@@ -466,7 +542,7 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
 void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at,
                        bool header, bool stripe, bool note) {
   if (!painter_) return;
-  const double pad = Pt(2), vpad = Pt(1.5);
+  const double pad = kCellPad * Pt(1), vpad = Pt(1.5);
   const QFont font = Font(layout.points), bold = Font(layout.points, true);
   double width = 0;
   for (double w : layout.widths) width += w;
@@ -514,15 +590,37 @@ void PageFlow::Table(const ReportTable& table) {
     }
     DrawRow(table, layout, layout.header, Take(layout.headerHeight), true, false);
   };
-  if (title + layout.headerHeight + first > Remaining()) NewPage();
+  const double dayRow = LineHeight(Font(layout.points, true)) + Pt(3);
+  const auto dayOf = [&table](std::size_t r) { return r < table.dates.size() ? table.dates[r].day : QString(); };
+  if (title + layout.headerHeight + (dayOf(0).isEmpty() ? 0 : dayRow) + first > Remaining()) NewPage();
   head(false);
+  QString day;  // the date row last drawn on this page
   for (std::size_t r = 0; r < table.text.rows.size(); ++r) {
-    if (layout.rowHeights[r] > Remaining()) {
+    const bool newDay = !dayOf(r).isEmpty() && dayOf(r) != day;
+    if (layout.rowHeights[r] + (newDay ? dayRow : 0) > Remaining()) {
       NewPage();
       head(true);
+      day.clear();
+    }
+    if (!dayOf(r).isEmpty() && dayOf(r) != day) {
+      day = dayOf(r);
+      DayRow(layout, day, Take(dayRow));
     }
     DrawRow(table, layout, table.text.rows[r], Take(layout.rowHeights[r]), false, r % 2 == 1, table.IsNote(r));
   }
+}
+
+// The date of the rows below it, bold across the table.
+void PageFlow::DayRow(const Layout& layout, const QString& day, const QRectF& at) {
+  if (!painter_) return;
+  double width = 0;
+  for (double w : layout.widths) width += w;
+  const QRectF row(at.left(), at.top(), width, at.height());
+  painter_->setFont(Font(layout.points, true));
+  painter_->setPen(Qt::black);
+  painter_->drawText(row.adjusted(Pt(2), 0, -Pt(2), -Pt(1)), int(Qt::AlignLeft | Qt::AlignBottom), day);
+  painter_->setPen(QPen(kRule, Pt(0.5)));
+  painter_->drawLine(row.bottomLeft(), row.bottomRight());
 }
 
 // The steps the PDF holds when not all of them fit: the first and last
@@ -539,16 +637,20 @@ ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t fai
     }
   ReportTable cut = full;
   cut.text.rows.clear();
+  cut.dates.clear();
   for (std::size_t r = 0; r < rows.size();) {
     if (keep[r]) {
+      cut.dates.push_back(r < full.dates.size() ? full.dates[r] : ReportTable::Dates{});
       cut.text.rows.push_back(rows[r++]);
       continue;
     }
     std::size_t left = 0;
     for (; r < rows.size() && !keep[r]; ++r) ++left;
     cut.noteRows.push_back(cut.text.rows.size());
-    cut.text.rows.push_back({QStringLiteral("… %1 %2 not shown here: every step is in %3")
-                                 .arg(Count(left), left == 1 ? QStringLiteral("step") : QStringLiteral("steps"), tsvName)});
+    cut.dates.emplace_back();
+    cut.text.rows.push_back(
+        {QStringLiteral("… %1 %2 not shown here: every step is in %3")
+             .arg(Count(left), left == 1 ? QStringLiteral("step") : QStringLiteral("steps"), tsvName)});
   }
   return cut;
 }
@@ -605,14 +707,16 @@ int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content,
 std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, const ReportContent& content,
                                       bool allSteps, const QString& tsvName, QString& stepsNote) {
   stepsNote.clear();
-  if (allSteps || PagesOf(writer, base, content, content.steps, stepsNote) <= kMaxPages) return content.steps;
-  stepsNote = QStringLiteral("Not every step fits in this report: it holds every failed step that fits, and the "
-                             "first and last %1 of each loop. Every step is in %2, beside this report.")
+  const std::array<ReportTable, 2> every{OnDays(content.steps[0]), OnDays(content.steps[1])};
+  if (allSteps || PagesOf(writer, base, content, every, stepsNote) <= kMaxPages) return every;
+  stepsNote = QStringLiteral(
+                  "Not every step fits in this report: it holds every failed step that fits, and the "
+                  "first and last %1 of each loop. Every step is in %2, beside this report.")
                   .arg(kEndSteps)
                   .arg(tsvName);
   const auto cut = [&](std::size_t failing) {
-    return std::array<ReportTable, 2>{Shortened(content.steps[0], kEndSteps, failing, tsvName),
-                                      Shortened(content.steps[1], kEndSteps, failing, tsvName)};
+    return std::array<ReportTable, 2>{OnDays(Shortened(content.steps[0], kEndSteps, failing, tsvName)),
+                                      OnDays(Shortened(content.steps[1], kEndSteps, failing, tsvName))};
   };
   // The most failed steps per loop that still fit.
   std::size_t low = 0, high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
@@ -633,7 +737,9 @@ QByteArray StepsTsv(const std::array<ReportTable, 2>& steps) {
   QStringList lines;
   for (const ReportTable& table : steps) {
     if (!lines.isEmpty()) lines << QString();
-    lines << table.title << table.text.header.join(QLatin1Char('\t'));
+    QStringList header;
+    for (const QString& h : table.text.header) header << HeaderLine(h);
+    lines << table.title << header.join(QLatin1Char('\t'));
     for (const QStringList& row : table.text.rows) lines << row.join(QLatin1Char('\t'));
   }
   return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
@@ -685,7 +791,6 @@ QFont ReadBackFont(QFont font) {
 }
 
 }  // namespace
-
 
 bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error) {
   const ReportSubject& subject = request.subject;

@@ -5,6 +5,7 @@
 // status bar.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -20,6 +21,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StepsDialog.h"
+#include "components/widgets/ToleranceDialog.h"
 #include "data/LogReader.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
@@ -88,16 +90,17 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
   // within tolerance throughout, climbs (85.0 - 25.0) / 30 min = 2.000 °C a minute, as set.
   OneLine(
       r,
-      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+08:10:00\s+1–11\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
-  OneLine(r, R"(^\s*2\s+Ramp\s+2026-03-02 08:10:00\s+08:40:00\s+11–41\s+0:30:00\s+25\.0 → 85\.0\s+100\.0%\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
+      R"(^\s*1\s+Soak\s+08:00:00\s+08:10:00\s+1–11\s+0:10:00\s+25\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  OneLine(r, R"(^\s*2\s+Ramp\s+08:10:00\s+08:40:00\s+11–41\s+0:30:00\s+25\.0 → 85\.0\s+100\.0%\s+2\.000\s+2\.000\s+0\.00\s+PASS\s*$)");
   OneLine(
       r,
-      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+      R"(^\s*3\s+Soak\s+08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   // Humidity: one soak over the whole hour.
   OneLine(
       r,
-      R"(^\s*1\s+Soak\s+2026-03-02 08:00:00\s+09:00:00\s+1–61\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+      R"(^\s*1\s+Soak\s+08:00:00\s+09:00:00\s+1–61\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   EXPECT_TRUE(r.Lines(R"(FAIL\s*$|FAIL: )").isEmpty());
+  EXPECT_EQ(r.Lines(R"(^\s*2026-03-02\s*$)").size(), 2) << "each table's date, on a row of its own";
 }
 
 TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
@@ -108,7 +111,7 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   EXPECT_EQ(OneLine(r, R"(^\s*FAIL: )").trimmed(), "FAIL: 1 of 4 steps; first: step 3, temperature, not settled");
   OneLine(
       r,
-      R"(^\s*3\s+Soak\s+2026-03-02 08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+not settled\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
+      R"(^\s*3\s+Soak\s+08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+–\s+0\.00\s+4\.8%\s+FAIL\s+not settled\s*$)");
   EXPECT_EQ(r.Lines(R"(^\s*[12]\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 3) << "steps 1 and 2 and humidity's 1 pass";
   // PV 3 °C off over the last 20 of 61 records: 41 within (67.2%), the
   // longest stretch outside 20 records from 08:41.
@@ -200,6 +203,7 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
   for (const QString& line : r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s)")) {
     const QStringList printed = line.simplified().split(' ');
     if (printed[0] == "1" && printed.contains("1–24,000")) continue;  // humidity's one soak
+    ASSERT_TRUE(line.contains(QRegularExpression(R"(\s[\d,]+–[\d,]+\s.*\b(PASS|FAIL)\b)"))) << "one line a step";
     ASSERT_TRUE(temperature.count(printed[0])) << printed[0].toStdString();
     const QStringList cells = temperature[printed[0]].split(' ');
     qsizetype at = 0;
@@ -207,12 +211,50 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
     EXPECT_GT(at, 0) << line.toStdString() << "\n" << temperature[printed[0]].toStdString();
     ++compared;
   }
-  EXPECT_EQ(compared, 4 + 2 * 5) << "the failed rows, and the first and last five";
+  EXPECT_EQ(compared, 4 + 5 + 4) << "the failed rows, the first five and the last five (the last, cut, has no number)";
   EXPECT_EQ(r.Lines(R"(^\s*2399\s+Soak\s)").size(), 1) << "the last step judged";
 
   const ReportPdf every = Report(ChamberLogText(program), "LONG.DAT", QLocale::c(), nullptr, {}, true);
   EXPECT_GT(every.pages, 20);
   EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\b(PASS|FAIL)\b)").size(), 2399u + 1u);
+}
+
+// Each step on one line of the page, on A4 and on the narrower Letter: the
+// date on a row of its own where it changes and atop each page, start and
+// end as times, an end on the next day with "+1 d"; the .tsv keeps whole
+// time stamps.
+TEST_F(TestReportTest, StepRowsTakeOneLineWithTheDateWhereItChanges) {
+  for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    // 120 steps of ten minutes from 08:00 to 04:00 the next day; the soak
+    // at 30.0 of cycle 24 (23:59 to 00:09) crosses midnight.
+    std::vector<ChamberRecord> program = ManySteps(30);
+    for (std::size_t k = 0; k < 10; ++k) program[5 * 40 + 20 + k].tempPv = 27.0;  // a failed soak, with its reason
+    const ReportPdf r = Report(ChamberLogText(program), "NIGHT.DAT", locale);
+    const QString time = R"(\d\d:\d\d:\d\d)";
+    const QStringList rows = r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s+)" + time + R"(\s+)" + time +
+                                     R"((\s\+1 d)?\s+[\d,]+–[\d,]+\s.*\b(PASS|FAIL)\b)");
+    EXPECT_EQ(rows.size(), 119u + 1u) << "every judged step and humidity's soak, each on one line\n"
+                                      << r.text.join("\f").toStdString();
+    EXPECT_EQ(OneLine(r, R"(^\s*\d+\s+Soak\s+23:59:00\s+00:09:00 \+1 d\s)").simplified().section(' ', 0, 0), "97");
+    EXPECT_TRUE(OneLine(r, R"(\bFAIL\s+not settled\s*$)").contains(QRegularExpression(R"(^\s*23\s+Soak\s+11:39:00)")));
+    EXPECT_EQ(OneLine(r, R"(^\s*\d+\s+Ramp\s+00:09:00\s)").simplified().section(' ', 0, 0), "98");
+    const QString all = r.text.join("\f");
+    const auto dateRow = [&all](const char* date) {
+      return all.count(QRegularExpression(QStringLiteral(R"((^|\n)\s*%1\s*\n)").arg(date)));
+    };
+    EXPECT_GE(dateRow("2026-03-02"), 2) << "each table's first date";
+    EXPECT_GE(dateRow("2026-03-03"), 1) << "the next day's date before its first step";
+    for (int page = 2; page <= r.pages; ++page) {
+      const QString text = r.text.value(page - 1);
+      if (!text.contains("steps (continued)")) continue;
+      EXPECT_TRUE(text.contains(QRegularExpression(R"(\n\s*2026-03-0[23]\s*\n)"))) << "page " << page << " names its date";
+    }
+    // No header line holds a unit alone.
+    EXPECT_TRUE(r.Lines(R"(^\s*\(%?\)?\s*$|^\s*%\s*$)").isEmpty());
+  }
+  QFile tsv(data.filePath("NIGHT-report-steps.tsv"));
+  EXPECT_FALSE(tsv.exists()) << "every step is in the PDF";
 }
 
 // No word under 8 pt, on a screen of any dots per inch. The report's text is all DejaVu Sans (pdffonts), whose
@@ -374,6 +416,105 @@ TEST_F(TestReportWindowTest, FailureToWriteIsShownInAMessage) {
                                      QDir::toNativeSeparators(data.filePath("no such folder/report.pdf"))))
       << messages[0].toStdString();
   EXPECT_FALSE(main->statusBar()->currentMessage().startsWith("Test report saved"));
+}
+
+// Keys sent where the focus is, as a user's keyboard sends them.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+// "Tolerances..." in an open Statistics or Steps dialog, answered by act.
+void InTolerances(QWidget* opener, const std::function<void(ToleranceDialog&)>& act) {
+  bool shown = false;
+  desktop::AnswerNextDialog(
+      [&](QWidget* dialog) {
+        shown = true;
+        act(*static_cast<ToleranceDialog*>(dialog));
+      },
+      "qx770::ToleranceDialog");
+  for (QPushButton* b : opener->findChildren<QPushButton*>())
+    if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_TRUE(shown) << "no Tolerances dialog";
+}
+
+// The report's fields typed beside the tolerances by keyboard alone (the
+// labels' mnemonics, Tab), from "Statistics..." and from "Steps...": kept in
+// ReportFields.CFG, shown the next time, and printed on the window's report;
+// Esc keeps what was there.
+TEST_F(TestReportWindowTest, FieldsTypedBesideTheTolerancesAreKeptAndReported) {
+  desktop::AnswerNextDialog(
+      [&](QWidget* statistics) {
+        InTolerances(statistics, [](ToleranceDialog& d) {
+          EXPECT_EQ(QApplication::focusWidget(), d.txtTolTemp);
+          Key(Qt::Key_R, Qt::AltModifier);  // &Ramp rate tolerance
+          EXPECT_EQ(QApplication::focusWidget(), d.txtTolRate);
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtField[0]) << "Tab goes on from the tolerances to Test";
+          Type("Humidity cycle 7");
+          Key(Qt::Key_Tab);
+          Type("Chamber 3");
+          Key(Qt::Key_S, Qt::AltModifier);  // &Specimen
+          EXPECT_EQ(QApplication::focusWidget(), d.txtField[2]);
+          Type("Relay board");
+          Key(Qt::Key_Tab);
+          Type("Kim");
+          Key(Qt::Key_Return);
+        });
+        QTest::keyClick(statistics, Qt::Key_Escape);
+      },
+      "qx770::StatisticsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Statistics..."));
+  EXPECT_EQ(ReadFile(ExePath("ReportFields.CFG")),
+            "Test=Humidity cycle 7\r\nChamber=Chamber 3\r\nSpecimen=Relay board\r\nOperator=Kim\r\n");
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "<missing>") << "the tolerances were not changed, so not written";
+
+  desktop::AnswerNextDialog(
+      [&](QWidget* steps) {
+        const auto operatorTyped = [](const char* name, Qt::Key close) {
+          return [name, close](ToleranceDialog& d) {
+            EXPECT_EQ(d.txtField[1]->text(), "Chamber 3") << "the fields kept are shown";
+            Key(Qt::Key_P, Qt::AltModifier);  // O&perator
+            EXPECT_EQ(QApplication::focusWidget(), d.txtField[3]);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(name);
+            Key(close);
+          };
+        };
+        InTolerances(steps, operatorTyped("Park", Qt::Key_Escape));
+        InTolerances(steps, operatorTyped("Lee", Qt::Key_Return));
+        QTest::keyClick(steps, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
+  ASSERT_TRUE(ChooseInChartMenu("Steps..."));
+  EXPECT_EQ(ReadFile(ExePath("ReportFields.CFG")),
+            "Test=Humidity cycle 7\r\nChamber=Chamber 3\r\nSpecimen=Relay board\r\nOperator=Lee\r\n");
+
+  ReportAs(data.filePath("fields.pdf"));
+  const QString page1 = ReadReportPdf(data.filePath("fields.pdf")).text.value(0);
+  for (const char* line : {R"(Test:\s+Humidity cycle 7\n)", R"(Chamber:\s+Chamber 3\n)", R"(Specimen:\s+Relay board\n)",
+                           R"(Operator:\s+Lee\n)"})
+    EXPECT_TRUE(page1.contains(QRegularExpression(line))) << line << "\n" << page1.toStdString();
+}
+
+// A joined set opened in the window: its report names every log, in the
+// set's order, on the "Logs:" line and at the foot of every page.
+TEST_F(TestReportWindowTest, ReportOfAJoinedSetNamesEveryLog) {
+  std::string later = ChamberLogText(SoakRampSoak(false));  // the same program two hours on
+  for (const auto& [from, to] : {std::pair{"\t08:", "\t10:"}, std::pair{"\t09:", "\t11:"}})
+    for (std::size_t at = later.find(from); at != std::string::npos; at = later.find(from, at))
+      later.replace(at, std::strlen(from), to);
+  WriteFile(data.filePath("LATER.DAT"), later);
+  ASSERT_TRUE(main->OpenPaths({data.filePath("LATER.DAT"), data.filePath("CHAMBER.DAT")}));
+  ASSERT_EQ(main->ChartFX1->PointCount(), 122);
+  ReportAs(data.filePath("joined.pdf"));
+  const ReportPdf r = ReadReportPdf(data.filePath("joined.pdf"));
+  ASSERT_GE(r.pages, 2);
+  EXPECT_TRUE(r.text[0].contains(QRegularExpression(R"(Logs:\s+CHAMBER\.DAT, LATER\.DAT\n)"))) << r.text[0].toStdString();
+  for (int page = 1; page <= r.pages; ++page)
+    EXPECT_TRUE(r.text[page - 1].contains(
+        QRegularExpression(QStringLiteral(R"(Test report: CHAMBER\.DAT, LATER\.DAT\s+Page %1 of %2)").arg(page).arg(r.pages))))
+        << "page " << page;
 }
 
 // "Test Report..." in the Steps dialog reports the records the dialog shows,

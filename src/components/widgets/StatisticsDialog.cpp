@@ -121,9 +121,13 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
 }
 
 void StatisticsDialog::btnTolerances_Click() {
-  const std::optional<StepTolerances> chosen = EditTolerances(this, tolerances_);
-  if (!chosen) return;
-  tolerances_ = *chosen;
+  const ToleranceEdit edit = EditTolerances(this, tolerances_, fields_);
+  if (edit.fields) {
+    fields_ = *edit.fields;
+    emit ReportFieldsChanged(fields_);
+  }
+  if (!edit.tolerances) return;
+  tolerances_ = *edit.tolerances;
   Recompute();
   emit TolerancesChanged(tolerances_);
 }

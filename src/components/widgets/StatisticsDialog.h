@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "components/widgets/ReportFields.h"
 #include "data/Statistics.h"
 #include "data/StepAnalysis.h"
 
@@ -52,6 +53,8 @@ class StatisticsDialog : public QDialog {
                    std::function<QString(std::size_t)> label, const StepTolerances& tolerances);
 
   const StepTolerances& Tolerances() const { return tolerances_; }
+  // The report's fields shown beside the tolerances in "Tolerances...".
+  void SetReportFields(const ReportFields& fields) { fields_ = fields; }
   // What the clipboard gets: the range (first and last time stamp, count),
   // then each table as a header line and one line a row, a blank line between.
   QString TableText() const;
@@ -61,6 +64,8 @@ class StatisticsDialog : public QDialog {
  signals:
   // The user set new tolerances (all three: the dialog sets them together).
   void TolerancesChanged(const StepTolerances& tolerances);
+  // The user changed the report's fields in "Tolerances...".
+  void ReportFieldsChanged(const ReportFields& fields);
 
  private:
   void Recompute();
@@ -71,6 +76,7 @@ class StatisticsDialog : public QDialog {
   std::function<ViewStats(std::array<double, 2>)> compute_;
   std::function<QString(std::size_t)> label_;
   StepTolerances tolerances_;
+  ReportFields fields_;
   QPushButton* btnTolerances;
   QTableWidget* table_;
   QTableWidget* loopTable_;

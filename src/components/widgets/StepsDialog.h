@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 
+#include "components/widgets/ReportFields.h"
 #include "components/widgets/StatisticsDialog.h"
 #include "data/StepAnalysis.h"
 
@@ -71,6 +72,8 @@ class StepsDialog : public QDialog {
   StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances);
 
   const StepTolerances& Tolerances() const { return tolerances_; }
+  // The report's fields shown beside the tolerances in "Tolerances...".
+  void SetReportFields(const ReportFields& fields) { fields_ = fields; }
   const StepAnalysis& Analysis() const { return analysis_; }
   QTableWidget* Table(Loop loop) const { return tables_[std::size_t(loop)]; }
   // What "Copy" puts on the clipboard: the notes (StepNotes) and a blank
@@ -81,6 +84,8 @@ class StepsDialog : public QDialog {
  signals:
   void StepChosen(std::size_t first, std::size_t last);  // records of the data set
   void TolerancesChanged(const StepTolerances& tolerances);
+  // The user changed the report's fields in "Tolerances...".
+  void ReportFieldsChanged(const ReportFields& fields);
   void TestReportRequested();
 
  protected:
@@ -98,6 +103,7 @@ class StepsDialog : public QDialog {
 
   StepsSource source_;
   StepTolerances tolerances_;
+  ReportFields fields_;
   StepAnalysis analysis_;
   StepAnalysis comparedAnalysis_;  // of source_.compared, when there is one
   QLabel* lblTimes;       // shown when the log has no usable time stamps

@@ -3,7 +3,12 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QVBoxLayout>
+#include <iterator>
 
 #include "data/NumberFormat.h"
 
@@ -25,19 +30,42 @@ QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit
 
 QString Number(double v) { return QString::fromStdString(FormatNumber(v)); }
 
+// The mnemonics: none on O or C, which OK and Cancel may take.
+constexpr const char* kToleranceLabels[] = {"&Temperature tolerance", "&Humidity tolerance", "&Ramp rate tolerance"};
+constexpr const char* kFieldLabels[] = {"T&est", "Cham&ber", "&Specimen", "O&perator"};
+static_assert(std::size(kFieldLabels) == std::size(ReportFields::kStandard));
+
+// A row of form: the label with its mnemonic, which gives box the focus.
+void AddRow(QFormLayout* form, const char* label, QWidget* box) {
+  auto* text = new QLabel(QString::fromUtf8(label), form->parentWidget());
+  text->setBuddy(box);
+  form->addRow(text, box);
+}
+
 }  // namespace
 
-ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& tolerances) : QDialog(parent) {
+ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& tolerances, const ReportFields& fields)
+    : QDialog(parent), fields_(fields) {
   setWindowTitle(QStringLiteral("Tolerances"));
-  auto* form = new QFormLayout(this);
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
   txtTolTemp = MakeTolerance(this, tolerances.band[0], QStringLiteral("°C"), 0.5);
   txtTolHumi = MakeTolerance(this, tolerances.band[1], QStringLiteral("%RH"), 0.5);
   txtTolRate = MakeTolerance(this, tolerances.ratePercent, QStringLiteral("%"), 1);
-  form->addRow(QStringLiteral("Temperature tolerance"), txtTolTemp);
-  form->addRow(QStringLiteral("Humidity tolerance"), txtTolHumi);
-  form->addRow(QStringLiteral("Ramp rate tolerance"), txtTolRate);
+  AddRow(form, kToleranceLabels[0], txtTolTemp);
+  AddRow(form, kToleranceLabels[1], txtTolHumi);
+  AddRow(form, kToleranceLabels[2], txtTolRate);
+  auto* group = new QGroupBox(QStringLiteral("On the test report"), this);
+  auto* fieldForm = new QFormLayout(group);
+  for (std::size_t i = 0; i < txtField.size(); ++i) {
+    txtField[i] = new QLineEdit(fields.Value(QLatin1String(ReportFields::kStandard[i])), group);
+    txtField[i]->setMinimumWidth(260);
+    AddRow(fieldForm, kFieldLabels[i], txtField[i]);
+  }
+  layout->addWidget(group);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  form->addRow(buttons);
+  layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   txtTolTemp->setFocus();
@@ -50,13 +78,23 @@ StepTolerances ToleranceDialog::Tolerances() const {
   return t;
 }
 
-std::optional<StepTolerances> EditTolerances(QWidget* parent, const StepTolerances& current) {
-  ToleranceDialog dialog(parent, current);
+ReportFields ToleranceDialog::Fields() const {
+  ReportFields fields = fields_;
+  for (std::size_t i = 0; i < txtField.size(); ++i)
+    fields.Set(QLatin1String(ReportFields::kStandard[i]), txtField[i]->text().trimmed());
+  return fields;
+}
+
+ToleranceEdit EditTolerances(QWidget* parent, const StepTolerances& current, const ReportFields& fields) {
+  ToleranceDialog dialog(parent, current, fields);
   const StepTolerances shown = dialog.Tolerances();  // as the boxes round them
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const ReportFields shownFields = dialog.Fields();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  ToleranceEdit edit;
   const StepTolerances chosen = dialog.Tolerances();
-  if (chosen.band == shown.band && chosen.ratePercent == shown.ratePercent) return std::nullopt;
-  return chosen;
+  if (chosen.band != shown.band || chosen.ratePercent != shown.ratePercent) edit.tolerances = chosen;
+  if (dialog.Fields() != shownFields) edit.fields = dialog.Fields();
+  return edit;
 }
 
 QString ToleranceSummary(const StepTolerances& t) {
