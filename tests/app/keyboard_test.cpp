@@ -197,7 +197,7 @@ TEST_F(KeyboardTest, SelectRangeOpensAtTheStartAndArrowsWithEnterOrSpacePickStar
   EXPECT_EQ(sub->Range().last, 133u);
 }
 
-TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderThenTakesItAndSaysWhenOneCannotBeOpened) {
+TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderOkTakesItAndAFolderThatCannotBeOpenedSaysSo) {
   QDir(exeDir.path()).mkpath("logs");
   QDir(exeDir.path()).mkpath("gone");
   frmSelect_Folder dialog(main.get(), exeDir.path());
@@ -221,12 +221,16 @@ TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderThenTakesItAndSaysWhenOneCanno
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.Dir1->Path(), QDir::toNativeSeparators(exeDir.path()));
 
-  // Enter on a folder that is not open opens it; on the open one it is OK.
+  // Enter on a folder that is not open opens it; on the open one it does
+  // nothing; Enter on "OK" takes it.
   dialog.Dir1->Highlight(entry(exeDir.filePath("logs")));
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.Dir1->Path(), QDir::toNativeSeparators(exeDir.filePath("logs")));
   QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.btnOK->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog.btnOK, Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(exeDir.filePath("logs")).toStdString() + "\r\n");
 }
