@@ -139,6 +139,7 @@ void frmQX770_GraphView::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphView::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
+  ChartFX1->OpenMenuOnKeysOf(this);
   btnSubGraph = MakeButton(client, QStringLiteral("Range Graph"), kLightRed);
   btnSubGraph->setEnabled(false);
   connect(btnSubGraph, &QPushButton::clicked, this, &frmQX770_GraphView::btnSubGraph_Click);

@@ -85,9 +85,9 @@ void ChartReadout::Reset() {
 
 void ChartReadout::AddMenuActions(QMenu& menu, const QPoint& plotPos) {
   const std::optional<std::size_t> record = RecordAt(plotPos.x());
-  QAction* a = menu.addAction(tr("Marker A"), this, [this, record] { SetMarker(MarkerA, *record); });
-  QAction* b = menu.addAction(tr("Marker B"), this, [this, record] { SetMarker(MarkerB, *record); });
-  QAction* clear = menu.addAction(tr("Clear markers"), this, [this] { ClearMarkers(); });
+  QAction* a = menu.addAction(tr("Marker &A"), this, [this, record] { SetMarker(MarkerA, *record); });
+  QAction* b = menu.addAction(tr("Marker &B"), this, [this, record] { SetMarker(MarkerB, *record); });
+  QAction* clear = menu.addAction(tr("&Clear markers"), this, [this] { ClearMarkers(); });
   a->setEnabled(record.has_value());
   b->setEnabled(record.has_value());
   clear->setEnabled(markers_[MarkerA] || markers_[MarkerB]);
