@@ -103,7 +103,7 @@ class ChartPlot : public QCustomPlot {
   // size first; otherwise a chart never shown (or shown at another size)
   // paints its labels spaced for the wrong width. The screen layout comes
   // back afterwards.
-  void PaintAt(QCPPainter& painter, int width, int height) {
+  void PaintAt(QCPPainter& painter, int width, int height, const std::function<void(QPainter&)>& over = {}) {
     // The indents that keep the legend clear of the window's widgets are
     // for the screen only.
     const QMargins legendOnScreen = legend->margins();
@@ -114,6 +114,12 @@ class ChartPlot : public QCustomPlot {
     updateLayout();
     setViewport(screen);
     toPainter(&painter, width, height);
+    if (over) {  // drawn over the chart in the layout it was painted with
+      setViewport(QRect(0, 0, width, height));
+      updateLayout();
+      over(painter);
+      setViewport(screen);
+    }
     legend->setMargins(legendOnScreen);
     WrapLegend(screen.width());
     updateLayout();
@@ -828,7 +834,7 @@ void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
   p.save();
   p.translate(area.topLeft());
   const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(p, area.width(), area.height());
+  d->plot->PaintAt(p, area.width(), area.height(), [this](QPainter& over) { d->readout->PaintMarkers(over); });
   p.restore();
 }
 
@@ -1003,7 +1009,8 @@ QImage ChartComponent::RenderToImage(int width, int height) {
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
   const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(painter, image.width(), image.height());
+  d->plot->PaintAt(painter, image.width(), image.height(),
+                   [this](QPainter& over) { d->readout->PaintMarkers(over); });
   painter.end();
   return image;
 }

@@ -477,8 +477,7 @@ void ChartReadout::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kCursorColour, 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
   }
-  for (int m : {0, 1})
-    if (markers_[m]) DrawMarker(painter, *markers_[m], QString(QChar('A' + m)));
+  PaintMarkers(painter);
   if (!shown_) return;
   const QRect area = plot_->axisRect()->rect();
   painter.setPen(QPen(kCursorColour, 1));
@@ -500,6 +499,11 @@ void ChartReadout::paintEvent(QPaintEvent*) {
     painter.drawText(box_.left() + kPadding, y, line.text);
     y += metrics.height();
   }
+}
+
+void ChartReadout::PaintMarkers(QPainter& painter) const {
+  for (int m : {0, 1})
+    if (markers_[m]) DrawMarker(painter, *markers_[m], QString(QChar('A' + m)));
 }
 
 void ChartReadout::DrawMarker(QPainter& painter, std::size_t record, const QString& name) const {
