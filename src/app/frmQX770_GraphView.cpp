@@ -729,9 +729,9 @@ void frmQX770_GraphView::Command1_Click() {
 
 void frmQX770_GraphView::btnToExcel_Click() {
   if (joinedOrder_.size() > 1)
-    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName());
+    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName(), [this](const QString& text) { ShowNote(text); });
   else
-    RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()));
+    RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()), [this](const QString& text) { ShowNote(text); });
 }
 
 void frmQX770_GraphView::btnExit_Click() { close(); }
