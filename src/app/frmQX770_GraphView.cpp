@@ -139,6 +139,7 @@ void frmQX770_GraphView::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphView::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
+  ChartFX1->OpenMenuOnKeysOf(this);
   btnSubGraph = MakeButton(client, QStringLiteral("Range Graph"), kLightRed);
   btnSubGraph->setEnabled(false);
   connect(btnSubGraph, &QPushButton::clicked, this, &frmQX770_GraphView::btnSubGraph_Click);
@@ -735,9 +736,9 @@ void frmQX770_GraphView::Command1_Click() {
 
 void frmQX770_GraphView::btnToExcel_Click() {
   if (joinedOrder_.size() > 1)
-    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName());
+    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName(), [this](const QString& text) { ShowNote(text); });
   else
-    RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()));
+    RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()), [this](const QString& text) { ShowNote(text); });
 }
 
 void frmQX770_GraphView::btnExit_Click() { close(); }

@@ -56,6 +56,8 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   place(Dir1, 120, 600, 3135, 4080);
   for (QWidget* list : {static_cast<QWidget*>(Drive1), static_cast<QWidget*>(Dir1)})
     list->setCursor(Qt::PointingHandCursor);
+  Drive1->setStyleSheet(FocusFrameStyle("QComboBox"));
+  Dir1->View()->setStyleSheet(FocusFrameStyle("QListWidget"));
   Label1 = new QLabel(QStringLiteral("Selected Folder"), this);
   place(Label1, 3480, 240, 1815, 255);
   lblFolder = new QLabel(this);
@@ -68,9 +70,9 @@ frmSelect_Folder::frmSelect_Folder(frmQX770_GraphView* main, QString exeDir)
   place(btnCancel, 3480, 4320, 2895, 375);
   for (QPushButton* b : {btnOK, btnCancel}) b->setFont(CaptionFont());
 
-  // Enter anywhere but on "&Cancel" (or on a folder of the list that is not
-  // open yet) is "&OK".
-  btnOK->setDefault(true);
+  // Enter opens what the list or the drive list has highlighted, and presses
+  // a button that has the focus; only "&OK" itself takes a folder.
+  Drive1->installEventFilter(this);
   connect(Dir1, &DirListComponent::Change, this, &frmSelect_Folder::Dir1_Change);
   connect(Dir1, &DirListComponent::OpenFailed, this, &frmSelect_Folder::Dir1_OpenFailed);
   connect(btnOK, &QPushButton::clicked, this, &frmSelect_Folder::btnOK_Click);
@@ -88,6 +90,33 @@ int frmSelect_Folder::DriveIndexOf(const QString& folder) const {
       best = i;
   }
   return best;
+}
+
+// On the drive list, the arrow keys (and the wheel) only highlight another
+// drive; Enter opens it, as a click in the opened list or "&OK" does.
+bool frmSelect_Folder::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Drive1) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::Wheel) return true;
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return false;  // Alt+Down opens the list
+  const int last = Drive1->count() - 1, at = Drive1->currentIndex();
+  int to = -1;
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Drive1_Change(at); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp: to = at - 1; break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_PageDown: to = at + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = last; break;
+    default: return false;
+  }
+  Drive1->setCurrentIndex(std::clamp(to, 0, std::max(0, last)));
+  return true;
 }
 
 void frmSelect_Folder::Form_Load() {
@@ -134,6 +163,10 @@ void frmSelect_Folder::Dir1_OpenFailed(const QString& folder, const QString& rea
 }
 
 void frmSelect_Folder::btnOK_Click() {
+  if (Drive1->currentIndex() != driveIndex_) {  // a drive highlighted and not yet opened
+    Drive1_Change(Drive1->currentIndex());
+    if (Drive1->currentIndex() != driveIndex_) return;
+  }
   const QString folder = selected_;
   if (folder.isEmpty()) return;
   const SettingsFiles settings(exeDir_);

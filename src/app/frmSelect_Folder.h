@@ -41,6 +41,9 @@ class frmSelect_Folder : public QDialog {
   void btnOK_Click();
   void btnCancel_Click();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ShowSelectedFolder(const QString& folder);
   int DriveIndexOf(const QString& folder) const;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -13,7 +14,6 @@
 #include <QCryptographicHash>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,17 +27,43 @@ bool Fail(QString* error, const QString& reason) {
   return false;
 }
 
-// Ends a write: the reason of the first failure, or the commit's own.
-bool Finish(QSaveFile& file, bool written, QString* error) {
-  if (!written) {
-    const QString reason = file.errorString();
+// The system's reason for the failure of the call just made on file. Qt's
+// own text loses it for a write that fails in the middle or at the final
+// flush ("Unknown error" for a full disk), while errno still holds it.
+QString ReasonOf(const QFileDevice& file, int systemError) {
+  if (systemError != 0) return qt_error_string(systemError);
+  return file.errorString();
+}
+
+// A write of bytes into file, the system's reason kept when it fails.
+bool WritePiece(QSaveFile& file, QByteArrayView bytes, QString* reason) {
+  errno = 0;
+  if (file.write(bytes.data(), bytes.size()) == bytes.size()) return true;
+  *reason = ReasonOf(file, errno);
+  return false;
+}
+
+// Ends a write: the reason of the first failure, or that of the last flush
+// or of the commit. The flush comes first and on its own: a commit whose
+// closing flush fails (a full disk) still renames the part file, short of
+// its last bytes, over the target.
+bool Finish(QSaveFile& file, const QString& failure, QString* error) {
+  QString reason = failure;
+  if (reason.isEmpty()) {
+    errno = 0;
+    if (!file.flush()) reason = ReasonOf(file, errno);
+  }
+  if (!reason.isEmpty()) {
     file.cancelWriting();  // the part file goes with the object
     return Fail(error, reason);
   }
-  if (!file.commit()) return Fail(error, file.errorString());  // flush, sync, rename
+  errno = 0;
+  if (!file.commit()) return Fail(error, ReasonOf(file, errno));  // sync, rename
   return true;
 }
 }  // namespace
+
+bool CommitReplacing(QSaveFile& file, QString* error) { return Finish(file, QString(), error); }
 
 bool OpenForReplacing(QSaveFile& file, QString* error) {
   // Never write the target in place: a folder we may not create files in
@@ -51,7 +77,9 @@ bool OpenForReplacing(QSaveFile& file, QString* error) {
 bool AtomicWriteFile(const QString& path, QByteArrayView bytes, QString* error) {
   QSaveFile file(path);
   if (!OpenForReplacing(file, error)) return false;
-  return Finish(file, file.write(bytes.data(), bytes.size()) == bytes.size(), error);
+  QString failure;
+  WritePiece(file, bytes, &failure);
+  return Finish(file, failure, error);
 }
 
 bool CopyIntoPlace(const QString& from, const QString& target, QString* error) {
@@ -60,16 +88,16 @@ bool CopyIntoPlace(const QString& from, const QString& target, QString* error) {
   QSaveFile file(target);
   if (!OpenForReplacing(file, error)) return false;
   constexpr qint64 kPiece = qint64(1) << 20;
-  bool written = true;
-  while (written && !source.atEnd()) {
+  QString failure;
+  while (failure.isEmpty() && !source.atEnd()) {
     const QByteArray piece = source.read(kPiece);
     if (source.error() != QFileDevice::NoError) {
       file.cancelWriting();
       return Fail(error, source.errorString());
     }
-    written = file.write(piece) == piece.size();
+    WritePiece(file, piece, &failure);
   }
-  return Finish(file, written, error);
+  return Finish(file, failure, error);
 }
 
 namespace {

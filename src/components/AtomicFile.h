@@ -21,6 +21,10 @@ bool CopyIntoPlace(const QString& from, const QString& target, QString* error = 
 // Opens file (a QSaveFile on the target) for a writer that streams into it;
 // the writer ends with commit() or cancelWriting(). False with the reason.
 bool OpenForReplacing(QSaveFile& file, QString* error = nullptr);
+// Ends such a write: flushes, then puts the file in place of the target.
+// False with the system's reason ("No space left on device"), the target
+// left as it was; QSaveFile::commit alone can lose a failed last flush.
+bool CommitReplacing(QSaveFile& file, QString* error = nullptr);
 
 // Files the program itself rewrites again and again (the settings): written
 // like AtomicWriteFile while this copy of the program holds its folder's

@@ -110,10 +110,10 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   txtG_Title->setAlignment(Qt::AlignCenter);
   connect(txtG_Title, &QLineEdit::textChanged, this, &GraphSetupControls::txtG_Title_Change);
 
-  txtYMax = MakeRangeBox(owner, &GraphSetupControls::txtYMax_Change, &GraphSetupControls::txtYMax_LostFocus);
-  txtYMin = MakeRangeBox(owner, &GraphSetupControls::txtYMin_Change, &GraphSetupControls::txtYMin_LostFocus);
-  txtY2Max = MakeRangeBox(owner, &GraphSetupControls::txtY2Max_Change, &GraphSetupControls::txtY2Max_LostFocus);
-  txtY2Min = MakeRangeBox(owner, &GraphSetupControls::txtY2Min_Change, &GraphSetupControls::txtY2Min_LostFocus);
+  txtYMax = MakeRangeBox(owner, &GraphSetupControls::txtYMax_LostFocus);
+  txtYMin = MakeRangeBox(owner, &GraphSetupControls::txtYMin_LostFocus);
+  txtY2Max = MakeRangeBox(owner, &GraphSetupControls::txtY2Max_LostFocus);
+  txtY2Min = MakeRangeBox(owner, &GraphSetupControls::txtY2Min_LostFocus);
 
   sprdMargin = new GridComponent(owner);
   SetupMarginGrid(*sprdMargin);
@@ -135,12 +135,11 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   SetSwatchColor(ButtonFaceColor());
 }
 
-QLineEdit* GraphSetupControls::MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
-                                            void (GraphSetupControls::*finished)()) {
+// Typing changes nothing until the box is left or Enter is pressed in it.
+QLineEdit* GraphSetupControls::MakeRangeBox(QWidget* owner, void (GraphSetupControls::*finished)()) {
   auto* box = new QLineEdit(owner);
   box->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0); color: white;"));
   box->hide();
-  connect(box, &QLineEdit::textChanged, this, handler);
   connect(box, &QLineEdit::editingFinished, this, finished);
   return box;
 }
@@ -248,49 +247,41 @@ void GraphSetupControls::ShowLimitsInForce() {
   FillRangeBoxes();
 }
 
-void GraphSetupControls::SetLimitFromBox(int axis, bool max, const QString& text) {
-  const double v = ParseLeadingNumber(text.toStdString());
-  settingLimit_ = true;
-  if (max) chart_->SetAxisMax(axis, v);
-  else chart_->SetAxisMin(axis, v);
-  settingLimit_ = false;
-}
-
-void GraphSetupControls::txtYMax_Change(const QString& text) { SetLimitFromBox(0, true, text); }
-void GraphSetupControls::txtYMin_Change(const QString& text) { SetLimitFromBox(0, false, text); }
-void GraphSetupControls::txtY2Max_Change(const QString& text) { SetLimitFromBox(1, true, text); }
-void GraphSetupControls::txtY2Min_Change(const QString& text) { SetLimitFromBox(1, false, text); }
-
-// Leaving a box (or Enter in it): both boxes of the axis show the limits the
-// axis has. Text that is no number gives way to the limit it set; a minimum
-// above the maximum is drawn swapped, and the boxes and limits swap with it;
-// equal limits are refused (the axis keeps its range) with a note.
-void GraphSetupControls::ShowAxisLimitsInForce(int axis) {
+// Leaving a box (or Enter in it) applies what both boxes of its axis hold:
+// text that is no number reads as 0, and limits whose minimum is not below
+// their maximum are refused with a note. Either way both boxes end showing
+// the limits the axis has.
+void GraphSetupControls::ApplyTypedLimits(int axis) {
   QLineEdit* const max = axis == 0 ? txtYMax : txtY2Max;
   QLineEdit* const min = axis == 0 ? txtYMin : txtY2Min;
-  const double typedMin = chart_->GetAxisMin(axis), typedMax = chart_->GetAxisMax(axis);
-  const auto [lower, upper] = chart_->ShownAxisRange(axis);
-  settingLimit_ = true;
-  chart_->SetAxisMin(axis, lower);
-  chart_->SetAxisMax(axis, upper);
-  settingLimit_ = false;
+  if (!max->isModified() && !min->isModified()) return;  // left untouched: the limits stay free
+  QLineEdit* const typed = max->isModified() ? max : min;
+  const double lower = ParseLeadingNumber(min->text().toStdString());
+  const double upper = ParseLeadingNumber(max->text().toStdString());
+  const bool refused = !(lower < upper);
+  if (!refused) {
+    settingLimit_ = true;
+    chart_->SetAxisMin(axis, lower);
+    chart_->SetAxisMax(axis, upper);
+    settingLimit_ = false;
+  }
+  const auto [inForceLower, inForceUpper] = chart_->ShownAxisRange(axis);
   {
     const QSignalBlocker blockMax(max), blockMin(min);
-    max->setText(QString::fromStdString(FormatNumber(upper)));
-    min->setText(QString::fromStdString(FormatNumber(lower)));
+    max->setText(QString::fromStdString(FormatNumber(inForceUpper)));
+    min->setText(QString::fromStdString(FormatNumber(inForceLower)));
   }
-  if (typedMin < typedMax || !max->isVisible()) return;
-  QWidget* const box = max->hasFocus() ? max : min;
-  QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
-                     typedMin > typedMax ? QStringLiteral("The minimum was above the maximum: the two were swapped.")
-                                         : QStringLiteral("The minimum must lie below the maximum."),
-                     box);
+  if (!refused) return;
+  const QString why =
+      QStringLiteral("The minimum must lie below the maximum: the limits stay %1 to %2.").arg(min->text(), max->text());
+  if (note) note(why);  // the status bar keeps it after the key that left the box hides the tip
+  if (typed->isVisible()) QToolTip::showText(typed->mapToGlobal(QPoint(0, typed->height())), why, typed);
 }
 
-void GraphSetupControls::txtYMax_LostFocus() { ShowAxisLimitsInForce(0); }
-void GraphSetupControls::txtYMin_LostFocus() { ShowAxisLimitsInForce(0); }
-void GraphSetupControls::txtY2Max_LostFocus() { ShowAxisLimitsInForce(1); }
-void GraphSetupControls::txtY2Min_LostFocus() { ShowAxisLimitsInForce(1); }
+void GraphSetupControls::txtYMax_LostFocus() { ApplyTypedLimits(0); }
+void GraphSetupControls::txtYMin_LostFocus() { ApplyTypedLimits(0); }
+void GraphSetupControls::txtY2Max_LostFocus() { ApplyTypedLimits(1); }
+void GraphSetupControls::txtY2Min_LostFocus() { ApplyTypedLimits(1); }
 
 void GraphSetupControls::sprdMargin_LostFocus() {
   QString error;

@@ -54,7 +54,8 @@ class GraphSetupControls : public QObject {
   // The window's part of a test report: the PDF to propose, the log shown
   // (whose file name the report carries) and where to report.
   std::function<TestReportJob()> reportJob;
-  // Where a settings file that could not be written is noted (the status bar).
+  // Where a settings file that could not be written, or Y limits refused,
+  // are noted (the status bar).
   std::function<void(const QString&)> note;
 
   std::int32_t SwatchColor() const { return swatchColor_; }
@@ -76,10 +77,6 @@ class GraphSetupControls : public QObject {
   void cmbThick_Click();
   void txtG_Title_Change(const QString& text);
   void chbYaxis_Click();
-  void txtYMax_Change(const QString& text);
-  void txtYMin_Change(const QString& text);
-  void txtY2Max_Change(const QString& text);
-  void txtY2Min_Change(const QString& text);
   void txtYMax_LostFocus();
   void txtYMin_LostFocus();
   void txtY2Max_LostFocus();
@@ -110,16 +107,14 @@ class GraphSetupControls : public QObject {
   void LoadToleranceSettings();
 
  private:
-  QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*handler)(const QString&),
-                          void (GraphSetupControls::*finished)());
+  QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*finished)());
   void ShowWidthInForce();
-  void ShowAxisLimitsInForce(int axis);
+  void ApplyTypedLimits(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
   void SaveTolerances(const StepTolerances& tolerances);
   void SaveReportFields(const ReportFields& fields);
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
-  void SetLimitFromBox(int axis, bool max, const QString& text);
   bool settingLimit_ = false;  // a box's own text is being applied
   int boxesTop_ = 0, boxesBottom_ = 0;  // designed tops of the range boxes, twips
   QWidget* owner_;

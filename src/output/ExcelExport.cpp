@@ -273,7 +273,7 @@ ExportResult WriteJoinedWorkbook(const QStringList& logPaths, const QString& nam
 // No program opened the workbook: say so (what: "The workbook of ..."), and
 // offer to keep a copy, proposed as `proposed`.
 void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& what, const QString& proposed,
-                       const QString& why) {
+                       const QString& why, const Report& report) {
   const QString text = QStringLiteral(
                            "%1 is ready, but it could not be opened: %2.\n\n"
                            "Use \"Save As...\" to keep it, for example for a spreadsheet program elsewhere.")
@@ -286,13 +286,15 @@ void OfferWorkbookCopy(QWidget* parent, const QString& xlsxPath, const QString& 
   QString error;
   if (!CopyIntoPlace(xlsxPath, *name, &error))
     ShowMessage(parent, QStringLiteral("The workbook could not be saved as %1: %2.").arg(Native(*name), error));
+  else if (report)
+    report(QStringLiteral("The workbook was saved as %1").arg(Native(*name)));
 }
 
 // The click of "Excel" for whatever write makes (it reports its progress):
 // the banner, the workbook, its message, the desktop's opener, and when that
 // fails the offer of a copy.
 void RunExport(QWidget* parent, GradientLabel* banner, const std::function<ExportResult(const ExportProgress&)>& write,
-               const QString& what, const QString& proposed) {
+               const QString& what, const QString& proposed, const Report& report) {
   banner->SetProgress(0);
   banner->show();
   banner->raise();
@@ -310,8 +312,8 @@ void RunExport(QWidget* parent, GradientLabel* banner, const std::function<Expor
   if (!result.message.isEmpty()) ShowMessage(parent, result.message);
   if (result.xlsxPath.isEmpty()) return;
   const QString xlsx = result.xlsxPath;
-  OpenWithDesktop(xlsx, parent, [parent, xlsx, what, proposed](const QString& why) {
-    OfferWorkbookCopy(parent, xlsx, what, proposed, why);
+  OpenWithDesktop(xlsx, parent, [parent, xlsx, what, proposed, report](const QString& why) {
+    OfferWorkbookCopy(parent, xlsx, what, proposed, why, report);
   });
 }
 
@@ -333,14 +335,14 @@ ExportResult ExportToExcel(const QString& path, const ExportProgress& progress) 
   return WriteWorkbook(path, progress);
 }
 
-void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path) {
+void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path, const Report& report) {
   if (path.isEmpty()) return;
   const QString what = NoLogChosen(path) ? QStringLiteral("The workbook %1").arg(WorkbookName(path))
                                          : QStringLiteral("The workbook of %1").arg(QFileInfo(path).fileName());
   const QString logFolder = NoLogChosen(path) ? path : QFileInfo(path).absolutePath();
   RunExport(
       parent, banner, [&path](const ExportProgress& progress) { return WriteWorkbook(path, progress); }, what,
-      QDir(logFolder).filePath(WorkbookName(path)));
+      QDir(logFolder).filePath(WorkbookName(path)), report);
 }
 
 ExportResult ExportJoinedToExcel(const QStringList& paths, const QString& name, const ExportProgress& progress) {
@@ -348,12 +350,13 @@ ExportResult ExportJoinedToExcel(const QStringList& paths, const QString& name, 
   return WriteJoinedWorkbook(paths, name, progress);
 }
 
-void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name) {
+void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name,
+                          const Report& report) {
   if (paths.isEmpty()) return;
   RunExport(
       parent, banner, [&](const ExportProgress& progress) { return WriteJoinedWorkbook(paths, name, progress); },
       QStringLiteral("The workbook of the joined logs"),
-      QDir(QFileInfo(paths.constFirst()).absolutePath()).filePath(name + QStringLiteral(".xlsx")));
+      QDir(QFileInfo(paths.constFirst()).absolutePath()).filePath(name + QStringLiteral(".xlsx")), report);
 }
 
 }  // namespace qx770

@@ -59,9 +59,12 @@ void RemoveStaleExports(const QDateTime& now);
 // writes the workbook (the window keeps repainting, user input waits), hides
 // the banner whatever happened and shows the export's message if it has one.
 // Then the desktop opens the workbook; when nothing can, a message says so
-// and offers "Save As..." for a copy of it.
-void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path);
+// and offers "Save As..." for a copy of it; a copy saved is named through
+// report (the status bar), as a saved picture is.
+using Report = std::function<void(const QString&)>;
+void RunExcelExport(QWidget* parent, GradientLabel* banner, const QString& path, const Report& report = {});
 // The same for a joined set's workbook (ExportJoinedToExcel).
-void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name);
+void RunJoinedExcelExport(QWidget* parent, GradientLabel* banner, const QStringList& paths, const QString& name,
+                          const Report& report = {});
 
 }  // namespace qx770

@@ -197,8 +197,9 @@ int ZCALLBACK CloseFile(voidpf opaque, voidpf stream) {
   auto* out = static_cast<XlsxWorkbook::Output*>(opaque);
   auto* file = static_cast<QSaveFile*>(stream);
   if (out->discard) file->cancelWriting();
-  const bool ok = file->commit();
-  if (!ok && out->error.isEmpty()) out->error = file->errorString();
+  QString error;
+  const bool ok = out->discard ? false : CommitReplacing(*file, &error);
+  if (!ok && out->error.isEmpty()) out->error = error;
   delete file;
   out->file = nullptr;
   return ok ? 0 : -1;

@@ -81,6 +81,7 @@ void frmQX770_GraphSub::BuildControls() {
   connect(btnExit, &QPushButton::clicked, this, &frmQX770_GraphSub::btnExit_Click);
 
   ChartFX1 = new ChartComponent(client);
+  ChartFX1->OpenMenuOnKeysOf(this);
   comparison_ = new ChartComparison(ChartFX1, this, [this](const QString& path) { return ReadCompared(path); });
   comparison_->folder = [this] { return links_.dataFolder; };
   comparison_->note = links_.note;

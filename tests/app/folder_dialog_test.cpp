@@ -197,5 +197,57 @@ TEST_F(FolderDialogTest, LongFolderPathIsElidedInTheMiddleWithTheWholePathAsTool
   EXPECT_EQ(QToolTip::text(), full);
 }
 
+// The first Tab stop shows that it has the focus, and Enter there (or on the
+// open folder's own entry) chooses nothing: only "OK" takes a folder.
+TEST_F(FolderDialogTest, TheFirstStopShowsTheFocusAndEnterThereChoosesNothing) {
+  const std::string before = ReadFile(ExePath("Folder.CFG"));
+  frmSelect_Folder dialog(w.get(), exeDir.path());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QWidget* first = QApplication::focusWidget();
+  ASSERT_NE(first, nullptr);
+  const QImage focused = first->grab().toImage();
+  dialog.btnCancel->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !first->hasFocus(); }));
+  EXPECT_NE(first->grab().toImage(), focused) << "the focus shows on " << first->metaObject()->className();
+  for (QWidget* stop : {static_cast<QWidget*>(dialog.Drive1), static_cast<QWidget*>(dialog.Dir1->View())}) {
+    stop->setFocus();
+    QTest::keyClick(stop, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << stop->metaObject()->className();
+  }
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), before);
+}
+
+// Arrow keys on the drive list only highlight a drive: the folder changes when
+// the user picks one, with Enter or with "OK".
+TEST_F(FolderDialogTest, ArrowKeysOnTheDriveListChangeNothingUntilADriveIsPicked) {
+  QTemporaryDir shm(QStringLiteral("/dev/shm/qx770-XXXXXX"));  // a second volume, as the home folder's
+  if (!shm.isValid()) GTEST_SKIP() << "no /dev/shm here";
+  qputenv("HOME", shm.path().toLocal8Bit());
+  frmSelect_Folder dialog(w.get(), exeDir.path());
+  if (dialog.Drive1->count() < 2) GTEST_SKIP() << "one volume only";
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  const QString start = QDir::toNativeSeparators(exeDir.path());
+  const int shown = dialog.Drive1->currentIndex();
+  dialog.Drive1->setFocus();
+  QTest::keyClick(dialog.Drive1, shown == 0 ? Qt::Key_Down : Qt::Key_Up);
+  const int other = dialog.Drive1->currentIndex();
+  ASSERT_NE(other, shown);
+  EXPECT_EQ(dialog.Dir1->Path(), start);
+  EXPECT_EQ(Shown(dialog), start);
+  QTest::keyClick(dialog.Drive1, Qt::Key_Return);
+  const QString otherRoot = dialog.Drive1->itemText(other);
+  EXPECT_EQ(dialog.Dir1->Path(), otherRoot);
+  EXPECT_TRUE(dialog.isVisible());
+
+  QTest::keyClick(dialog.Drive1, shown == 0 ? Qt::Key_Up : Qt::Key_Down);
+  EXPECT_EQ(dialog.Dir1->Path(), otherRoot);
+  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  const QString shownRoot = dialog.Drive1->itemText(shown);
+  EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), shownRoot.toStdString() + "\r\n");
+}
+
 }  // namespace
 }  // namespace qx770::test

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
+#include <gmock/gmock.h>
 #include <qcustomplot.h>
 
 #include "AppFixture.h"
@@ -11,6 +13,7 @@
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "data/NumberFormat.h"
 #include "data/ParseLeadingNumber.h"
 #include "support/EventWaits.h"
 
@@ -49,9 +52,16 @@ TEST_F(GraphOptionsTest, EditShowsTheCurrentRangesAndTypingMovesTheAxes) {
   ChartComponent& chart = *w->ChartFX1;
   ui().chbYaxis->click();
   EXPECT_TRUE(ui().txtYMax->isVisible());
-  ui().txtYMax->setText("120.5");
+  const auto enter = [](QLineEdit* box, const char* text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  enter(ui().txtYMax, "120.5");
   EXPECT_EQ(chart.GetAxisMax(0), 120.5);
-  ui().txtY2Min->setText("abc");
+  enter(ui().txtY2Max, "50");
+  enter(ui().txtY2Min, "abc");
   EXPECT_EQ(chart.GetAxisMin(1), 0.0) << "letters set the limit to 0";
   ui().chbYaxis->click();
   EXPECT_FALSE(ui().txtYMax->isVisible());
@@ -128,10 +138,12 @@ TEST_F(GraphOptionsTest, RangeBoxesShowTheLimitsInForceAfterEachLoad) {
   ui().chbYaxis->click();
   ExpectBoxesShowTheAxes(ui(), chart, "ticked");
 
-  // Typing applies at once and keeps the typed text as it is.
+  // Enter applies what was typed.
+  ui().txtYMax->setFocus();
   ui().txtYMax->selectAll();
   QTest::keyClicks(ui().txtYMax, "150.50");
-  EXPECT_EQ(ui().txtYMax->text(), "150.50");
+  QTest::keyClick(ui().txtYMax, Qt::Key_Return);
+  EXPECT_EQ(ui().txtYMax->text(), "150.5");
   ExpectBoxesShowTheAxes(ui(), chart, "typed");
   ui().chb3D->click();
   ui().cmbThick->setCurrentIndex(1);
@@ -149,9 +161,10 @@ TEST_F(GraphOptionsTest, RangeBoxesShowTheLimitsInForceAfterEachLoad) {
   ExpectBoxesShowTheAxes(ui(), chart, "ticked again");
 }
 
-// Leaving a range box (Tab) leaves in both boxes of its axis what the axis
-// draws: typed text that is no number gives way to the limit it set, a
-// minimum above the maximum is swapped, equal limits are refused.
+// Leaving a range box (Tab) applies it and leaves in both boxes of its axis
+// what the axis draws: typed text that is no number sets 0, a minimum that
+// is not below the maximum (equal, or either one typed past the other) is
+// refused with a note.
 TEST_F(GraphOptionsTest, LeftRangeBoxesShowTheLimitsInForce) {
   ChartComponent& chart = *w->ChartFX1;
   w->activateWindow();
@@ -171,23 +184,56 @@ TEST_F(GraphOptionsTest, LeftRangeBoxesShowTheLimitsInForce) {
     QLineEdit* box;
     const char* typed;
     const char *max, *min;  // both boxes of the axis afterwards
+    bool refused;
   } cases[] = {
-      {ui().txtYMin, "abc", "100", "0"},     // no number: the limit it set, 0
-      {ui().txtYMin, "12.5xyz", "100", "12.5"},
-      {ui().txtYMin, "150", "150", "100"},   // above the maximum: swapped
-      {ui().txtYMax, "7.50", "100", "7.5"},  // below the minimum: swapped
-      {ui().txtY2Min, "90", "90", "9"},      // equal to the maximum: refused, "9" typed on the way stays
-      {ui().txtY2Max, "  55", "55", "9"},
+      {ui().txtYMin, "abc", "100", "0", false},  // no number: 0
+      {ui().txtYMin, "12.5xyz", "100", "12.5", false},
+      {ui().txtYMin, "150", "100", "12.5", true},   // above the maximum
+      {ui().txtYMax, "7.50", "100", "12.5", true},  // below the minimum
+      {ui().txtY2Min, "90", "90", "10", true},      // equal to the maximum
+      {ui().txtY2Max, "  55", "55", "10", false},
   };
   for (const auto& c : cases) {
+    w->statusBar()->clearMessage();
     type(c.box, c.typed);
     const bool left = c.box == ui().txtYMax || c.box == ui().txtYMin;
     QLineEdit* max = left ? ui().txtYMax : ui().txtY2Max;
     QLineEdit* min = left ? ui().txtYMin : ui().txtY2Min;
     EXPECT_EQ(max->text(), c.max) << "typed " << c.typed;
     EXPECT_EQ(min->text(), c.min) << "typed " << c.typed;
+    EXPECT_EQ(w->statusBar()->currentMessage().contains("must lie below the maximum"), c.refused)
+        << "typed " << c.typed << ": " << w->statusBar()->currentMessage().toStdString();
     ExpectBoxesShowTheAxes(ui(), chart, c.typed);
   }
+}
+
+// Each keystroke changes nothing: "100" typed into the right minimum while
+// the maximum is 100 passes 1 and 10 on the way, and is refused as a whole.
+TEST_F(GraphOptionsTest, TypedLimitsApplyOnlyWhenEntered) {
+  ChartComponent& chart = *w->ChartFX1;
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QTest::mouseClick(ui().chbYaxis, Qt::LeftButton, {}, QPoint(8, ui().chbYaxis->height() / 2));
+  QLineEdit* max = ui().txtY2Max;
+  QLineEdit* min = ui().txtY2Min;
+  max->setFocus();
+  max->selectAll();
+  QTest::keyClicks(max, "100");
+  QTest::keyClick(max, Qt::Key_Return);
+  ASSERT_EQ(chart.GetAxisMax(1), 100.0);
+  const double before = chart.GetAxisMin(1);
+  min->setFocus();
+  min->selectAll();
+  for (const char* key : {"1", "0", "0"}) {
+    QTest::keyClicks(min, key);
+    EXPECT_EQ(chart.GetAxisMin(1), before) << "after typing " << min->text().toStdString();
+  }
+  QTest::keyClick(min, Qt::Key_Return);
+  EXPECT_EQ(chart.GetAxisMin(1), before);
+  EXPECT_EQ(chart.GetAxisMax(1), 100.0);
+  EXPECT_EQ(min->text().toStdString(), FormatNumber(before)) << "the box shows the limit in force";
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_THAT(QToolTip::text().toStdString(), ::testing::HasSubstr("must lie below the maximum"));
 }
 
 TEST_F(GraphOptionsTest, TitleFollowsTypingAndOptionsSurviveALoad) {

@@ -11,7 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <set>
+
 #include "AppFixture.h"
+#include "support/PopupMenus.h"
 #include "app/frmQX770_GraphView.h"
 #include "app/frmSelect_Folder.h"
 #include "components/chart/ChartComponent.h"
@@ -198,7 +201,7 @@ TEST_F(KeyboardTest, SelectRangeOpensAtTheStartAndArrowsWithEnterOrSpacePickStar
   EXPECT_EQ(sub->Range().last, 133u);
 }
 
-TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderThenTakesItAndSaysWhenOneCannotBeOpened) {
+TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderOkTakesItAndAFolderThatCannotBeOpenedSaysSo) {
   QDir(exeDir.path()).mkpath("logs");
   QDir(exeDir.path()).mkpath("gone");
   frmSelect_Folder dialog(main.get(), exeDir.path());
@@ -222,14 +225,58 @@ TEST_F(KeyboardTest, FolderDialogEnterOpensAFolderThenTakesItAndSaysWhenOneCanno
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.Dir1->Path(), QDir::toNativeSeparators(exeDir.path()));
 
-  // Enter on a folder that is not open opens it; on the open one it is OK.
+  // Enter on a folder that is not open opens it; on the open one it does
+  // nothing; Enter on "OK" takes it.
   dialog.Dir1->Highlight(entry(exeDir.filePath("logs")));
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.Dir1->Path(), QDir::toNativeSeparators(exeDir.filePath("logs")));
   QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.btnOK->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog.btnOK, Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), QDir::toNativeSeparators(exeDir.filePath("logs")).toStdString() + "\r\n");
+}
+
+// The chart's menu opens from any control of either graph window with the
+// menu key or Shift+F10; each entry has a letter of its own; "Whole log"
+// goes back to the whole log from a zoom.
+TEST_F(KeyboardTest, TheChartsMenuOpensFromAnywhereAndWholeLogShowsTheWholeLog) {
+  ChartComponent& chart = *main->ChartFX1;
+  const double wholeMin = chart.GetXMin(), wholeMax = chart.GetXMax();
+  struct Press {
+    QWidget* focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Press& p : {Press{main->setup->txtG_Title, Qt::Key_F10, Qt::ShiftModifier},
+                         Press{main->setup->chb3D, Qt::Key_Menu, Qt::NoModifier},
+                         Press{main->btnExit, Qt::Key_F10, Qt::ShiftModifier}}) {
+    chart.ShowRecords(100, 150);
+    ASSERT_NE(chart.GetXMin(), wholeMin);
+    p.focus->setFocus(Qt::TabFocusReason);
+    MenuSeen seen;
+    QTimer* watch = ChooseInNextMenu("Whole log", &seen);
+    QTest::keyClick(p.focus, p.key, p.modifiers);
+    if (!seen.shown) delete watch;
+    ASSERT_TRUE(seen.shown) << p.focus->metaObject()->className();
+    EXPECT_TRUE(seen.chosen);
+    EXPECT_EQ(chart.GetXMin(), wholeMin);
+    EXPECT_EQ(chart.GetXMax(), wholeMax);
+    std::set<QChar> letters;
+    for (const QString& text : seen.texts) {
+      const qsizetype amp = text.indexOf('&');
+      ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << text.toStdString() << " has no mnemonic";
+      EXPECT_TRUE(letters.insert(text[amp + 1].toLower()).second) << text.toStdString() << ": its letter is taken";
+    }
+  }
+  auto sub = ShowSub();
+  MenuSeen seen;
+  QTimer* watch = ChooseInNextMenu("Whole log", &seen);
+  QTest::keyClick(sub->setup->chb3D, Qt::Key_F10, Qt::ShiftModifier);
+  if (!seen.shown) delete watch;
+  EXPECT_TRUE(seen.chosen) << "the range window's chart menu";
 }
 
 }  // namespace

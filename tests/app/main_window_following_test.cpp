@@ -305,6 +305,7 @@ TEST_F(MainWindowFollowingTest, TypedYLimitsStayWhileFollowing) {
   ui.txtYMax->setFocus();
   QTest::keyClick(ui.txtYMax, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(ui.txtYMax, "55");
+  QTest::keyClick(ui.txtYMax, Qt::Key_Return);
   ASSERT_EQ(w->Chart()->GetAxisMax(0), 55.0);
   const double min0 = w->Chart()->GetAxisMin(0);
 

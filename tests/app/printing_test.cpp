@@ -16,6 +16,7 @@
 #include "components/widgets/FileListComponent.h"
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
+#include "support/PopupMenus.h"
 #include "support/PrintedPage.h"
 #include "support/EventWaits.h"
 
@@ -202,6 +203,37 @@ TEST_F(PrintingTest, LegendWrapsToASecondRowOnANarrowPage) {
     EXPECT_EQ(int(rows.size()), c.rows);
   }
   QLocale::setDefault(before);
+}
+
+// Markers A and B, set from the chart's menu, are printed where the screen
+// shows them: their tags in the plot, A left of B as on screen.
+TEST_F(PrintingTest, MarkersAAndBArePrintedAsOnScreen) {
+  const QString before = data.filePath("no-markers.pdf");
+  PrintAs(*main->setup, before);
+  const desktop::PrintedPage plain = desktop::ReadPrintedPage(before);
+  ASSERT_NE(plain.Find("TIME"), nullptr);
+  EXPECT_EQ(plain.Find("A"), nullptr);
+  EXPECT_EQ(plain.Find("B"), nullptr);
+
+  QWidget* plot = main->ChartFX1->PlotWidget();
+  for (const auto& [entry, share] : {std::pair{"Marker A", 0.3}, std::pair{"Marker B", 0.7}}) {
+    MenuSeen seen;
+    QTimer* watch = ChooseInNextMenu(entry, &seen);
+    QTest::mouseClick(plot, Qt::RightButton, {}, QPoint(int(plot->width() * share), plot->height() / 2));
+    if (!seen.shown) delete watch;
+    ASSERT_TRUE(seen.chosen) << entry;
+  }
+  const QString pdf = data.filePath("markers.pdf");
+  PrintAs(*main->setup, pdf);
+  const desktop::PrintedPage page = desktop::ReadPrintedPage(pdf);
+  const desktop::PrintedWord* time = page.Find("TIME");
+  const desktop::PrintedWord* a = page.Find("A");
+  const desktop::PrintedWord* b = page.Find("B");
+  ASSERT_TRUE(time && a && b) << "the markers' tags are printed";
+  EXPECT_LT(a->xMax, b->xMin);
+  EXPECT_LT(a->yMax, time->yMin) << "in the plot, above the time axis title";
+  EXPECT_NEAR((a->xMin + a->xMax) / 2 / page.width, 0.3, 0.1);
+  EXPECT_NEAR((b->xMin + b->xMax) / 2 / page.width, 0.7, 0.1);
 }
 
 }  // namespace

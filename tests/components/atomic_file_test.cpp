@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -77,6 +81,48 @@ TEST_F(AtomicFileTest, FailsInAMissingFolder) {
   EXPECT_FALSE(AtomicWriteFile(PathOf(QStringLiteral("no/such/Folder.CFG")), "x", &error));
   EXPECT_FALSE(error.isEmpty());
 }
+
+#ifdef Q_OS_LINUX
+// A small file system of its own (tmpfs, mounted only where this user may
+// mount): every write that does not fit names the system's reason, and the
+// old file stays whole. A few bytes fail only when they are flushed at the
+// end; many fail in the middle of the write; a copy fails either way.
+TEST_F(AtomicFileTest, AFullDiskNamesTheSystemsReason) {
+  const QString mount = PathOf(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkpath(mount));
+  const QByteArray where = QFile::encodeName(mount);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + where + "' 2>/dev/null").constData()) != 0)
+    GTEST_SKIP() << "this user may not mount a small file system";
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { (void)std::system(("umount '" + at + "'").constData()); }
+  } unmount{where};
+  const QString target = mount + QStringLiteral("/Graph.png");
+  {
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  QFile filler(mount + QStringLiteral("/filler"));
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  const QByteArray block(4096, 'f');
+  while (filler.write(block) == block.size()) {}
+  filler.close();
+  const QString big = WriteFile(QStringLiteral("big.pdf"), QByteArray(200 * 1024, 'b'));
+  const QString expected = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  for (const auto& [what, write] :
+       std::initializer_list<std::pair<const char*, std::function<bool(QString*)>>>{
+           {"a few bytes", [&](QString* e) { return AtomicWriteFile(target, QByteArray(100, 'x'), e); }},
+           {"many bytes", [&](QString* e) { return AtomicWriteFile(target, QByteArray(300 * 1024, 'x'), e); }},
+           {"a copy", [&](QString* e) { return CopyIntoPlace(big, target, e); }}}) {
+    QString error;
+    EXPECT_FALSE(write(&error)) << what;
+    EXPECT_EQ(error.toStdString(), expected.toStdString()) << what;
+    EXPECT_EQ(ReadFile(target), "old") << what;
+    EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden).size(), 2) << what << ": no part file is left";
+  }
+}
+#endif
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsUpToItsLimit) {
   const QString path = WriteFile(QStringLiteral("a.CFG"), QByteArray("ab\0c\r\n", 6));

@@ -233,7 +233,7 @@ TEST_P(ChartReadoutTest, MarkersStayOnTheirRecordsAndComeFromTheMenu) {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       ASSERT_TRUE(menu);
       for (QAction* action : menu->actions())
-        if (action->text() == text) menu->setActiveAction(action);
+        if (QString(action->text()).remove('&') == text) menu->setActiveAction(action);
       QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mouseClick(plot(), Qt::RightButton, Qt::NoModifier, QPoint(x, MidY()));

@@ -439,8 +439,11 @@ TEST_F(ExcelExportTest, NoSpreadsheetProgramSaysSoAndOffersSaveAs) {
     }, "QFileDialog");
     desktop::ClickButton(box, "Save As...");
   }, "QMessageBox");
-  RunExcelExport(&window, &banner, log);
+  QString reported;
+  RunExcelExport(&window, &banner, log, [&](const QString& text) { reported = text; });
   ASSERT_TRUE(desktop::WaitFor([&] { return typed && QFileInfo::exists(dir.filePath("kept.xlsx")); }));
+  EXPECT_EQ(reported, "The workbook was saved as " + QDir::toNativeSeparators(dir.filePath("kept.xlsx")))
+      << "named as a saved picture is";
   const Sheet s = ReadWorkbook(dir.filePath("kept.xlsx"));
   ExpectHeader(s);
   EXPECT_EQ(s.rows.size(), 3);

@@ -151,8 +151,10 @@ TEST_F(RangeTest, RangeBoxesShowTheLimitsInForceAfterEachPlot) {
           << when << ": " << c.box->text().toStdString();
   };
   ui.chbYaxis->click();
+  ui.txtYMin->setFocus();
   ui.txtYMin->selectAll();
   QTest::keyClicks(ui.txtYMin, "-5");
+  QTest::keyClick(ui.txtYMin, Qt::Key_Return);
   expectBoxesShowAxes("typed");
   const double wholeMax = plot->yAxis->range().upper;
   {

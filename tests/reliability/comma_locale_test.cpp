@@ -75,7 +75,10 @@ TEST_F(CommaLocaleTest, PointIsTheDecimalPointEverywhere) {
   // from the chart shows a text that reads back as the same number.
   w->setup->chbYaxis->setChecked(true);
   w->setup->chbYaxis_Click();
-  w->setup->txtYMax->setText(QStringLiteral("25.3"));
+  w->setup->txtYMax->setFocus();
+  w->setup->txtYMax->selectAll();
+  QTest::keyClicks(w->setup->txtYMax, "25.3");
+  QTest::keyClick(w->setup->txtYMax, Qt::Key_Return);
   EXPECT_EQ(w->ChartFX1->GetAxisMax(0), 25.3);
   w->setup->chbYaxis->setChecked(false);
   w->setup->chbYaxis_Click();

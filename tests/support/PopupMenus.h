@@ -8,13 +8,15 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <map>
+#include <vector>
 
 namespace qx770::test {
 
 struct MenuSeen {
   bool shown = false;
   bool chosen = false;  // the entry asked for was there, enabled, and chosen
-  std::map<QString, bool> entries;
+  std::map<QString, bool> entries;  // by their texts without the mnemonics' "&"
+  std::vector<QString> texts;  // as the menu has them, "&" and all
 };
 
 // Watches for the next popup menu; the watch ends once a menu was seen. When
@@ -28,9 +30,12 @@ inline QTimer* ChooseInNextMenu(const QString& text, MenuSeen* seen) {
     timer->deleteLater();
     seen->shown = true;
     for (QAction* a : menu->actions())
-      if (!a->isSeparator()) seen->entries[a->text()] = a->isEnabled();
+      if (!a->isSeparator()) {
+        seen->entries[QString(a->text()).remove(QLatin1Char('&'))] = a->isEnabled();
+        seen->texts.push_back(a->text());
+      }
     for (QAction* a : menu->actions())
-      if (a->text() == text && a->isEnabled()) {
+      if (QString(a->text()).remove(QLatin1Char('&')) == text && a->isEnabled()) {
         seen->chosen = true;
         menu->setActiveAction(a);
         QTest::keyClick(menu, Qt::Key_Return);

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -102,7 +103,7 @@ class ChartPlot : public QCustomPlot {
   // size first; otherwise a chart never shown (or shown at another size)
   // paints its labels spaced for the wrong width. The screen layout comes
   // back afterwards.
-  void PaintAt(QCPPainter& painter, int width, int height) {
+  void PaintAt(QCPPainter& painter, int width, int height, const std::function<void(QPainter&)>& over = {}) {
     // The indents that keep the legend clear of the window's widgets are
     // for the screen only.
     const QMargins legendOnScreen = legend->margins();
@@ -113,6 +114,12 @@ class ChartPlot : public QCustomPlot {
     updateLayout();
     setViewport(screen);
     toPainter(&painter, width, height);
+    if (over) {  // drawn over the chart in the layout it was painted with
+      setViewport(QRect(0, 0, width, height));
+      updateLayout();
+      over(painter);
+      setViewport(screen);
+    }
     legend->setMargins(legendOnScreen);
     WrapLegend(screen.width());
     updateLayout();
@@ -827,7 +834,7 @@ void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
   p.save();
   p.translate(area.topLeft());
   const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(p, area.width(), area.height());
+  d->plot->PaintAt(p, area.width(), area.height(), [this](QPainter& over) { d->readout->PaintMarkers(over); });
   p.restore();
 }
 
@@ -882,34 +889,59 @@ void ChartComponent::SetBandTolerances(const std::array<double, 2>& tolerances) 
 
 std::array<double, 2> ChartComponent::GetBandTolerances() const { return d->band->Tolerances(); }
 
-// From the keyboard the menu opens at the read-out's cursor, or in the
-// middle of the plot without one. (A right-click opens it through the zoom's
-// click, which tells a click from a drag.)
+// The menu key (or Shift+F10) with the plot focused. A right-click opens
+// the menu through the zoom's click, which tells a click from a drag.
 bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
   const bool menuKey = event->type() == QEvent::ContextMenu &&
                        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse;
   const bool shiftF10 = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
                         static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
   if (watched != d->plot || !(menuKey || shiftF10)) return QWidget::eventFilter(watched, event);
-  const QRect area = d->plot->axisRect()->rect();
-  const QPoint at(d->readout->Cursor() ? d->readout->CursorX() : area.center().x(), area.center().y());
-  ShowMenu(d->plot->mapToGlobal(at));
+  ShowMenuFromKeyboard();
   return true;
 }
 
-// The chart's menu, at the place of a right-click that did not drag.
+// From the keyboard the menu opens at the read-out's cursor, or in the
+// middle of the plot without one.
+void ChartComponent::ShowMenuFromKeyboard() {
+  const QRect area = d->plot->axisRect()->rect();
+  const QPoint at(d->readout->Cursor() ? d->readout->CursorX() : area.center().x(), area.center().y());
+  ShowMenu(d->plot->mapToGlobal(at));
+}
+
+void ChartComponent::OpenMenuOnKeysOf(QWidget* window) {
+  for (const QKeySequence keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      // A list with a menu of its own (the file list's) keeps it.
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && focus != d->plot && focus->contextMenuPolicy() == Qt::CustomContextMenu) {
+        const QPoint at = focus->rect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+        QApplication::sendEvent(focus, &menuKey);
+      } else if (isVisible()) {
+        ShowMenuFromKeyboard();
+      }
+    });
+  }
+}
+
+// The chart's menu, at the place of a right-click that did not drag. Each
+// entry has a letter of its own to choose it by.
 void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QMenu menu(this);
   const bool inView = RecordsInView().has_value();
-  QAction* statistics = menu.addAction(tr("Statistics..."));
+  QAction* statistics = menu.addAction(tr("&Statistics..."));
   statistics->setEnabled(inView);
-  QAction* steps = menu.addAction(tr("Steps..."));
+  QAction* steps = menu.addAction(tr("S&teps..."));
   steps->setEnabled(inView);
-  QAction* report = menu.addAction(tr("Test Report..."));
+  QAction* report = menu.addAction(tr("Test &Report..."));
   report->setEnabled(inView);
-  QAction* band = menu.addAction(tr("Tolerance band"));
+  QAction* band = menu.addAction(tr("Tolerance ba&nd"));
   band->setCheckable(true);
   band->setChecked(d->band->On());
+  menu.addAction(tr("Whole &log"), this, [this] { ResetZoom(); })->setEnabled(d->data && d->data->count > 0);
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
   AddCompareActions(menu);
   QAction* chosen = menu.exec(globalPos);
@@ -926,12 +958,12 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
 // the one in force is ticked; the choice holds for every chart.
 void ChartComponent::AddCompareActions(QMenu& menu) {
   menu.addSeparator();
-  QAction* compare = menu.addAction(tr("Compare with..."), this, [this] { emit CompareRequested(); });
+  QAction* compare = menu.addAction(tr("Compare &with..."), this, [this] { emit CompareRequested(); });
   compare->setEnabled(d->data && d->data->count > 0);
-  menu.addAction(tr("Remove comparison"), this, [this] { RemoveComparison(); })->setEnabled(bool(d->compare->Run()));
+  menu.addAction(tr("Remove c&omparison"), this, [this] { RemoveComparison(); })->setEnabled(bool(d->compare->Run()));
   auto* group = new QActionGroup(&menu);
-  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, tr("Align by elapsed time")},
-                                   std::pair{AlignMode::ProgramStart, tr("Align at program start")}}) {
+  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, tr("Align by &elapsed time")},
+                                   std::pair{AlignMode::ProgramStart, tr("Align at &program start")}}) {
     QAction* action = menu.addAction(text, this, [mode] {
       SetSessionAlignMode(mode);
       for (ChartComponent* chart : LiveCharts()) chart->RealignComparison();
@@ -977,7 +1009,8 @@ QImage ChartComponent::RenderToImage(int width, int height) {
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
   const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(painter, image.width(), image.height());
+  d->plot->PaintAt(painter, image.width(), image.height(),
+                   [this](QPainter& over) { d->readout->PaintMarkers(over); });
   painter.end();
   return image;
 }

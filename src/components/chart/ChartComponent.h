@@ -207,6 +207,11 @@ class ChartComponent : public QWidget {
   // The widget that shows the plot (for placing boxes over its corners).
   QWidget* PlotWidget() const;
 
+  // The menu key and Shift+F10 anywhere in window (the chart's own, or
+  // another that shows it) open the chart's menu, whichever control
+  // has the focus (a list with a menu of its own keeps that).
+  void OpenMenuOnKeysOf(QWidget* window);
+
  signals:
   // The chart's one event; the windows answer it with SendCommand(29444, 0).
   void ChartEvent(int a, int b, int c, int d, int e);
@@ -234,6 +239,7 @@ class ChartComponent : public QWidget {
 
  private:
   void ShowMenu(const QPoint& globalPos);
+  void ShowMenuFromKeyboard();
   void AddCompareActions(QMenu& menu);
   struct Impl;
   std::unique_ptr<Impl> d;

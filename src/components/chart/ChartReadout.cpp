@@ -85,9 +85,9 @@ void ChartReadout::Reset() {
 
 void ChartReadout::AddMenuActions(QMenu& menu, const QPoint& plotPos) {
   const std::optional<std::size_t> record = RecordAt(plotPos.x());
-  QAction* a = menu.addAction(tr("Marker A"), this, [this, record] { SetMarker(MarkerA, *record); });
-  QAction* b = menu.addAction(tr("Marker B"), this, [this, record] { SetMarker(MarkerB, *record); });
-  QAction* clear = menu.addAction(tr("Clear markers"), this, [this] { ClearMarkers(); });
+  QAction* a = menu.addAction(tr("Marker &A"), this, [this, record] { SetMarker(MarkerA, *record); });
+  QAction* b = menu.addAction(tr("Marker &B"), this, [this, record] { SetMarker(MarkerB, *record); });
+  QAction* clear = menu.addAction(tr("&Clear markers"), this, [this] { ClearMarkers(); });
   a->setEnabled(record.has_value());
   b->setEnabled(record.has_value());
   clear->setEnabled(markers_[MarkerA] || markers_[MarkerB]);
@@ -477,8 +477,7 @@ void ChartReadout::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kCursorColour, 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
   }
-  for (int m : {0, 1})
-    if (markers_[m]) DrawMarker(painter, *markers_[m], QString(QChar('A' + m)));
+  PaintMarkers(painter);
   if (!shown_) return;
   const QRect area = plot_->axisRect()->rect();
   painter.setPen(QPen(kCursorColour, 1));
@@ -500,6 +499,11 @@ void ChartReadout::paintEvent(QPaintEvent*) {
     painter.drawText(box_.left() + kPadding, y, line.text);
     y += metrics.height();
   }
+}
+
+void ChartReadout::PaintMarkers(QPainter& painter) const {
+  for (int m : {0, 1})
+    if (markers_[m]) DrawMarker(painter, *markers_[m], QString(QChar('A' + m)));
 }
 
 void ChartReadout::DrawMarker(QPainter& painter, std::size_t record, const QString& name) const {

@@ -58,6 +58,9 @@ class ChartReadout : public QWidget {
   // "Marker A", "Marker B" and "Clear markers" for the chart's menu; the
   // markers go to the record nearest plotPos (in the plot's pixels).
   void AddMenuActions(QMenu& menu, const QPoint& plotPos);
+  // Markers A and B as the screen shows them, in the plot's present layout:
+  // also on a page or a picture the plot is laid out for.
+  void PaintMarkers(QPainter& painter) const;
 
   // What is shown, in the plot's pixels: the cursor's record and column, the
   // read-out box (empty when hidden) and its lines of text.

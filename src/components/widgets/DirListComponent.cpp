@@ -27,11 +27,8 @@ bool DirListComponent::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   QListWidgetItem* item = list_->currentItem();
-  if (!item || QDir::toNativeSeparators(item->data(kPathRole).toString()) == path_) {
-    event->ignore();  // on to the window
-    return true;
-  }
-  Open(item);
+  // The open folder's own entry is open already: Enter there chooses nothing.
+  if (item && QDir::toNativeSeparators(item->data(kPathRole).toString()) != path_) Open(item);
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // DirListComponent: the open folder, the folders above it and its subfolders.
 // Double-clicking (or Enter on) an entry opens it; highlighting alone does not.
-// Enter on the open folder's own entry is left to the window (its default
-// button takes it).
+// Enter on the open folder's own entry does nothing: it never chooses the
+// folder for the window.
 #include <QString>
 #include <QWidget>
 

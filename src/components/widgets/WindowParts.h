@@ -109,6 +109,13 @@ inline QString ButtonStyle(QRgb face) {
       .arg(colour.name(), colour.darker(125).name());
 }
 
+// A list or drop-down list whose focus the style shows too faintly to see
+// (a closed drop-down list, a list whose highlighted entry looks the same
+// with or without the focus) gets the buttons' darker frame while it has it.
+inline QString FocusFrameStyle(const char* type) {
+  return QStringLiteral("%1:focus { border: 2px solid #303030; }").arg(QLatin1String(type));
+}
+
 // Enter or Return on a focused button presses it, as Space does.
 class PressOnEnter : public QObject {
  public:
