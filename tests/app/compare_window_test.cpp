@@ -215,7 +215,8 @@ TEST_F(CompareWindowTest, MenuKeyOpensTheChartsMenu) {
   const std::vector<std::pair<const char*, std::function<void()>>> presses = {
       {"Menu key",
        [&] {
-         QContextMenuEvent event(QContextMenuEvent::Keyboard, plot->rect().center());
+         QContextMenuEvent event(QContextMenuEvent::Keyboard, plot->rect().center(),
+                                 plot->mapToGlobal(plot->rect().center()));
          QApplication::sendEvent(plot, &event);
        }},
       {"Shift+F10", [&] { QTest::keyClick(w->windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }}};

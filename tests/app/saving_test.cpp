@@ -78,8 +78,9 @@ TEST_F(SavingTest, SavedPathIsNeverCutAtItsEndAndComesBeforeTheFollowText) {
     EXPECT_TRUE(shown.startsWith("The chart was saved as ")) << shown.toStdString();
     EXPECT_EQ(shown == message, !c.elided) << shown.toStdString();
     const QFontMetrics fm(FollowText()->font());
-    if (!c.elided)
+    if (!c.elided) {
       EXPECT_LT(FollowText()->width(), fm.horizontalAdvance(FollowText()->text())) << "the follow text gives way";
+    }
     // The tool tip holds the whole path exactly when the bar shows less.
     main->statusBar()->grab();  // painted once at its size
     const QLabel* note = nullptr;

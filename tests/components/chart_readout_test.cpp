@@ -152,8 +152,9 @@ TEST_P(ChartReadoutTest, PointerAtHandPlacedPixelsReadsTheNearestRecord) {
     QTest::mouseMove(plot(), at);
     QApplication::processEvents();
     EXPECT_EQ(readout()->Cursor(), deep ? c.in3D : c.in2D) << "dx " << c.dx << ", dy " << c.dy;
-    if (const std::optional<std::size_t> record = readout()->Cursor())
+    if (const std::optional<std::size_t> record = readout()->Cursor()) {
       EXPECT_EQ(readout()->Lines().value(0).toStdString(), std::string(data->Labels[*record]));
+    }
   }
 }
 
@@ -440,8 +441,9 @@ TEST_P(ChartReadoutTest, KeepsClearOfWidgetsOverThePlot) {
     EXPECT_FALSE(readout()->BoxRect().intersects(inPlot(button))) << x;
   }
   for (int i = 0; i < plot()->legend->itemCount(); ++i)
-    if (const QCPAbstractLegendItem* item = plot()->legend->item(i))  // a wrapped legend has empty cells
+    if (const QCPAbstractLegendItem* item = plot()->legend->item(i)) {  // a wrapped legend has empty cells
       for (QLineEdit* box : boxes) EXPECT_FALSE(item->outerRect().intersects(inPlot(box))) << "legend entry " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoDAndThreeD, ChartReadoutTest, ::testing::Values(false, true),

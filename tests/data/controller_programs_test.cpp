@@ -39,7 +39,7 @@ struct Program {
   std::vector<Segment> temperature;
   std::vector<Segment> humidity;  // empty: a soak at 50.0 over the whole log
   int interval = 10;              // seconds between records
-  Fault fault;
+  Fault fault = {};
 };
 
 // One segment as the generator wrote it.
@@ -267,7 +267,9 @@ TEST(ControllerProgramsTest, StepsAndVerdictsAreTheProgramsOwn) {
         EXPECT_DOUBLE_EQ(got[k].svTo, want[k].svTo) << at;
         EXPECT_DOUBLE_EQ(got[k].duration, want[k].seconds) << at;
         EXPECT_EQ(got[k].glitches.size(), want[k].glitches) << at;
-        if (want[k].kind == kRamp) EXPECT_NEAR(got[k].programmedRate, want[k].rate, 0.001 * std::abs(want[k].rate)) << at;
+        if (want[k].kind == kRamp) {
+          EXPECT_NEAR(got[k].programmedRate, want[k].rate, 0.001 * std::abs(want[k].rate)) << at;
+        }
       }
     }
     EXPECT_EQ(JudgeSteps(a).text, Verdict(g));

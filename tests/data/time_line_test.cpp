@@ -98,6 +98,8 @@ TEST(TimeLineTest, OneParserOfLabelTimes) {
   for (const Label& l : labels) {
     const auto t = LabelTime(l.text);
     EXPECT_EQ(t.has_value(), l.seconds.has_value()) << l.text;
-    if (t && l.seconds) EXPECT_EQ(*t - kMarch2, *l.seconds) << l.text;
+    if (t && l.seconds) {
+      EXPECT_EQ(*t - kMarch2, *l.seconds) << l.text;
+    }
   }
 }

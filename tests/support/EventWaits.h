@@ -13,7 +13,7 @@ inline constexpr int kEventWaitMs = 60000;
 
 #define WAIT_ASSERT_EQ(actual, expected, ms)                       \
   do {                                                             \
-    QTest::qWaitFor([&] { return (actual) == (expected); }, (ms)); \
+    (void)QTest::qWaitFor([&] { return (actual) == (expected); }, (ms)); \
     ASSERT_EQ(actual, expected);                                   \
   } while (false)
 
