@@ -9,6 +9,7 @@
 
 #include "AppFixture.h"
 #include "components/widgets/ClickableLabel.h"
+#include "components/DesktopPlatform.h"
 #include "app/frmQX770_GraphView.h"
 #include "app/frmSelect_Folder.h"
 #include "components/chart/ChartComponent.h"
@@ -238,14 +239,17 @@ TEST_F(FolderDialogTest, ArrowKeysOnTheDriveListChangeNothingUntilADriveIsPicked
   EXPECT_EQ(dialog.Dir1->Path(), start);
   EXPECT_EQ(Shown(dialog), start);
   QTest::keyClick(dialog.Drive1, Qt::Key_Return);
-  const QString otherRoot = dialog.Drive1->itemText(other);
+  // The list shows captions ("C:" on Windows); the folder is the drive's root.
+  const std::vector<DriveEntry> drives = ListDrives();
+  ASSERT_EQ(int(drives.size()), dialog.Drive1->count());
+  const QString otherRoot = drives[std::size_t(other)].root;
   EXPECT_EQ(dialog.Dir1->Path(), otherRoot);
   EXPECT_TRUE(dialog.isVisible());
 
   QTest::keyClick(dialog.Drive1, shown == 0 ? Qt::Key_Up : Qt::Key_Down);
   EXPECT_EQ(dialog.Dir1->Path(), otherRoot);
   QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-  const QString shownRoot = dialog.Drive1->itemText(shown);
+  const QString shownRoot = drives[std::size_t(shown)].root;
   EXPECT_EQ(ReadFile(ExePath("Folder.CFG")), shownRoot.toStdString() + "\r\n");
 }
 

@@ -46,8 +46,12 @@ class SavingTest : public AppFixture {
     QTest::mouseClick(main->Command1, Qt::LeftButton);
     ASSERT_TRUE(typed) << "no Save dialog appeared";
     // The save is over when the click returns; the bar's new layout, asked
-    // for by the message, is done here.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // for by the message, and the resizes and repaints it posts in turn
+    // (several rounds on Windows) are done here.
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
   }
 
   std::unique_ptr<frmQX770_GraphView> main;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -128,7 +129,7 @@ std::vector<double> Plant(const std::vector<double>& sv, const std::vector<bool>
     if (i > 0 && sv[i] != sv[i - 1]) sinceChange = 0;
     const double target = off[i] ? 23.0 : sv[i];
     state += (target - state) * follow;
-    const double ring = 0.8 * std::exp(-sinceChange / 180) * std::sin(2 * M_PI * sinceChange / 240);
+    const double ring = 0.8 * std::exp(-sinceChange / 180) * std::sin(2 * std::numbers::pi * sinceChange / 240);
     pv.push_back(Tenths(state + ring + 0.1 * digit(rng)));
     sinceChange += dt;
   }

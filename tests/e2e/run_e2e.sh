@@ -263,10 +263,12 @@ awk -F'\t' -v stamps="$WORK/stamps.txt" '
   BEGIN { while ((getline s <stamps) > 0) known[s] = 1 }
   $0 == "" { next }
   $0 == "Temperature" || $0 == "Humidity" { titles++; next }
-  $1 == "Step" && $2 == "Start" && $3 == "End" && NF == 15 { headers++; next }
-  ($1 == "Soak" || $1 == "Ramp" || $1 == "Jump") && NF == 15 {
+  # The notes on the analysis as a whole come first: "Label:<TAB>text".
+  NF == 2 && $1 ~ /:$/ && !titles { next }
+  $1 == "No." && $2 == "Step" && $3 == "Start" && $4 == "End" && NF == 16 { headers++; next }
+  ($2 == "Soak" || $2 == "Ramp" || $2 == "Jump" || $2 == "Loop off") && NF == 16 {
     steps++
-    if (!($2 in known)) { print "   a step starts at " $2 ", which the log does not hold"; bad++ }
+    if (!($3 in known)) { print "   a step starts at " $3 ", which the log does not hold"; bad++ }
     next
   }
   { print "   unexpected line: " $0; bad++ }

@@ -187,7 +187,7 @@ rows = sum(1 for _ in ws.iter_rows())
 sys.exit(0 if rows == lines + 1 else 1)
 PY
 
-step "folder dialog: the Korean data folder chosen from the keyboard (last in the list: End, Enter opens it, Enter is OK)"
+step "folder dialog: the Korean data folder chosen from the keyboard (last in the list: End, Enter opens it, Alt+O is OK)"
 click_twips "$MAIN" 4560 240 5415 255
 FOLDER=$(wait_window "Select Folder" 15) || fail "the folder dialog did not open"
 xdotool windowactivate --sync "$FOLDER" >/dev/null 2>&1 || true
@@ -195,7 +195,7 @@ click_twips "$FOLDER" 120 600 3135 4080
 xdotool key End Return
 sleep 1
 shot 06-folder-chosen
-xdotool key Return
+xdotool key alt+o
 wait_window_gone "Select Folder" 10 || fail "the folder dialog did not close"
 printf '   Folder.CFG: '; head -c 3 "$APP/Folder.CFG" | od -An -tx1
 tr -d '\r' <"$APP/Folder.CFG" | sed '1s/^\xEF\xBB\xBF//' | grep -q "온도 자료\$" ||
