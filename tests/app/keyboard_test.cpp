@@ -255,6 +255,10 @@ TEST_F(KeyboardTest, TheChartsMenuOpensFromAnywhereAndWholeLogShowsTheWholeLog) 
                          Press{main->btnExit, Qt::Key_F10, Qt::ShiftModifier}}) {
     chart.ShowRecords(100, 150);
     ASSERT_NE(chart.GetXMin(), wholeMin);
+    // A window's shortcuts answer while it is active: after the menu before
+    // closed, the window gets that back by an event of its own.
+    p.focus->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.focus->window()));
     p.focus->setFocus(Qt::TabFocusReason);
     MenuSeen seen;
     QTimer* watch = ChooseInNextMenu("Whole log", &seen);

@@ -109,7 +109,9 @@ TEST_F(AtomicFileTest, AFullDiskNamesTheSystemsReason) {
   while (filler.write(block) == block.size()) {}
   filler.close();
   const QString big = WriteFile(QStringLiteral("big.pdf"), QByteArray(200 * 1024, 'b'));
-  const QString expected = QString::fromLocal8Bit(std::strerror(ENOSPC));
+  // The words the program's English messages give the system's ENOSPC,
+  // whatever the locale's own (strerror is German under de_DE).
+  const QString expected = QStringLiteral("No space left on device");
   for (const auto& [what, write] :
        std::initializer_list<std::pair<const char*, std::function<bool(QString*)>>>{
            {"a few bytes", [&](QString* e) { return AtomicWriteFile(target, QByteArray(100, 'x'), e); }},
