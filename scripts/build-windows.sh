@@ -340,6 +340,10 @@ check_zip() {
            platforms/qwindows.dll styles/qwindowsvistastyle.dll Help/QX770_GView_ENG.chm Help/html/index.html; do
     [ -s "$dir/$f" ] || { echo "the zip lacks $f" >&2; rm -rf "$tmp"; return 1; }
   done
+  # Its icon and version, as Explorer shows them (the resource's strings are UTF-16).
+  x86_64-w64-mingw32-objdump -h "$dir/QX770_GView.exe" | grep -q '\.rsrc' &&
+    strings -el "$dir/QX770_GView.exe" | grep -A1 -x ProductVersion | grep -qx "$(version)" ||
+    { echo "QX770_GView.exe carries no version resource" >&2; rm -rf "$tmp"; return 1; }
   wine_ready
   expect_version "$dir/QX770_GView.exe" || { rm -rf "$tmp"; return 1; }
   rm -rf "$tmp"

@@ -10,6 +10,8 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY QX770_GView)
 set(CPACK_NSIS_PACKAGE_NAME "QX770_GView")
 set(CPACK_NSIS_DISPLAY_NAME "QX770_GView")
 set(CPACK_NSIS_INSTALLED_ICON_NAME QX770_GView.exe)
+set(CPACK_NSIS_MUI_ICON ${CMAKE_CURRENT_LIST_DIR}/QX770_GView.ico)  # the installer's own
+set(CPACK_NSIS_MUI_UNIICON ${CMAKE_CURRENT_LIST_DIR}/QX770_GView.ico)
 set(CPACK_NSIS_MENU_LINKS QX770_GView.exe "QX770_GView")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # 64-bit: Program Files, not Program Files (x86), and a stub that a 64-bit
@@ -47,8 +49,4 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
 ]=])
 # The vendor's key holds only the install folder's key, which the
 # uninstaller removes last of all: the empty vendor key goes after it.
-set(CPACK_NSIS_DEFINES [=[
-Function un.onUninstSuccess
-  DeleteRegKey /ifempty SHCTX "Software\QX770_GView developers"
-FunctionEnd
-]=])
+set(CPACK_NSIS_DEFINES "Function un.onUninstSuccess\n  DeleteRegKey /ifempty SHCTX \"Software\\${QX770_VENDOR}\"\nFunctionEnd\n")
