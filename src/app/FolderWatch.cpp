@@ -57,7 +57,8 @@ void FolderWatch::Look() {
         listing.ok = FileListComponent::ListFolder(folder, pattern, listing.names, &listing.reason);
         return listing;
       },
-      [this, generation = generation_](const Listing& listing) { Took(generation, listing); });
+      [this, generation = generation_](const Listing& listing) { Took(generation, listing); },
+      [](const QString& reason) { return Listing{false, {}, reason}; });
 }
 
 void FolderWatch::Took(std::uint64_t generation, const Listing& listing) {

@@ -63,7 +63,11 @@ void LogFollower::Look() {
         look.result = step(path, look.tail, *look.added, kPieceBytes);
         return look;
       },
-      [this, generation = generation_](LookResult look) { Took(generation, std::move(look)); });
+      [this, generation = generation_](LookResult look) { Took(generation, std::move(look)); },
+      [tail = tail_](const QString& reason) {
+        LookResult look{{FollowStatus::Failed, reason.toLocal8Bit().toStdString()}, tail, nullptr};
+        return look;
+      });
 }
 
 void LogFollower::Took(std::uint64_t generation, LookResult look) {

@@ -16,6 +16,23 @@ LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
   return load;
 }
 
+LogLoad FailedRead(const QString& reason) {
+  LogLoad load;
+  load.result.error = reason.toLocal8Bit().toStdString();
+  return load;
+}
+
+JoinLoad FailedJoin(const QStringList& paths, const QString& reason) {
+  JoinLoad load;
+  load.given = paths;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    load.result.leftOut.push_back({info.filesystemFilePath(), info.fileName().toStdString(), {},
+                                   FailedRead(reason).result});
+  }
+  return load;
+}
+
 namespace {
 void ShowSet(const std::shared_ptr<TrendDataSet>& data, ChartComponent& chart) {
   mdlQX770_Common::ReplaceTrendData(data);

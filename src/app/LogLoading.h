@@ -33,6 +33,10 @@ struct JoinLoad {
 LogLoad ReadLog(const QString& path, const ReadProgress& progress = {});
 // Reads and joins the logs at paths into a new data set; the same.
 JoinLoad ReadJoined(const QStringList& paths, const ReadProgress& progress = {});
+// What a read gives that could not run (it threw, or found no thread):
+// failed for every path, with reason as the system's reason.
+LogLoad FailedRead(const QString& reason);
+JoinLoad FailedJoin(const QStringList& paths, const QString& reason);
 // Replaces the shared data set by load.data, hands it to chart and lays the
 // chart out again (an empty set too: a log with no complete record yet).
 // Does nothing for a load that failed.

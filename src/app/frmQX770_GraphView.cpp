@@ -69,9 +69,9 @@ QStringList DroppedPaths(const QMimeData* mime) {
 }
 
 // Runs work(progress) beside the event loop, showing its progress in bar
-// once it takes longer than half a second.
-template <class Work>
-auto ReadShowingProgress(QProgressBar* bar, Work work) {
+// once it takes longer than half a second; failed(reason) when it could not.
+template <class Work, class Failed>
+auto ReadShowingProgress(QProgressBar* bar, Work work, Failed failed) {
   auto load = RunBesideEventLoop(
       [&work](const WorkProgress& report) {
         return work([&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
@@ -79,7 +79,8 @@ auto ReadShowingProgress(QProgressBar* bar, Work work) {
       [bar](double done, qint64 elapsedMs) {
         if (elapsedMs > 500 && !bar->isVisible()) bar->show();
         bar->setValue(static_cast<int>(1000.0 * done));
-      });
+      },
+      std::move(failed));
   bar->hide();
   return load;
 }
@@ -321,7 +322,8 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
 LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
   // The read runs beside the event loop so the window can show progress; the
   // window takes no input meanwhile, so nothing else touches the data.
-  return ReadShowingProgress(progress_, [&path](const ReadProgress& report) { return ReadLog(path, report); });
+  return ReadShowingProgress(
+      progress_, [&path](const ReadProgress& report) { return ReadLog(path, report); }, FailedRead);
 }
 
 // Enter or "Join" in the list: one name plots as a click does.
@@ -343,7 +345,9 @@ bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
   loading_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const JoinLoad load =
-      ReadShowingProgress(progress_, [&paths](const ReadProgress& report) { return ReadJoined(paths, report); });
+      ReadShowingProgress(
+          progress_, [&paths](const ReadProgress& report) { return ReadJoined(paths, report); },
+          [&paths](const QString& reason) { return FailedJoin(paths, reason); });
   if (load.result.ok()) ShowJoined(load);
   QApplication::restoreOverrideCursor();
   loading_ = false;
@@ -547,7 +551,7 @@ void frmQX770_GraphView::ReloadShownLog() {
     }
     ShowLog(path, load);
     statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
-  });
+  }, FailedRead);
 }
 
 // The same for joined logs: all of them are read and joined again.
@@ -575,7 +579,8 @@ void frmQX770_GraphView::ReloadJoinedLogs() {
         const QString notes = load.Notes();
         statusBar()->showMessage(QStringLiteral("%1 was rewritten; the joined logs were read again in full").arg(name) +
                                  (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
-      });
+      },
+      [paths](const QString& reason) { return FailedJoin(paths, reason); });
 }
 
 void frmQX770_GraphView::ReloadShownLogLater() {

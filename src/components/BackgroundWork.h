@@ -13,15 +13,21 @@
 //    keeps turning, so windows repaint and progress moves; user input waits
 //    until the work is over. The caller keeps everything the work touches
 //    unchanged meanwhile.
+// Work that throws, or that finds no thread to run on, never ends the
+// program: failed(reason) makes the result instead, in the caller's words
+// ("CHAMBER.DAT could not be read: " + reason), and it is handed over as any
+// other. The reason is WorkFailure's, the one home of those words.
 // Data-parallel loops inside the core (one job cut into parts on all cores)
 // use data/ParallelWork.h, which is also where the core count comes from.
 #include <QElapsedTimer>
+#include <QString>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,41 +38,64 @@
 
 namespace qx770 {
 
+// Why work did not give its result, in the user's words: "out of memory",
+// "no thread could be started (...)", or the exception's own text.
+QString WorkFailure(std::exception_ptr error);
+
 // Starts work() on a thread of its own; done(result) runs on context's thread
-// once it returned, unless context was destroyed meanwhile.
-template <class Work, class Done>
-void StartBesideEventLoop(QObject* context, Work work, Done done) {
+// once it returned, unless context was destroyed meanwhile. When work threw,
+// or no thread could be started, done gets failed(reason) instead.
+template <class Work, class Done, class Failed>
+void StartBesideEventLoop(QObject* context, Work work, Done done, Failed failed) {
   using Result = std::decay_t<std::invoke_result_t<Work&>>;
   // Receives the result on context's thread; lives until it is handed over.
   auto* relay = new QObject;
   relay->moveToThread(context->thread());
-  auto deliver = [target = QPointer<QObject>(context), done = std::move(done)](Result& result) mutable {
+  auto delivery = [target = QPointer<QObject>(context), done = std::move(done)](Result& result) mutable {
     if (target) done(std::move(result));
   };
-  // std::function needs a copyable job: the work and its delivery are held
-  // by a shared pointer.
-  auto job = std::make_shared<std::pair<Work, decltype(deliver)>>(std::move(work), std::move(deliver));
-  StartOnWorkThread([relay, job]() mutable {
-    auto result = std::make_shared<Result>(job->first());
+  // std::function needs a copyable job: the work, its failure and its
+  // delivery are held by a shared pointer.
+  struct Job {
+    Work work;
+    Failed failed;
+    decltype(delivery) deliver;
+  };
+  auto job = std::make_shared<Job>(Job{std::move(work), std::move(failed), std::move(delivery)});
+  const auto handOver = [relay](std::shared_ptr<Job> job, std::shared_ptr<Result> result) {
     QMetaObject::invokeMethod(
         relay,
         [relay, result, job]() mutable {
-          job->second(*result);
+          job->deliver(*result);
           relay->deleteLater();
         },
         Qt::QueuedConnection);
-    job.reset();
-  });
+  };
+  try {
+    StartOnWorkThread([job, handOver]() mutable {
+      std::shared_ptr<Result> result;
+      try {
+        result = std::make_shared<Result>(job->work());
+      } catch (...) {
+        result = std::make_shared<Result>(job->failed(WorkFailure(std::current_exception())));
+      }
+      handOver(std::move(job), std::move(result));
+    });
+  } catch (...) {
+    handOver(job, std::make_shared<Result>(job->failed(WorkFailure(std::current_exception()))));
+  }
 }
 
 // Reports the share of the work done, 0..1; callable from the work's thread.
 using WorkProgress = std::function<void(double done)>;
 
-// Runs work(report) beside the event loop and returns its result. onProgress
-// gets the share last reported and the time since the start, on this
-// thread, every 20 ms while the work runs; it may be empty.
-template <class Work>
-auto RunBesideEventLoop(Work&& work, const std::function<void(double done, qint64 elapsedMs)>& onProgress = {}) {
+// Runs work(report) beside the event loop and returns its result, or
+// failed(reason) when work threw or found no thread. onProgress gets the
+// share last reported and the time since the start, on this thread, every
+// 20 ms while the work runs; it may be empty.
+template <class Work, class Failed>
+auto RunBesideEventLoop(Work&& work, const std::function<void(double done, qint64 elapsedMs)>& onProgress,
+                        Failed failed) {
   using Result = decltype(work(std::declval<const WorkProgress&>()));
   auto done = std::make_shared<std::atomic<double>>(0.0);
   std::optional<Result> result;
@@ -80,7 +109,8 @@ auto RunBesideEventLoop(Work&& work, const std::function<void(double done, qint6
       [&](Result r) {
         result = std::move(r);
         loop.quit();
-      });
+      },
+      std::move(failed));
   QTimer poll;
   QElapsedTimer clock;
   clock.start();

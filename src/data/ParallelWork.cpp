@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ struct WorkThreads {
   std::vector<Waiting*> waiting;
   std::size_t started = 0;
   std::condition_variable allWaiting;
+  bool refuseNext = false;  // for tests
 };
 
 // Never destroyed: its threads wait, or hang, past the end of main.
@@ -82,6 +84,8 @@ void StartOnWorkThread(std::function<void()> job) {
   WorkThreads& threads = TheWorkThreads();
   {
     const std::lock_guard lock(threads.mutex);
+    if (std::exchange(threads.refuseNext, false))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     if (!threads.waiting.empty()) {
       Waiting* idle = threads.waiting.back();
       threads.waiting.pop_back();
@@ -167,6 +171,12 @@ void WaitUntilWorkThreadsIdle() {
   WorkThreads& threads = TheWorkThreads();
   std::unique_lock lock(threads.mutex);
   threads.allWaiting.wait(lock, [&] { return threads.waiting.size() == threads.started; });
+}
+
+void RefuseNextWorkThreadStart() {
+  WorkThreads& threads = TheWorkThreads();
+  const std::lock_guard lock(threads.mutex);
+  threads.refuseNext = true;
 }
 
 }  // namespace qx770

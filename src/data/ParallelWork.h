@@ -27,6 +27,7 @@ unsigned CoreCount();
 // that waits for work, or on a new one when none waits, so a job that never
 // ends holds only its own thread, and a job may start and wait for others.
 // An exception that leaves job ends the program, as from a thread's body.
+// Throws std::system_error when no thread could be started.
 void StartOnWorkThread(std::function<void()> job);
 
 // Runs part(k) for every k in [0, parts): part 0 on the calling thread, the
@@ -59,5 +60,8 @@ class HelperThreads {
 // until every one of them waits for work (forever, while a job hangs).
 std::size_t WorkThreadsStarted();
 void WaitUntilWorkThreadsIdle();
+// For tests: the next call of StartOnWorkThread fails as when the system
+// has no thread to give.
+void RefuseNextWorkThreadStart();
 
 }  // namespace qx770

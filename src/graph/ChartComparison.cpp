@@ -97,13 +97,15 @@ void ChartComparison::Look() {
       this,
       [path = watched_] {
         const QFileInfo info(path);
-        return FileState{info.exists(), info.exists() ? info.size() : 0,
-                         info.exists() ? info.lastModified() : QDateTime()};
+        return std::optional<FileState>(FileState{info.exists(), info.exists() ? info.size() : 0,
+                                                  info.exists() ? info.lastModified() : QDateTime()});
       },
-      [this, generation = generation_](const FileState& state) {
+      [this, generation = generation_](const std::optional<FileState>& state) {
         busy_ = false;
-        Took(generation, state);
-      });
+        if (state) Took(generation, *state);
+      },
+      // Nothing known of the file: it is looked at again at the next poll.
+      [](const QString&) { return std::optional<FileState>(); });
 }
 
 void ChartComparison::Took(std::uint64_t generation, const FileState& state) {

@@ -305,7 +305,10 @@ void RunExport(QWidget* parent, GradientLabel* banner, const std::function<Expor
   // log read is the part of the work done.
   const ExportResult result = RunBesideEventLoop(
       [&write](const WorkProgress& report) { return write([&report](int p) { report(p / 100.0); }); },
-      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); });
+      [banner](double done, qint64) { banner->SetProgress(std::min(static_cast<int>(done * 100.0), 99)); },
+      [&what](const QString& reason) {
+        return ExportResult{QStringLiteral("%1 could not be written: %2").arg(what, reason)};
+      });
   QApplication::restoreOverrideCursor();
   banner->hide();
   banner->SetProgress(-1);

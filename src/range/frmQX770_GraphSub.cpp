@@ -242,17 +242,20 @@ void frmQX770_GraphSub::PlotRange() {
 }
 
 // Work beside the event loop, with a bar over the chart once it takes
-// longer than a quarter second.
-template <class Work>
-auto frmQX770_GraphSub::WithProgress(Work&& work) {
+// longer than a quarter second; failed(reason) when it could not be done.
+template <class Work, class Failed>
+auto frmQX770_GraphSub::WithProgress(Work&& work, Failed failed) {
   constexpr qint64 kProgressAfterMs = 250;
-  auto result = RunBesideEventLoop(std::forward<Work>(work), [this](double done, qint64 elapsedMs) {
-    if (elapsedMs > kProgressAfterMs && !progress_->isVisible()) {
-      progress_->show();
-      progress_->raise();
-    }
-    progress_->setValue(int(1000.0 * done));
-  });
+  auto result = RunBesideEventLoop(
+      std::forward<Work>(work),
+      [this](double done, qint64 elapsedMs) {
+        if (elapsedMs > kProgressAfterMs && !progress_->isVisible()) {
+          progress_->show();
+          progress_->raise();
+        }
+        progress_->setValue(int(1000.0 * done));
+      },
+      std::move(failed));
   progress_->hide();
   return result;
 }
@@ -260,18 +263,30 @@ auto frmQX770_GraphSub::WithProgress(Work&& work) {
 // The levels the chart draws with are the main chart's as a rule; they are
 // built here only when the main chart shows another set.
 void frmQX770_GraphSub::PrepareWithProgress(ChartDataArray& array) {
-  WithProgress([&array](const WorkProgress& report) {
-    array.PrepareLevels(report);
-    return true;
-  });
+  WithProgress(
+      [&array](const WorkProgress& report) {
+        array.PrepareLevels(report);
+        return true;
+      },
+      [this](const QString& reason) {
+        if (links_.note) links_.note(QStringLiteral("The range graph could not be prepared: %1").arg(reason));
+        return false;
+      });
 }
 
 ChartComparison::Read frmQX770_GraphSub::ReadCompared(const QString& path) {
   if (!links_.readLog) return {};
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ChartComparison::Read read = WithProgress([this, &path](const WorkProgress& report) {
-    return links_.readLog(path, [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
-  });
+  ChartComparison::Read read = WithProgress(
+      [this, &path](const WorkProgress& report) {
+        return links_.readLog(path,
+                              [&report](std::size_t d, std::size_t t) { report(double(d) / double(t ? t : 1)); });
+      },
+      [](const QString& reason) {
+        ChartComparison::Read failed;
+        failed.result.error = reason.toLocal8Bit().toStdString();
+        return failed;
+      });
   QApplication::restoreOverrideCursor();
   return read;
 }

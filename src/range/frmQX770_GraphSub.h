@@ -103,8 +103,8 @@ class frmQX770_GraphSub : public QDialog {
   void OpenSelectRange();
   void ShowRangeEnds();
   void PrepareWithProgress(ChartDataArray& array);
-  template <class Work>
-  auto WithProgress(Work&& work);
+  template <class Work, class Failed>
+  auto WithProgress(Work&& work, Failed failed);
   ChartComparison::Read ReadCompared(const QString& path);
   TabChain tabChain_;
   RangeWindowLinks links_;

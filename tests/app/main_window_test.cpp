@@ -10,6 +10,7 @@
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "data/ParallelWork.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/Settings.h"
 #include "support/EventWaits.h"
@@ -195,6 +196,30 @@ TEST_F(MainWindowTest, BadFilesKeepTheEarlierDataAndSayWhy) {
   EXPECT_EQ(mdlQX770_Common::TrendData().Count(), 20u);
   EXPECT_TRUE(w->isEnabled());
   EXPECT_TRUE(w->btnSubGraph->isEnabled());
+}
+
+// A read that finds no thread to run on says so and leaves the log shown as
+// it was, selected; the window goes on taking keys.
+TEST_F(MainWindowTest, AReadThatCannotStartSaysWhyAndKeepsTheLogShown) {
+  WriteFile(data.filePath("A.DAT"), LogText(20));
+  WriteFile(data.filePath("CHAMBER.DAT"), LogText(7));
+  PointFolderConfigAt(data.path());
+  auto w = OpenShown();
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);
+  ASSERT_EQ(w->File1->FileName(), "A.DAT");
+  ASSERT_EQ(w->ChartFX1->PointCount(), 20);
+
+  RefuseNextWorkThreadStart();
+  Click(*w, "CHAMBER.DAT");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains("CHAMBER.DAT")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("no thread could be started")) << messages[0].toStdString();
+  EXPECT_EQ(w->ChartFX1->PointCount(), 20);
+  EXPECT_EQ(w->File1->FileName(), "A.DAT");
+  EXPECT_TRUE(w->isEnabled());
+
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);  // the next try reads it
+  EXPECT_EQ(w->ChartFX1->PointCount(), 7);
 }
 
 TEST_F(MainWindowTest, ListShowsOnlyRegularFilesAndLinksToThem) {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <stdexcept>
 
 #include "components/BackgroundWork.h"
 #include "data/ParallelWork.h"
@@ -53,11 +55,51 @@ TEST(WorkerThreadsTest, RoundsOfFolderListingOnWorkerThreadsNeitherCrashNorAddTh
           [&](int n) {
             EXPECT_EQ(n, 2) << "round " << round;
             if (++delivered == kAtOnce) loop.quit();
-          });
+          },
+          [](const QString&) { return -1; });
     loop.exec();
 
     WaitUntilWorkThreadsIdle();
     EXPECT_LE(WorkThreadsStarted(), enough) << "round " << round;
+  }
+}
+
+// Work that throws, or finds no thread, gives the caller's failure result
+// with the reason in the user's words, on both ways of running it; the
+// program goes on.
+TEST(BackgroundWorkTest, AFailureBecomesTheCallersResultWithTheReason) {
+  struct Case {
+    const char* name;
+    std::function<QString()> work;
+    bool refuseThread;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"out of memory", [] { throw std::bad_alloc(); return QString(); }, false, "out of memory"},
+      {"its own words", [] { throw std::runtime_error("the disk went away"); return QString(); }, false,
+       "the disk went away"},
+      {"no thread", [] { return QStringLiteral("done"); }, true,
+       "no thread could be started (the system has none to spare)"},
+  };
+  const auto failed = [](const QString& reason) { return QStringLiteral("CHAMBER.DAT could not be read: ") + reason; };
+  for (const Case& c : cases) {
+    const QString expected = QStringLiteral("CHAMBER.DAT could not be read: ") + QString::fromUtf8(c.reason);
+    if (c.refuseThread) RefuseNextWorkThreadStart();
+    QEventLoop loop;
+    QString started;
+    StartBesideEventLoop(
+        &loop, c.work,
+        [&](const QString& result) {
+          started = result;
+          loop.quit();
+        },
+        failed);
+    loop.exec();
+    EXPECT_EQ(started, expected) << c.name;
+
+    if (c.refuseThread) RefuseNextWorkThreadStart();
+    const QString run = RunBesideEventLoop([&c](const WorkProgress&) { return c.work(); }, {}, failed);
+    EXPECT_EQ(run, expected) << c.name;
   }
 }
 
