@@ -46,7 +46,7 @@ void TypeTemperatureTolerance(QWidget* statistics, const char* typed) {
       },
       "qx770::ToleranceDialog");
   for (QPushButton* b : statistics->findChildren<QPushButton*>())
-    if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+    if (b->text().remove(QLatin1Char('&')) == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
 }
 
 TEST_F(StatisticsWindowTest, RightClickOpensStatisticsOfTheRecordsInViewAndKeepsTheTolerance) {
@@ -299,7 +299,7 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
             },
             "qx770::ToleranceDialog");
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
-          if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+          if (b->text().remove(QLatin1Char('&')) == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
         QTest::keyClick(dialog, Qt::Key_Escape);
       },
       "qx770::StepsDialog");

@@ -434,7 +434,7 @@ void InTolerances(QWidget* opener, const std::function<void(ToleranceDialog&)>& 
       },
       "qx770::ToleranceDialog");
   for (QPushButton* b : opener->findChildren<QPushButton*>())
-    if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+    if (b->text().remove(QLatin1Char('&')) == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
   EXPECT_TRUE(shown) << "no Tolerances dialog";
 }
 
@@ -530,7 +530,7 @@ TEST_F(TestReportWindowTest, StepsDialogsButtonReportsTheRecordsTheDialogShows) 
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
         QPushButton* button = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
-          if (b->text() == "Test Report...") button = b;
+          if (b->text().remove(QLatin1Char('&')) == "Test Report...") button = b;
         ASSERT_NE(button, nullptr);
         desktop::AnswerNextDialog(
             [&](QWidget* save) {

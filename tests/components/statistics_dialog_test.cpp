@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "components/widgets/StatisticsDialog.h"
+#include "support/FocusWalk.h"
 #include "components/widgets/ToleranceDialog.h"
 #include "support/DesktopStandIns.h"
 
@@ -81,7 +82,7 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
         },
         "qx770::ToleranceDialog");
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
-      if (b->text() == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+      if (b->text().remove(QLatin1Char('&')) == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(changes, end == Qt::Key_Escape ? 0 : 1);
   }
   EXPECT_EQ(Cell(loops, 0, 3), "80.0%");
@@ -94,7 +95,7 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
   // "Copy": the records' range, then both tables as tab-separated lines, one
   // a row, as a spreadsheet pastes them; the stretch's start under its own heading.
   for (QPushButton* b : dialog.findChildren<QPushButton*>())
-    if (b->text() == "Copy") QTest::mouseClick(b, Qt::LeftButton);
+    if (b->text().remove(QLatin1Char('&')) == "Copy") QTest::mouseClick(b, Qt::LeftButton);
   const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
   const QStringList want = {
       "First record\t2026-03-02 08:00:00",
@@ -114,6 +115,16 @@ TEST(StatisticsDialogTest, ShowsTheViewsFiguresAndFollowsTheTypedTolerance) {
 
 // 2,999 of 3,000 records within is not "100.0%", 1 of 3,000 is not "0.0%";
 // the count of a long stretch has its thousands separated.
+// Tab and Shift+Tab leave the series table for the loop table and the
+// buttons, and each button has a key of its own.
+TEST(StatisticsDialogTest, TheKeyboardReachesEveryControl) {
+  const TrendDataSet data = View();
+  StatisticsDialog dialog(
+      nullptr, StatisticsRange{0, 4, 5}, [&](std::array<double, 2> tol) { return ComputeViewStats(data, 0, 4, tol); },
+      [&](std::size_t i) { return QString::fromStdString(std::string(data.Labels[i])); }, StepTolerances{});
+  test::ExpectEveryControlReachedByTab(dialog);
+}
+
 TEST(StatisticsDialogTest, AShareNeverRoundsToAllOrNothing) {
   TrendDataSet data;
   for (int i = 0; i < 3000; ++i) {

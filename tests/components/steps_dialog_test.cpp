@@ -13,6 +13,7 @@
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/ToleranceDialog.h"
 #include "support/DesktopStandIns.h"
+#include "support/FocusWalk.h"
 
 using namespace qx770;
 
@@ -86,7 +87,7 @@ StepsSource Source(bool timesUsable, StepTolerances* seen = nullptr) {
 
 QPushButton* Button(QWidget* dialog, const QString& text) {
   for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text() == text) return b;
+    if (b->text().remove(QLatin1Char('&')) == text) return b;
   return nullptr;
 }
 
@@ -169,6 +170,13 @@ TEST(StepsDialogTest, ARowChosenByMouseOrKeyboardGivesItsRecords) {
 
 // "Tolerances..." analyses again with what the user set there, and says so;
 // "Test Report..." asks for the report.
+// Tab goes round every control, a table taking one stop; each button has a
+// key of its own.
+TEST(StepsDialogTest, TheKeyboardReachesEveryControl) {
+  StepsDialog dialog(nullptr, Source(true), StepTolerances{});
+  test::ExpectEveryControlReachedByTab(dialog);
+}
+
 TEST(StepsDialogTest, TolerancesAndTestReportButtons) {
   StepTolerances seen;
   StepsDialog dialog(nullptr, Source(true, &seen), StepTolerances{});

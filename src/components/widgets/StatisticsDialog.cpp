@@ -1,7 +1,6 @@
 #include "components/widgets/StatisticsDialog.h"
 
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/widgets/ToleranceDialog.h"
+#include "components/widgets/WindowParts.h"
 #include "data/NumberFormat.h"
 
 namespace qx770 {
@@ -109,13 +109,14 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
   loopTable_ = MakeTable(this, kLoopColumns, int(std::size(kLoopColumns)), 2);
   layout->addWidget(table_, 3);
   layout->addWidget(loopTable_, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  btnTolerances = buttons->addButton(QStringLiteral("Tolerances..."), QDialogButtonBox::ActionRole);
-  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
-  layout->addWidget(buttons);
+  btnTolerances = new QPushButton(QStringLiteral("&Tolerances..."), this);
+  auto* copy = new QPushButton(QStringLiteral("Co&py"), this);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  layout->addLayout(ButtonRow({btnTolerances, copy, close}));
+  TabThrough({table_, loopTable_, btnTolerances, copy, close});
   connect(btnTolerances, &QPushButton::clicked, this, &StatisticsDialog::btnTolerances_Click);
   connect(copy, &QPushButton::clicked, this, &StatisticsDialog::btnCopy_Click);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
   Recompute();
   resize(860, 520);  // room for all rows and the time stamps
 }

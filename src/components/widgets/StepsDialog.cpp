@@ -1,7 +1,6 @@
 #include "components/widgets/StepsDialog.h"
 
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +14,7 @@
 #include <cmath>
 
 #include "components/widgets/ToleranceDialog.h"
+#include "components/widgets/WindowParts.h"
 #include "data/NumberFormat.h"
 #include "data/StepVerdict.h"
 
@@ -148,7 +148,6 @@ QTableWidget* MakeTable(QWidget* parent) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setTabKeyNavigation(false);  // Tab goes on to the next control; the arrows move between rows
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);  // one line a row
   table->setCursor(Qt::PointingHandCursor);
@@ -197,7 +196,7 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   layout->addWidget(lblNotes);
   auto* toleranceRow = new QHBoxLayout;
   lblTolerances = new QLabel(this);
-  auto* btnTolerances = new QPushButton(QStringLiteral("Tolerances..."), this);
+  auto* btnTolerances = new QPushButton(QStringLiteral("&Tolerances..."), this);
   toleranceRow->addWidget(lblTolerances, 1);
   toleranceRow->addWidget(btnTolerances);
   layout->addLayout(toleranceRow);
@@ -211,14 +210,15 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
     layout->addWidget(table, 1);
     connect(table, &QTableWidget::cellClicked, this, [this, loop](int row) { ChooseRow(loop, row); });
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
-  QPushButton* report = buttons->addButton(QStringLiteral("Test Report..."), QDialogButtonBox::ActionRole);
-  layout->addWidget(buttons);
+  auto* copy = new QPushButton(QStringLiteral("Co&py"), this);
+  auto* report = new QPushButton(QStringLiteral("Test &Report..."), this);
+  auto* close = new QPushButton(QStringLiteral("&Close"), this);
+  layout->addLayout(ButtonRow({copy, report, close}));
+  TabThrough({btnTolerances, tables_[0], tables_[1], copy, report, close});
   connect(btnTolerances, &QPushButton::clicked, this, &StepsDialog::btnTolerances_Click);
   connect(copy, &QPushButton::clicked, this, &StepsDialog::btnCopy_Click);
   connect(report, &QPushButton::clicked, this, &StepsDialog::btnReport_Click);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
   Recompute();
   tables_[0]->setFocus();
   FitWidth();

@@ -1,10 +1,12 @@
 #pragma once
 // Small pieces the windows are built from: designed places in twips, the
 // caption font, and the coloured push buttons.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <initializer_list>
 #include <vector>
@@ -25,6 +27,28 @@ inline QFont CaptionFont(int points = 9) {
   font.setPointSize(points);
   font.setBold(true);
   return font;
+}
+
+// The keys of a dialog: Tab visits the controls in order and comes round
+// again after the last; a table in it is one stop, its cells taken by the
+// arrows (Tab never stays inside it).
+inline void TabThrough(std::initializer_list<QWidget*> order) {
+  for (QWidget* w : order)
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->setTabKeyNavigation(false);
+  QWidget* before = nullptr;
+  for (QWidget* w : order) {
+    if (before) QWidget::setTabOrder(before, w);
+    before = w;
+  }
+}
+
+// A dialog's row of buttons, at its right in the order given (Tab visits
+// them in that order).
+inline QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton* button : buttons) row->addWidget(button);
+  return row;
 }
 
 // Places w at a designed rectangle given in twips.
