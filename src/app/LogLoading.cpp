@@ -1,5 +1,6 @@
 #include "app/LogLoading.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "components/chart/ChartComponent.h"
@@ -9,11 +10,37 @@
 
 namespace qx770 {
 
+namespace {
+// The bytes a log being written can hold with no record yet: part of its
+// first line, text. A complete line (CR LF; the reader counts the unfinished
+// last line as one skipped too) or a NUL byte says the file is no log.
+bool HoldsNoLog(const QString& path, const LogReadResult& result) {
+  if (!result.ok || result.records > 0 || result.skipped == 0 || result.lfLineEndsOnly) return false;
+  if (result.skipped > 1) return true;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  constexpr qint64 kLooked = 64 * 1024;
+  if (file.read(kLooked).contains('\0')) return true;
+  return file.size() >= 2 && file.seek(file.size() - 2) && file.read(2) == "\r\n";
+}
+}  // namespace
+
 LogLoad ReadLog(const QString& path, const ReadProgress& progress) {
   LogLoad load;
   load.data = std::make_shared<TrendDataSet>();
   load.result = ReadLogFile(QFileInfo(path).filesystemFilePath(), *load.data, progress);
+  load.notALog = HoldsNoLog(path, load.result);
   return load;
+}
+
+bool Shown(const LogLoad& load) {
+  const LogReadResult& result = load.result;
+  return result.ok && !load.notALog && (result.records > 0 || !result.lfLineEndsOnly);
+}
+
+QString NotALogNote(const QString& name) {
+  return QStringLiteral("%1 is not a QX770 log: none of its lines has the nine fields of a record. The chart is unchanged.")
+      .arg(name);
 }
 
 LogLoad FailedRead(const QString& reason) {

@@ -15,6 +15,10 @@ class ChartComponent;
 struct LogLoad {
   LogReadResult result;
   std::shared_ptr<TrendDataSet> data;
+  // Read, but no QX770 log: not one record, though it has a complete line
+  // or bytes no text holds (a program, a note saved as .DAT). A log being
+  // written (no byte yet, or part of its first line) is none of these.
+  bool notALog = false;
 };
 
 // Several logs joined into one set (ReadJoinedLogs).
@@ -33,6 +37,11 @@ struct JoinLoad {
 LogLoad ReadLog(const QString& path, const ReadProgress& progress = {});
 // Reads and joins the logs at paths into a new data set; the same.
 JoinLoad ReadJoined(const QStringList& paths, const ReadProgress& progress = {});
+// Whether a read log is shown (and followed): one that is not a log is not,
+// nor one with LF line ends only and so no record ever.
+bool Shown(const LogLoad& load);
+// The note on a file that is not a log.
+QString NotALogNote(const QString& name);
 // What a read gives that could not run (it threw, or found no thread):
 // failed for every path, with reason as the system's reason.
 LogLoad FailedRead(const QString& reason);

@@ -398,8 +398,8 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   const LogLoad load = ReadWithProgress(path);
   const LogReadResult& result = load.result;
   // A log without a complete record yet (a test that just started) is shown
-  // empty and followed like any other; LF line ends make no record ever.
-  const bool shown = result.ok && (result.records > 0 || !result.lfLineEndsOnly);
+  // empty and followed like any other; a file that is no log is not.
+  const bool shown = Shown(load);
   if (shown) ShowLog(path, load);
   QApplication::restoreOverrideCursor();
   loading_ = false;
@@ -409,7 +409,9 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
     return false;
   }
   const QString name = QFileInfo(path).fileName();
-  if (result.lfLineEndsOnly)
+  if (load.notALog)
+    statusBar()->showMessage(NotALogNote(name));
+  else if (result.lfLineEndsOnly)
     statusBar()->showMessage(
         QStringLiteral("%1 uses LF line ends only; records end with CR LF, so the whole file reads as %2.")
             .arg(name, result.records > 0 ? QStringLiteral("one record")
@@ -544,8 +546,9 @@ void frmQX770_GraphView::ReloadShownLog() {
       ReloadShownLogLater();
       return;
     }
-    if (load.result.records == 0 && load.result.lfLineEndsOnly) {
-      statusBar()->showMessage(QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
+    if (!Shown(load)) {
+      statusBar()->showMessage(load.notALog ? NotALogNote(name)
+                                            : QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
       ReloadShownLogLater();
       return;
     }

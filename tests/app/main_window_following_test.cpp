@@ -265,6 +265,33 @@ TEST_F(MainWindowFollowingTest, AStalledReadNeverFreezesTheWindow) {
   ExpectSameAsFullRead();
 }
 
+// A file that is no log (a program, a note saved as .DAT) is said to be
+// none; the log shown stays, followed, and the list goes back to it.
+TEST_F(MainWindowFollowingTest, AFileThatIsNoLogIsSaidToBeNoneAndNotFollowed) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"program", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24)},
+      {"note", "Chamber 3 calibrated on 2 March\r\nby Kim, see the binder\r\n"},
+      {"one short line", "1\t2026-03-02\t09:00:00\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(data.filePath("BINARY.DAT"), c.bytes);
+    WAIT_ASSERT_EQ(w->File1->Count(), 2, kEventWaitMs);
+    Click("run.DAT");
+    ASSERT_EQ(w->Chart()->PointCount(), 100);
+    Click("BINARY.DAT");
+    EXPECT_EQ(StatusNote(), "BINARY.DAT is not a QX770 log: none of its lines has the nine fields of a record. "
+                            "The chart is unchanged.");
+    EXPECT_EQ(w->Chart()->PointCount(), 100);
+    EXPECT_EQ(w->File1->FileName(), "run.DAT");
+    EXPECT_EQ(FollowNote(), "Following run.DAT; last record 2026-03-02 08:01:39");
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
 // A log clicked before it holds a complete record (a test that just
 // started) is shown empty and followed like any other.
 TEST_F(MainWindowFollowingTest, ALogWithoutACompleteRecordIsFollowedLikeAnyOther) {
