@@ -102,8 +102,12 @@ QStringList JoinLoad::JoinedPaths() const {
 QString JoinLoad::Summary() const {
   QStringList names;
   for (const JoinedLog& log : result.joined) names << QString::fromStdString(log.name);
+  return Summary(names, data ? data->Count() : 0);
+}
+
+QString JoinLoad::Summary(const QStringList& names, std::size_t records) {
   return QStringLiteral("Joined %1: %2 records")
-      .arg(names.join(QStringLiteral(", ")), QString::fromStdString(FormatCount(data ? data->Count() : 0)));
+      .arg(names.join(QStringLiteral(", ")), QString::fromStdString(FormatCount(records)));
 }
 
 QString JoinLoad::Notes() const { return data ? QString::fromStdString(JoinNotes(result, *data)) : QString(); }

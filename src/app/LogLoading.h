@@ -30,6 +30,7 @@ struct JoinLoad {
   QStringList JoinedPaths() const;
   // "Joined A.DAT, B.DAT: 1,234 records", and what the join did besides.
   QString Summary() const;
+  static QString Summary(const QStringList& names, std::size_t records);
   QString Notes() const;
 };
 

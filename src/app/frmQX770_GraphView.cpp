@@ -359,9 +359,18 @@ bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
     ShowMessage(this, QStringLiteral("None of the logs could be read:\n%1").arg(reasons.join(QLatin1Char('\n'))));
     return false;
   }
-  const QString notes = load.Notes();
-  statusBar()->showMessage(notes.isEmpty() ? load.Summary() : load.Summary() + QStringLiteral("; ") + notes);
+  joinNotes_ = load.Notes();
+  ShowJoinNote();
   return true;
+}
+
+// "Joined A.DAT, B.DAT: 1,234 records" with the records the set holds now.
+void frmQX770_GraphView::ShowJoinNote() {
+  QStringList names;
+  for (const QString& path : joinedOrder_) names << QFileInfo(path).fileName();
+  const QString summary = JoinLoad::Summary(names, mdlQX770_Common::TrendData().Count());
+  joinNote_ = joinNotes_.isEmpty() ? summary : summary + QStringLiteral("; ") + joinNotes_;
+  statusBar()->showMessage(joinNote_);
 }
 
 // Makes the joined set the program's data set and the chart's data, and
@@ -601,8 +610,11 @@ void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast
     mdlQX770_Common::AppendTrendData(added, dropLast);
   }
   skippedLines_ += skipped;
+  const bool joinNoted = joinedOrder_.size() > 1 && statusBar()->currentMessage() == joinNote_;
   if (skipped > 0)
     statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  else if (joinNoted)
+    ShowJoinNote();
   else if (first)
     statusBar()->clearMessage();  // the note that no record was there yet
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());

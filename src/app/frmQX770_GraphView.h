@@ -163,6 +163,7 @@ class frmQX770_GraphView : public QMainWindow {
   void BuildFollowing();
   void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
   void ReloadShownLogLater();
+  void ShowJoinNote();
   void ShownLogVanished();
   void ShownLogBack();
   void ReloadShownLog();
@@ -178,6 +179,9 @@ class frmQX770_GraphView : public QMainWindow {
   QString shownFile_;  // path of the log the chart shows, empty before the first
   QStringList joinedPaths_;  // joined logs shown: the paths asked for (read again on a rewrite)
   QStringList joinedOrder_;  // and those read, in the set's order (shownFile_ is the last)
+  // The status bar's note on the join (and what the join did besides) while
+  // it shows: its count follows the appends.
+  QString joinNote_, joinNotes_;
   std::size_t skippedLines_ = 0;  // lines of the shown logs with fewer than nine fields, followed ones too
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;

@@ -49,6 +49,8 @@ ChartComparison::ChartComparison(ChartComponent* chart, QWidget* window, std::fu
   connect(chart_, &ChartComponent::ComparisonChanged, this, [this] {
     const std::shared_ptr<const ComparedRun> run = chart_->Comparison();
     if (run) Noted(ComparisonNote(*run));
+    if (!run && !watched_.isEmpty())
+      Noted(QStringLiteral("The comparison with %1 was removed.").arg(QFileInfo(watched_).fileName()));
     if (run && run->path == watched_) return;
     ++generation_;
     asRead_.reset();

@@ -140,6 +140,7 @@ TEST_F(CompareWindowTest, ChartMenuComparesAlignsAndRemoves) {
 
   ChooseInChartMenu("Remove comparison");
   EXPECT_EQ(Compared(), "");
+  EXPECT_EQ(Note(), "The comparison with B.DAT was removed.");
   ChooseInChartMenu("Compare with...");
   EXPECT_EQ(w->ChartFX1->Comparison()->alignment.mode, AlignMode::ProgramStart) << "the choice holds";
 }

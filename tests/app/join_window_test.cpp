@@ -152,12 +152,15 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
   Click("C.DAT", Qt::ControlModifier);
   QTest::keyClick(List(), Qt::Key_Enter);
   ASSERT_EQ(w->Chart()->PointCount(), 55);
+  const QString joined = Note();
+  ASSERT_TRUE(joined.startsWith("Joined A.DAT, C.DAT: 55 records")) << joined.toStdString();
   const std::string more = Minutes(4, 3, 26);  // 04:00 .. 04:02
   QFile c(data.filePath("C.DAT"));
   ASSERT_TRUE(c.open(QIODevice::Append));
   c.write(more.data(), qint64(more.size()));
   c.close();
   WAIT_ASSERT_EQ(w->Chart()->PointCount(), 58, kEventWaitMs);
+  EXPECT_EQ(Note(), QString(joined).replace("55 records", "58 records")) << "the join's note counts the appends";
   EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT"}, more));
   EXPECT_EQ(Parts(), (std::vector<std::string>{"A.DAT", "C.DAT"}));
   EXPECT_EQ(mdlQX770_Common::TrendData().Parts[1].first, 30u);
