@@ -312,7 +312,10 @@ void frmQX770_GraphView::File1_Click(const QString& name) {
     File1->ShowSelectedNames(names);
   } else if (!loaded) {
     const QString shownName = QFileInfo(shownFile_).fileName();
-    File1->ShowSelected(!shownFile_.isEmpty() && ChosenFilePath(shownName) == shownFile_ ? shownName : QString());
+    if (!shownFile_.isEmpty() && ChosenFilePath(shownName) == shownFile_)
+      File1->ShowSelected(shownName);
+    else
+      File1->ShowNoneSelectedAfter(name);
   }
   if (loaded || !mdlQX770_Common::TrendData().Empty())
     btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());

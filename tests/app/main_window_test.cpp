@@ -222,6 +222,21 @@ TEST_F(MainWindowTest, AReadThatCannotStartSaysWhyAndKeepsTheLogShown) {
   EXPECT_EQ(w->ChartFX1->PointCount(), 7);
 }
 
+// With nothing shown, the arrow keys go on past a file that is no log: the
+// next key reads the next file, not the same one again.
+TEST_F(MainWindowTest, TheArrowsGoOnPastAFileThatCannotBeShown) {
+  WriteFile(data.filePath("BINARY.DAT"), std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0", 12));
+  WriteFile(data.filePath("CHAMBER.DAT"), LogText(7));
+  PointFolderConfigAt(data.path());
+  auto w = OpenShown();
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);
+  EXPECT_TRUE(w->statusBar()->currentMessage().startsWith("BINARY.DAT is not a QX770 log"));
+  EXPECT_EQ(w->File1->FileName(), "");
+  QTest::keyClick(w->File1->View(), Qt::Key_Down);
+  EXPECT_EQ(w->File1->FileName(), "CHAMBER.DAT");
+  EXPECT_EQ(w->ChartFX1->PointCount(), 7);
+}
+
 TEST_F(MainWindowTest, ListShowsOnlyRegularFilesAndLinksToThem) {
   WriteFile(data.filePath("a.DAT"), LogText(5));
   WriteFile(data.filePath(".hidden.DAT"), LogText(5));

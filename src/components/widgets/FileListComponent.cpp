@@ -27,6 +27,7 @@ FileListComponent::FileListComponent(QWidget* parent) : QWidget(parent), list_(n
   // selects nothing; several selected wait for Join.
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     chosenByPress_ = true;
+    currentRefused_ = false;
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
     if (chosen.size() == 1) emit FileChosen(chosen.front()->text());
   });
@@ -48,7 +49,8 @@ bool FileListComponent::eventFilter(QObject* watched, QEvent* event) {
   // past it.
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->selectedItems().isEmpty() && list_->currentItem()) {
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && list_->selectedItems().isEmpty() && list_->currentItem() &&
+        !currentRefused_) {
       list_->currentItem()->setSelected(true);
       return true;
     }
@@ -158,6 +160,15 @@ void FileListComponent::ShowMenu(const QPoint& pos) {
 }
 
 void FileListComponent::Select(int index) { list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect); }
+
+void FileListComponent::ShowNoneSelectedAfter(const QString& name) {
+  ShowSelected(QString());
+  const QList<QListWidgetItem*> found = list_->findItems(name, Qt::MatchExactly);
+  if (found.isEmpty()) return;
+  const QSignalBlocker block(list_);
+  list_->setCurrentItem(found.front(), QItemSelectionModel::NoUpdate);
+  currentRefused_ = true;
+}
 
 void FileListComponent::ShowSelected(const QString& name) {
   const QSignalBlocker block(list_);

@@ -45,6 +45,9 @@ class FileListComponent : public QWidget {
   void Select(int index);    // as a user would: emits FileChosen
   // Selects name without emitting FileChosen (nothing when it is not listed).
   void ShowSelected(const QString& name);
+  // Nothing selected, and the arrow keys go on from name (a file that could
+  // not be shown) instead of choosing it again.
+  void ShowNoneSelectedAfter(const QString& name);
   QListWidget* View() const { return list_; }
   // A right-click on a name offers "Compare with <name>" when this says so
   // (the window: a log other than the one shown). A right-click chooses nothing.
@@ -68,6 +71,7 @@ class FileListComponent : public QWidget {
   void ShowMenu(const QPoint& pos);
   QListWidget* list_;
   bool chosenByPress_ = false;  // the last mouse press changed the selection
+  bool currentRefused_ = false;  // the current row is a file that could not be shown
   QString pattern_;
   QString path_;
 };
