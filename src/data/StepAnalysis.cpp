@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "data/NumberFormat.h"
 #include "data/ParallelWork.h"
@@ -568,6 +569,30 @@ void AnalyseStretch(const TrendDataSet& data, Loop loop, std::size_t first, std:
 
 }  // namespace
 
+namespace {
+constexpr std::pair<const char*, std::array<bool, 2>> kJudgedLoopsWords[] = {
+    {"both", {true, true}}, {"temperature", {true, false}}, {"humidity", {false, true}}, {"none", {false, false}}};
+}  // namespace
+
+const char* JudgedLoopsWord(const std::array<bool, 2>& judged) {
+  for (const auto& [word, loops] : kJudgedLoopsWords)
+    if (loops == judged) return word;
+  return "both";
+}
+
+std::optional<std::array<bool, 2>> ParseJudgedLoops(std::string_view word) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!word.empty() && blank(word.front())) word.remove_prefix(1);
+  while (!word.empty() && blank(word.back())) word.remove_suffix(1);
+  for (const auto& [name, loops] : kJudgedLoopsWords) {
+    const std::string_view n(name);
+    if (n.size() == word.size() &&
+        std::equal(n.begin(), n.end(), word.begin(), [](char a, char b) { return a == (b | 0x20); }))
+      return loops;
+  }
+  return std::nullopt;
+}
+
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
   if (data.Empty() || first > last || last >= data.Count()) return {};
@@ -603,8 +628,9 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
     analysis.notInUse[part] = NotInUse(data, loop, tolerances.band[part]);
+    analysis.leftOut[part] = !analysis.notInUse[part] && !tolerances.judged[part];
     for (const TimedStretch& s : stretches) {
-      if (analysis.notInUse[part]) break;
+      if (analysis.notInUse[part] || analysis.leftOut[part]) break;
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
       AnalyseStretch(data, loop, s.first, s.last, tolerances, clock, analysis.loops[part]);
     }

@@ -71,6 +71,15 @@ bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) con
   return ReplaceOwnFile(FolderConfig(), EncodeSettingsText(folder) + "\r\n", error);
 }
 
+namespace {
+// Tolerance.CFG's fourth line, written only when a loop is left out: the
+// file of both loops stays as older copies write it.
+std::string JudgedLoopsLine(const StepTolerances& tolerances) {
+  if (tolerances.judged == StepTolerances{}.judged) return {};
+  return std::string(JudgedLoopsWord(tolerances.judged)) + "\r\n";
+}
+}  // namespace
+
 StepTolerances SettingsFiles::ReadTolerances() const {
   StepTolerances tolerances;
   const std::array<double*, 3> lines = {&tolerances.band[0], &tolerances.band[1], &tolerances.ratePercent};
@@ -79,6 +88,8 @@ StepTolerances SettingsFiles::ReadTolerances() const {
   std::size_t i = 0;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
+                   if (i == lines.size())
+                     if (const auto judged = ParseJudgedLoops(line)) tolerances.judged = *judged;
                    const double v = ParseLeadingNumber(line);
                    // 0 is a tolerance like any other; a line with no number is none.
                    const bool number = line.find_first_of("0123456789") != std::string_view::npos;
@@ -92,7 +103,7 @@ bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* e
   return ReplaceOwnFile(
       Tolerance(),
       QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" + FormatNumber(tolerances.band[1]) + "\r\n" +
-                                FormatNumber(tolerances.ratePercent) + "\r\n"),
+                                FormatNumber(tolerances.ratePercent) + "\r\n" + JudgedLoopsLine(tolerances)),
       error);
 }
 

@@ -3,6 +3,7 @@
 // by hand on small chamber programs; and "Test Report..." in the main window:
 // the Save dialog's proposal, ".pdf", the questions, the shown log, the
 // status bar.
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -465,6 +466,10 @@ TEST_F(TestReportWindowTest, FieldsTypedBesideTheTolerancesAreKeptAndReported) {
           EXPECT_EQ(QApplication::focusWidget(), d.txtTolTemp);
           Key(Qt::Key_R, Qt::AltModifier);  // &Ramp rate tolerance
           EXPECT_EQ(QApplication::focusWidget(), d.txtTolRate);
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[0]) << "then the loops the verdict takes";
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[1]);
           Key(Qt::Key_Tab);
           EXPECT_EQ(QApplication::focusWidget(), d.txtField[0]) << "Tab goes on from the tolerances to Test";
           Type("Humidity cycle 7");

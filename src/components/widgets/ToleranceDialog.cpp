@@ -1,5 +1,6 @@
 #include "components/widgets/ToleranceDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -32,6 +33,7 @@ QString Number(double v) { return QString::fromStdString(FormatNumber(v)); }
 
 // The mnemonics: none on O or C, which OK and Cancel may take.
 constexpr const char* kToleranceLabels[] = {"&Temperature tolerance", "&Humidity tolerance", "&Ramp rate tolerance"};
+constexpr const char* kJudgedLabels[] = {"Te&mperature loop", "H&umidity loop"};
 constexpr const char* kFieldLabels[] = {"T&est", "Cham&ber", "&Specimen", "O&perator"};
 static_assert(std::size(kFieldLabels) == std::size(ReportFields::kStandard));
 
@@ -56,6 +58,11 @@ ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& toleranc
   AddRow(form, kToleranceLabels[0], txtTolTemp);
   AddRow(form, kToleranceLabels[1], txtTolHumi);
   AddRow(form, kToleranceLabels[2], txtTolRate);
+  for (std::size_t l = 0; l < chkJudged.size(); ++l) {
+    chkJudged[l] = new QCheckBox(QString::fromUtf8(kJudgedLabels[l]), this);
+    chkJudged[l]->setChecked(tolerances.judged[l]);
+    form->addRow(l == 0 ? new QLabel(QStringLiteral("In the verdict"), this) : nullptr, chkJudged[l]);
+  }
   auto* group = new QGroupBox(QStringLiteral("On the test report"), this);
   auto* fieldForm = new QFormLayout(group);
   for (std::size_t i = 0; i < txtField.size(); ++i) {
@@ -75,6 +82,7 @@ StepTolerances ToleranceDialog::Tolerances() const {
   StepTolerances t;
   t.band = {txtTolTemp->value(), txtTolHumi->value()};
   t.ratePercent = txtTolRate->value();
+  t.judged = {chkJudged[0]->isChecked(), chkJudged[1]->isChecked()};
   return t;
 }
 
@@ -92,14 +100,17 @@ ToleranceEdit EditTolerances(QWidget* parent, const StepTolerances& current, con
   if (dialog.exec() != QDialog::Accepted) return {};
   ToleranceEdit edit;
   const StepTolerances chosen = dialog.Tolerances();
-  if (chosen.band != shown.band || chosen.ratePercent != shown.ratePercent) edit.tolerances = chosen;
+  if (chosen != shown) edit.tolerances = chosen;
   if (dialog.Fields() != shownFields) edit.fields = dialog.Fields();
   return edit;
 }
 
 QString ToleranceSummary(const StepTolerances& t) {
-  return QStringLiteral("Tolerances: ± %1 °C, ± %2 %RH, rate ± %3 %")
-      .arg(Number(t.band[0]), Number(t.band[1]), Number(t.ratePercent));
+  QString text = QStringLiteral("Tolerances: ± %1 °C, ± %2 %RH, rate ± %3 %")
+                     .arg(Number(t.band[0]), Number(t.band[1]), Number(t.ratePercent));
+  if (t.judged != StepTolerances{}.judged)
+    text += QStringLiteral("; loops judged: %1").arg(QLatin1String(JudgedLoopsWord(t.judged)));
+  return text;
 }
 
 }  // namespace qx770
