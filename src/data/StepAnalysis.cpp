@@ -345,7 +345,7 @@ std::string AtText(const TrendDataSet& data, std::size_t i) {
 // the shortest soak (a minute and three records); from there every record
 // must stay inside: the first run outside after it fails the soak.
 void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
-               const TrendDataSet& data) {
+               const TrendDataSet& data, std::optional<double> maxSettling) {
   if (clock.Short(step.first, step.last)) return;  // too short to judge
   const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps(), sv = step.svFrom;
   Deviations all;
@@ -386,12 +386,15 @@ void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule
   step.settlingTime = clock.Between(step.first, *step.settledAt);
   step.halfRange = tail.HalfRange();
   step.stdDev = tail.StdDev();
-  step.pass = !outside;
+  const bool late = maxSettling && clock.Timed() && step.settlingTime > *maxSettling;
+  step.pass = !outside && !late;
   if (outside) {
     step.outsideAt = *outside;
     step.outsideFor = clock.Between(*outside, back.value_or(step.last));
     step.reason = "out of tolerance at " + AtText(data, *outside) + " for " + SpanText(step.outsideFor, clock.Timed());
   }
+  if (late)
+    step.reason = "settled after " + SpanText(step.settlingTime, true) + ", longer than " + SpanText(*maxSettling, true);
 }
 
 // "rate off by 23 %": the difference in whole percent, or with as many
@@ -500,7 +503,9 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
   for (std::size_t k = 0; k < steps.size(); ++k) {
     Step& step = steps[k];
     if (step.cut) continue;
-    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data);
+    if (step.kind == StepKind::Soak)
+      JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data,
+                tolerances.maxSettling[std::size_t(loop)]);
     if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances);
   }
   out.insert(out.end(), steps.begin(), steps.end());

@@ -68,7 +68,11 @@
 //   must stay inside to the soak's end: the first record outside fails the
 //   soak, "out of tolerance at 07:40:00 for 0:06:00" (the record's clock
 //   time, and the time from it to the first record back inside, or to the
-//   soak's end). No such run: "not settled". Overshoot: the largest
+//   soak's end). No such run: "not settled". With a longest settling time
+//   for the loop (StepTolerances::maxSettling), a soak whose settling time
+//   exceeds it fails, "settled after 0:12:00, longer than 0:10:00" (this
+//   reason comes before one of leaving the band later); it is not applied
+//   when times are not usable. Overshoot: the largest
 //   excursion of PV beyond SV on the far side from where PV came: from below
 //   when the step before raised SV, from above when it lowered it; with no
 //   such step, PV's side at the soak's first compared record, and when PV
@@ -116,6 +120,9 @@ struct StepTolerances {
   // The loops the verdict takes, by Loop. A loop the user left out has no
   // steps: it is listed as left out, never judged, never in the verdict.
   std::array<bool, 2> judged{true, true};
+  // The longest settling time a soak may take, per Loop, in seconds; none:
+  // no limit. A soak that settles later fails.
+  std::array<std::optional<double>, 2> maxSettling;
   bool operator==(const StepTolerances&) const = default;
 };
 

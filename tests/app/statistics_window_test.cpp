@@ -320,7 +320,9 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
 // A loop left out of the verdict in "Tolerances..." by its mnemonic: the
 // humidity soak that fails (PV 60.0 against SV 50.0, ± 5 %) leaves the
 // verdict, the dialog lists the loop as left out, and Tolerance.CFG keeps it
-// as a fourth line that the next dialog shows. A file of three lines, as
+// as a fourth line that the next dialog shows, with the longest settling
+// time of temperature typed after Alt+G (on SV throughout, the soak
+// settles at once and still passes). A file of three lines, as
 // older copies write it, judges both loops.
 TEST_F(StatisticsWindowTest, ALoopLeftOutInTheTolerancesLeavesTheVerdictAndIsKept) {
   std::string log;
@@ -351,6 +353,9 @@ TEST_F(StatisticsWindowTest, ALoopLeftOutInTheTolerancesLeavesTheVerdictAndIsKep
               QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
               // A mnemonic clicks its box as a click would, once its pressed look was shown.
               ticked = !QTest::qWaitFor([&] { return !humidity->isChecked(); }, kEventWaitMs);
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);  // Lon&gest settling, temperature
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+              QTest::keyClicks(QApplication::focusWidget(), "1");
               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             },
             "qx770::ToleranceDialog");
@@ -370,10 +375,12 @@ TEST_F(StatisticsWindowTest, ALoopLeftOutInTheTolerancesLeavesTheVerdictAndIsKep
   EXPECT_FALSE(ticked) << "Alt+U unticks the humidity loop";
   EXPECT_EQ(after, "PASS: 1 of 1 step");
   EXPECT_TRUE(listed.contains("Humidity:\tnot judged: left out by the user")) << listed.toStdString();
-  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "2\r\n5\r\n10\r\ntemperature\r\n");
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "2\r\n5\r\n10\r\ntemperature\r\n1\r\n\r\n");
   const ToleranceDialog next(nullptr, SettingsFiles(exeDir.path()).ReadTolerances());
   EXPECT_TRUE(next.chkJudged[0]->isChecked());
   EXPECT_FALSE(next.chkJudged[1]->isChecked());
+  EXPECT_EQ(next.txtMaxSettling[0]->value(), 1.0);
+  EXPECT_EQ(next.txtMaxSettling[1]->text(), "none");
 }
 
 }  // namespace

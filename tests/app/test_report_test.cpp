@@ -467,6 +467,10 @@ TEST_F(TestReportWindowTest, FieldsTypedBesideTheTolerancesAreKeptAndReported) {
           Key(Qt::Key_R, Qt::AltModifier);  // &Ramp rate tolerance
           EXPECT_EQ(QApplication::focusWidget(), d.txtTolRate);
           Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtMaxSettling[0]) << "then the longest settling times";
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtMaxSettling[1]);
+          Key(Qt::Key_Tab);
           EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[0]) << "then the loops the verdict takes";
           Key(Qt::Key_Tab);
           EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[1]);

@@ -33,6 +33,7 @@ QString Number(double v) { return QString::fromStdString(FormatNumber(v)); }
 
 // The mnemonics: none on O or C, which OK and Cancel may take.
 constexpr const char* kToleranceLabels[] = {"&Temperature tolerance", "&Humidity tolerance", "&Ramp rate tolerance"};
+constexpr const char* kSettlingLabels[] = {"Lon&gest settling, temperature", "Longest settling, hum&idity"};
 constexpr const char* kJudgedLabels[] = {"Te&mperature loop", "H&umidity loop"};
 constexpr const char* kFieldLabels[] = {"T&est", "Cham&ber", "&Specimen", "O&perator"};
 static_assert(std::size(kFieldLabels) == std::size(ReportFields::kStandard));
@@ -58,6 +59,12 @@ ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& toleranc
   AddRow(form, kToleranceLabels[0], txtTolTemp);
   AddRow(form, kToleranceLabels[1], txtTolHumi);
   AddRow(form, kToleranceLabels[2], txtTolRate);
+  for (std::size_t l = 0; l < txtMaxSettling.size(); ++l) {
+    txtMaxSettling[l] = MakeTolerance(this, tolerances.maxSettling[l].value_or(0) / 60, QStringLiteral("min"), 1);
+    txtMaxSettling[l]->setPrefix(QString());
+    txtMaxSettling[l]->setSpecialValueText(QStringLiteral("none"));
+    AddRow(form, kSettlingLabels[l], txtMaxSettling[l]);
+  }
   for (std::size_t l = 0; l < chkJudged.size(); ++l) {
     chkJudged[l] = new QCheckBox(QString::fromUtf8(kJudgedLabels[l]), this);
     chkJudged[l]->setChecked(tolerances.judged[l]);
@@ -83,6 +90,8 @@ StepTolerances ToleranceDialog::Tolerances() const {
   t.band = {txtTolTemp->value(), txtTolHumi->value()};
   t.ratePercent = txtTolRate->value();
   t.judged = {chkJudged[0]->isChecked(), chkJudged[1]->isChecked()};
+  for (std::size_t l = 0; l < txtMaxSettling.size(); ++l)
+    if (const double minutes = txtMaxSettling[l]->value(); minutes > 0) t.maxSettling[l] = minutes * 60;
   return t;
 }
 
@@ -110,6 +119,12 @@ QString ToleranceSummary(const StepTolerances& t) {
                      .arg(Number(t.band[0]), Number(t.band[1]), Number(t.ratePercent));
   if (t.judged != StepTolerances{}.judged)
     text += QStringLiteral("; loops judged: %1").arg(QLatin1String(JudgedLoopsWord(t.judged)));
+  QStringList limits;
+  for (std::size_t l = 0; l < t.maxSettling.size(); ++l)
+    if (t.maxSettling[l])
+      limits << QStringLiteral("%1 %2 min").arg(l == 0 ? QStringLiteral("temperature") : QStringLiteral("humidity"),
+                                                Number(*t.maxSettling[l] / 60));
+  if (!limits.isEmpty()) text += QStringLiteral("; longest settling: ") + limits.join(QStringLiteral(", "));
   return text;
 }
 
