@@ -43,6 +43,12 @@ bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QSt
                              .arg(*command.rateTolerance));
     tolerances.ratePercent = *rate;
   }
+  if (command.loops) {
+    const auto judged = ParseJudgedLoops(command.loops->toStdString());
+    if (!judged || *judged == std::array<bool, 2>{false, false})
+      return Fail(error, QStringLiteral("Bad --loops \"%1\": give temperature, humidity or both.").arg(*command.loops));
+    tolerances.judged = *judged;
+  }
   return true;
 }
 
@@ -51,8 +57,10 @@ QString TolerancesFrom(const ReportCommand& command) {
   QStringList given;
   if (command.tolerance) given << QStringLiteral("--tolerance ") + *command.tolerance;
   if (command.rateTolerance) given << QStringLiteral("--rate-tolerance ") + *command.rateTolerance;
+  if (command.loops) given << QStringLiteral("--loops ") + *command.loops;
   if (given.isEmpty()) return QStringLiteral("Tolerance.CFG");
-  if (!command.tolerance || !command.rateTolerance) given << QStringLiteral("the rest from Tolerance.CFG");
+  if (!command.tolerance || !command.rateTolerance || !command.loops)
+    given << QStringLiteral("the rest from Tolerance.CFG");
   return given.join(QStringLiteral(", "));
 }
 

@@ -3,7 +3,9 @@
 // the test report of the whole log without a window; several logs are
 // reported on joined, as "Join" plots them. The tolerances are those
 // kept in Tolerance.CFG unless --tolerance T,H (°C, %) or --rate-tolerance P
-// (% of the programmed rate) give others; the report's fields are those kept
+// (% of the programmed rate) give others, and --loops temperature|humidity|
+// both the loops the verdict takes (a loop left out is listed as such and
+// never judged); the report's fields are those kept
 // in ReportFields.CFG with what --field NAME=VALUE gives instead; the chart
 // takes the series colours and the shown series the main window starts with.
 #include <QString>
@@ -18,6 +20,7 @@ struct ReportCommand {
   QStringList logs;                      // one log, or several to join
   std::optional<QString> tolerance;      // --tolerance as given
   std::optional<QString> rateTolerance;  // --rate-tolerance as given
+  std::optional<QString> loops;          // --loops as given
   QStringList fields;                    // --field NAME=VALUE, each as given, in order
   bool allSteps = false;                 // --all-steps
 };
@@ -29,7 +32,7 @@ std::optional<double> ParseToleranceText(const QString& text);
 std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
 
 // Writes the report; false with one line for the user in error (a missing or
-// unreadable log, a log without records, a bad tolerance, a --field without
+// unreadable log, a log without records, a bad tolerance or --loops, a --field without
 // a name and "=", an output that
 // cannot be written). Of several logs, every one must read: a report that
 // left one out would pass a test on part of its records. exeDir: where the settings files are looked for.

@@ -430,8 +430,8 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
                                           : QStringLiteral("one incomplete line and the chart is unchanged")));
   else if (result.records == 0)
     statusBar()->showMessage(QStringLiteral("%1 holds no complete record yet; its records show as they are written.").arg(name));
-  else if (result.skipped > 0)
-    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(result.skipped));
+  else if (result.skipped > 0 || result.unreadable > 0)
+    statusBar()->showMessage(QString::fromStdString(LineNotes(result.skipped, result.unreadable)));
   else
     statusBar()->clearMessage();
   return shown;

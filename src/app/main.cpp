@@ -1,6 +1,6 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
 //   QX770_GView [FILE.DAT... | FOLDER]
-//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] LOG.DAT...
+//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] [--loops L] LOG.DAT...
 // Each start is a program of its own: a second start (say, "Open With" on
 // another log) opens a second window beside the first.
 #include <QApplication>
@@ -41,6 +41,11 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                     QStringLiteral("With --report: the allowed difference of a ramp's rate from its programmed "
                                    "rate, in % of the programmed rate, instead of the kept one (10 unless kept)."),
                     QStringLiteral("P")});
+  parser.addOption({QStringLiteral("loops"),
+                    QStringLiteral("With --report: the loops the verdict takes, temperature, humidity or both, "
+                                   "instead of those kept in Tolerance.CFG; a loop left out is listed as such "
+                                   "and never judged."),
+                    QStringLiteral("L")});
   parser.addOption({QStringLiteral("field"),
                     QStringLiteral("With --report: a field of the report's header, e.g. \"Operator=J. Kim\" (Test, "
                                    "Chamber, Specimen, Operator or a name of your own), instead of the kept one; "
@@ -147,6 +152,7 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
   if (parser.isSet(QStringLiteral("rate-tolerance")))
     command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));
+  if (parser.isSet(QStringLiteral("loops"))) command.loops = parser.value(QStringLiteral("loops"));
   QString error;
   if (!qx770::RunReportCommand(command, QCoreApplication::applicationDirPath(), &error)) return Refuse(error);
   return 0;
@@ -170,8 +176,9 @@ int Run(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   const QStringList paths = PathsToOpen(parser, app);
-  if (parser.isSet(QStringLiteral("tolerance")) || parser.isSet(QStringLiteral("rate-tolerance")))
-    return Refuse(QStringLiteral("--tolerance and --rate-tolerance go with --report."));
+  if (parser.isSet(QStringLiteral("tolerance")) || parser.isSet(QStringLiteral("rate-tolerance")) ||
+      parser.isSet(QStringLiteral("loops")))
+    return Refuse(QStringLiteral("--tolerance, --rate-tolerance and --loops go with --report."));
   QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral(QX770_APP_ID), QIcon(QStringLiteral(":/qx770/icon.png"))));

@@ -228,6 +228,7 @@ JoinResult ReadJoinedLogs(const std::vector<std::filesystem::path>& paths, Trend
     done += log.result.bytes;
     data.Parts.push_back({log.name, first});
     result.skipped += log.result.skipped;
+    result.unreadable += log.result.unreadable;
     if (log.result.lfLineEndsOnly) result.lfOnly.push_back(log.name);
     if (!log.firstSeconds) result.untimed.push_back(log.name);
     result.joined.push_back(std::move(log));
@@ -264,7 +265,7 @@ std::string JoinNotes(const JoinResult& result, const TrendDataSet& joined) {
   if (!result.lfOnly.empty())
     AddNote(notes, NameList(result.lfOnly) + " use" + (result.lfOnly.size() == 1 ? "s" : "") +
                        " LF line ends only, read as one line");
-  if (result.skipped > 0) AddNote(notes, FormatCount(result.skipped) + " incomplete lines skipped");
+  if (const std::string counts = LineNotes(result.skipped, result.unreadable); !counts.empty()) AddNote(notes, counts);
   return notes;
 }
 

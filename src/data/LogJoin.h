@@ -47,6 +47,7 @@ struct JoinResult {
   std::optional<std::int64_t> interval;                       // the sampling interval in seconds, when known
   std::size_t records = 0;
   std::size_t skipped = 0;          // lines with fewer than nine fields, in all logs
+  std::size_t unreadable = 0;       // value fields that are NaN or infinite, in all logs
   std::vector<std::string> lfOnly;  // logs with LF line ends only (each one line)
   bool ok() const { return !joined.empty(); }
 };

@@ -15,6 +15,7 @@
 #include "data/LineChunks.h"
 #include "data/LogLines.h"
 #include "data/NumberFastPath.h"
+#include "data/NumberFormat.h"
 #include "data/ParallelWork.h"
 #include "data/Platform.h"
 
@@ -56,11 +57,17 @@ std::uint64_t DelimiterMask(const char* p) {
   }
 }
 
+// What the lines of a piece gave besides records.
+struct LineCounts {
+  std::size_t skipped = 0, unreadable = 0;
+};
+
 // Collects one line's fields while the parser walks its TABs and CRs.
 class LineBuilder {
  public:
-  LineBuilder(const char* start, TrendDataSet& into, std::size_t& skipped)
-      : into_(into), skipped_(skipped) { Start(start); }
+  LineBuilder(const char* start, TrendDataSet& into, LineCounts& counts) : into_(into), counts_(counts) {
+    Start(start);
+  }
 
   void Tab(const char* tab) {
     if (tabs_ < kRecordFields) starts_[++tabs_] = tab + 1;
@@ -83,7 +90,7 @@ class LineBuilder {
   }
   void Store(const char* lineEnd) {
     if (!IsRecordLine(std::size_t(tabs_))) {
-      ++skipped_;
+      ++counts_.skipped;
       return;
     }
     into_.Labels.push_back(Field(1, lineEnd), Field(2, lineEnd));
@@ -97,20 +104,20 @@ class LineBuilder {
   // Series s from field 3 + s, and the decimals it is written with.
   void Value(std::vector<double>& series, int s, const char* lineEnd) {
     int decimals = 0;
-    series.push_back(detail::ParseLeadingNumberInline(Field(3 + s, lineEnd), decimals));
+    series.push_back(detail::ParseLogFieldInline(Field(3 + s, lineEnd), decimals, counts_.unreadable));
     into_.Decimals[s] = std::max(into_.Decimals[s], decimals);
   }
 
   TrendDataSet& into_;
-  std::size_t& skipped_;
+  LineCounts& counts_;
   const char* starts_[kRecordFields + 1];  // field starts; [9] is just past the ninth TAB
   int tabs_ = 0;                         // TABs seen, at most nine
 };
 
 // Appends every line of [p, end) to into; p must be at a line start. One pass
 // finds the TABs and CRs eight bytes at a time.
-void ParseLines(const char* p, const char* end, TrendDataSet& into, std::size_t& skipped) {
-  LineBuilder line(p, into, skipped);
+void ParseLines(const char* p, const char* end, TrendDataSet& into, LineCounts& counts) {
+  LineBuilder line(p, into, counts);
   const auto onDelimiter = [&](const char* d) {
     if (*d == '\t') line.Tab(d);
     else line.End(d, AfterLineEnd(d, end));
@@ -169,26 +176,32 @@ class ParallelParser {
  public:
   explicit ParallelParser(TrendDataSet& into) : into_(into) {}
 
-  void Parse(std::string_view bytes, std::size_t& skipped, unsigned threads) {
+  void Parse(std::string_view bytes, LogReadResult& counts, unsigned threads) {
     const char* begin = bytes.data();
     const std::vector<const char*> bounds = SplitAtLineStarts(begin, begin + bytes.size(), std::max(1u, threads));
     const std::size_t extra = bounds.size() - 2;
     if (scratch_.size() < extra) scratch_.resize(extra);
-    std::vector<std::size_t> partSkipped(extra, 0);
+    std::vector<LineCounts> partCounts(extra);
+    LineCounts first;
     RunParts(extra + 1, [&](std::size_t k) {
-      if (k == 0) return ParseLines(bounds[0], bounds[1], into_, skipped);
+      if (k == 0) return ParseLines(bounds[0], bounds[1], into_, first);
       TrendDataSet& part = scratch_[k - 1];
       Clear(part);
       Reserve(part, CountLineEnds(bounds[k], bounds[k + 1]) + 1);
-      ParseLines(bounds[k], bounds[k + 1], part, partSkipped[k - 1]);
+      ParseLines(bounds[k], bounds[k + 1], part, partCounts[k - 1]);
     });
+    Add(counts, first);
     for (std::size_t k = 0; k < extra; ++k) {
       into_.Append(scratch_[k]);
-      skipped += partSkipped[k];
+      Add(counts, partCounts[k]);
     }
   }
 
  private:
+  static void Add(LogReadResult& to, const LineCounts& counts) {
+    to.skipped += counts.skipped;
+    to.unreadable += counts.unreadable;
+  }
   static void Clear(TrendDataSet& set) {
     for (int s = 0; s < kSeriesCount; ++s) set.Series(s).clear();
     set.Labels.clear();
@@ -234,7 +247,7 @@ LogReadResult ReadPieces(std::FILE* file, std::size_t total, TrendDataSet& into,
       if (into.TempSv.capacity() < into.Count() + expected) Reserve(into, into.Count() + WithRoomToGrow(expected));
       first = false;
     }
-    parser.Parse(lines, result.skipped, lines.size() >= kParallelMinBytes ? CoreCount() : 1);
+    parser.Parse(lines, result, lines.size() >= kParallelMinBytes ? CoreCount() : 1);
     if (progress) progress(done, std::max(total, done));
   }
   if (chunks.Failed()) return Failure(errno ? errno : EIO);
@@ -287,12 +300,22 @@ LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned
   LogReadResult result;
   TrendDataSet data;
   Reserve(data, CountLineEnds(bytes.data(), bytes.data() + bytes.size()) + 1);
-  ParallelParser(data).Parse(bytes, result.skipped, threads == 0 ? CoreCount() : threads);
+  ParallelParser(data).Parse(bytes, result, threads == 0 ? CoreCount() : threads);
   result.ok = true;
   result.lfLineEndsOnly = LfLineEndsOnly(bytes.data(), bytes.size());
   result.records = data.Count();
   out = std::move(data);
   return result;
+}
+
+std::string LineNotes(std::size_t skipped, std::size_t unreadable) {
+  std::string notes;
+  if (skipped > 0) notes = FormatCount(skipped) + " incomplete lines skipped";
+  if (unreadable > 0) {
+    if (!notes.empty()) notes += "; ";
+    notes += FormatCount(unreadable) + (unreadable == 1 ? " field" : " fields") + " could not be read";
+  }
+  return notes;
 }
 
 void ForEachLogLine(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {

@@ -2,7 +2,10 @@
 // The quick half of ParseLeadingNumber, inline so that the log reader's inner
 // loop reads its plain decimal fields without a call: most .DAT values look
 // like "23.4" or "-40.0". Anything else goes to the full rule.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace qx770::detail {
@@ -62,8 +65,10 @@ inline bool TryPlainDecimal(std::string_view text, double& value, int& decimals)
   return true;
 }
 
-// The full rule: blanks anywhere, "+", exponents, "&H" / "&O".
+// The full rule: blanks anywhere, "+", exponents, "&H" / "&O". found: the
+// text held a digit of a number (else the value is 0).
 double ParseFullRule(std::string_view text);
+double ParseFullRule(std::string_view text, bool& found);
 int DecimalsWritten(std::string_view text);
 
 // The number and the decimals it is written with (see DecimalsWritten).
@@ -74,6 +79,20 @@ inline double ParseLeadingNumberInline(std::string_view text, int& decimals) {
     decimals = DecimalsWritten(text);
   }
   return value + 0.0;  // "-0" reads as plain 0
+}
+
+// A log field: as ParseLeadingNumberInline, but a field without a number
+// ("abc", "", "-") is a missing reading, NaN. unreadable counts such fields
+// and those that overflow a double (they read as infinity).
+inline double ParseLogFieldInline(std::string_view text, int& decimals, std::size_t& unreadable) {
+  double value = 0.0;
+  if (TryPlainDecimal(text, value, decimals)) return value + 0.0;
+  bool found = false;
+  value = ParseFullRule(text, found);
+  decimals = found ? DecimalsWritten(text) : 0;
+  if (!found) value = std::numeric_limits<double>::quiet_NaN();
+  unreadable += !std::isfinite(value);
+  return value + 0.0;
 }
 
 inline double ParseLeadingNumberInline(std::string_view text) {

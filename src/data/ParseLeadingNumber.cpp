@@ -140,19 +140,28 @@ double Convert(const Number& num) {
 
 }  // namespace
 
-double ParseFullRule(std::string_view text) {
+double ParseFullRule(std::string_view text, bool& found) {
   Cursor cur(text);
+  found = false;
   if (cur.Peek() == '&') {
     cur.Take();
     const char kind = cur.Peek();
     if (kind == 'h' || kind == 'H' || kind == 'o' || kind == 'O') {
       cur.Take();
-      return ReadRadixInteger(cur, kind == 'h' || kind == 'H' ? 16 : 8);
+      const int base = kind == 'h' || kind == 'H' ? 16 : 8;
+      found = DigitValue(cur.Peek(), base) >= 0;
+      return ReadRadixInteger(cur, base);
     }
     return 0.0;
   }
   Number num;
-  return ReadDecimal(cur, num) ? Convert(num) : 0.0;
+  found = ReadDecimal(cur, num);
+  return found ? Convert(num) : 0.0;
+}
+
+double ParseFullRule(std::string_view text) {
+  bool found = false;
+  return ParseFullRule(text, found);
 }
 
 int DecimalsWritten(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "data/NumberFormat.h"
 #include "data/ParallelWork.h"
@@ -344,7 +345,7 @@ std::string AtText(const TrendDataSet& data, std::size_t i) {
 // the shortest soak (a minute and three records); from there every record
 // must stay inside: the first run outside after it fails the soak.
 void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
-               const TrendDataSet& data) {
+               const TrendDataSet& data, std::optional<double> maxSettling) {
   if (clock.Short(step.first, step.last)) return;  // too short to judge
   const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps(), sv = step.svFrom;
   Deviations all;
@@ -385,12 +386,15 @@ void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule
   step.settlingTime = clock.Between(step.first, *step.settledAt);
   step.halfRange = tail.HalfRange();
   step.stdDev = tail.StdDev();
-  step.pass = !outside;
+  const bool late = maxSettling && clock.Timed() && step.settlingTime > *maxSettling;
+  step.pass = !outside && !late;
   if (outside) {
     step.outsideAt = *outside;
     step.outsideFor = clock.Between(*outside, back.value_or(step.last));
     step.reason = "out of tolerance at " + AtText(data, *outside) + " for " + SpanText(step.outsideFor, clock.Timed());
   }
+  if (late)
+    step.reason = "settled after " + SpanText(step.settlingTime, true) + ", longer than " + SpanText(*maxSettling, true);
 }
 
 // "rate off by 23 %": the difference in whole percent, or with as many
@@ -499,7 +503,9 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
   for (std::size_t k = 0; k < steps.size(); ++k) {
     Step& step = steps[k];
     if (step.cut) continue;
-    if (step.kind == StepKind::Soak) JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data);
+    if (step.kind == StepKind::Soak)
+      JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data,
+                tolerances.maxSettling[std::size_t(loop)]);
     if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances);
   }
   out.insert(out.end(), steps.begin(), steps.end());
@@ -568,6 +574,30 @@ void AnalyseStretch(const TrendDataSet& data, Loop loop, std::size_t first, std:
 
 }  // namespace
 
+namespace {
+constexpr std::pair<const char*, std::array<bool, 2>> kJudgedLoopsWords[] = {
+    {"both", {true, true}}, {"temperature", {true, false}}, {"humidity", {false, true}}, {"none", {false, false}}};
+}  // namespace
+
+const char* JudgedLoopsWord(const std::array<bool, 2>& judged) {
+  for (const auto& [word, loops] : kJudgedLoopsWords)
+    if (loops == judged) return word;
+  return "both";
+}
+
+std::optional<std::array<bool, 2>> ParseJudgedLoops(std::string_view word) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!word.empty() && blank(word.front())) word.remove_prefix(1);
+  while (!word.empty() && blank(word.back())) word.remove_suffix(1);
+  for (const auto& [name, loops] : kJudgedLoopsWords) {
+    const std::string_view n(name);
+    if (n.size() == word.size() &&
+        std::equal(n.begin(), n.end(), word.begin(), [](char a, char b) { return a == (b | 0x20); }))
+      return loops;
+  }
+  return std::nullopt;
+}
+
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
   if (data.Empty() || first > last || last >= data.Count()) return {};
@@ -603,8 +633,9 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
     analysis.notInUse[part] = NotInUse(data, loop, tolerances.band[part]);
+    analysis.leftOut[part] = !analysis.notInUse[part] && !tolerances.judged[part];
     for (const TimedStretch& s : stretches) {
-      if (analysis.notInUse[part]) break;
+      if (analysis.notInUse[part] || analysis.leftOut[part]) break;
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
       AnalyseStretch(data, loop, s.first, s.last, tolerances, clock, analysis.loops[part]);
     }

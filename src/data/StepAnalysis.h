@@ -68,7 +68,11 @@
 //   must stay inside to the soak's end: the first record outside fails the
 //   soak, "out of tolerance at 07:40:00 for 0:06:00" (the record's clock
 //   time, and the time from it to the first record back inside, or to the
-//   soak's end). No such run: "not settled". Overshoot: the largest
+//   soak's end). No such run: "not settled". With a longest settling time
+//   for the loop (StepTolerances::maxSettling), a soak whose settling time
+//   exceeds it fails, "settled after 0:12:00, longer than 0:10:00" (this
+//   reason comes before one of leaving the band later); it is not applied
+//   when times are not usable. Overshoot: the largest
 //   excursion of PV beyond SV on the far side from where PV came: from below
 //   when the step before raised SV, from above when it lowered it; with no
 //   such step, PV's side at the soak's first compared record, and when PV
@@ -87,6 +91,9 @@
 //   "rate off by 23 %" (the difference in % of the programmed rate, shown
 //   with as few decimals as make it exceed ratePercent). A ramp without two
 //   PV readings at different times is not judged.
+// - A loop the user left out of the verdict (StepTolerances::judged, kept
+//   in Tolerance.CFG, or --loops) is neither split nor judged: it is listed
+//   as "not judged: left out by the user", as a loop not in use is listed.
 // - A range with nothing judged gives "No step to judge" (StepVerdict).
 // - Soaks and ramps: share within = records within the band / records
 //   compared.
@@ -96,6 +103,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/Statistics.h"
@@ -109,7 +117,21 @@ enum class StepKind { Soak, Ramp, Jump, Off };
 struct StepTolerances {
   std::array<double, 2> band{2.0, 5.0};  // allowed |PV - SV| per Loop (°C, %)
   double ratePercent = 10.0;             // allowed |achieved - programmed| rate, % of programmed
+  // The loops the verdict takes, by Loop. A loop the user left out has no
+  // steps: it is listed as left out, never judged, never in the verdict.
+  std::array<bool, 2> judged{true, true};
+  // The longest settling time a soak may take, per Loop, in seconds; none:
+  // no limit. A soak that settles later fails.
+  std::array<std::optional<double>, 2> maxSettling;
+  bool operator==(const StepTolerances&) const = default;
 };
+
+// The words for StepTolerances::judged, as Tolerance.CFG and --loops write
+// them: "both", "temperature", "humidity", "none".
+const char* JudgedLoopsWord(const std::array<bool, 2>& judged);
+// The loops of such a word (case and blanks around it do not matter);
+// nothing for any other text.
+std::optional<std::array<bool, 2>> ParseJudgedLoops(std::string_view word);
 
 struct Step {
   Loop loop = Loop::Temperature;
@@ -156,6 +178,9 @@ struct StepAnalysis {
   // value while PV never comes within the band and MV stays 0): no steps,
   // never judged, never in the verdict.
   std::array<bool, 2> notInUse{false, false};
+  // A loop in use that the user left out of the verdict
+  // (StepTolerances::judged): no steps, never judged.
+  std::array<bool, 2> leftOut{false, false};
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 

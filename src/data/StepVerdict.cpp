@@ -130,6 +130,7 @@ std::vector<std::string> AnalysisNotes(const StepAnalysis& analysis,
     if (analysis.notInUse[l])
       notes.push_back(std::string(LoopTitle(loop)) +
                       ":\tnot in use (SV 0.0, or PV never near SV with MV 0, over the whole log): not judged");
+    if (analysis.leftOut[l]) notes.push_back(std::string(LoopTitle(loop)) + ":\tnot judged: left out by the user");
     if (const std::string off = OffNote(analysis.loops[l], label); !off.empty())
       notes.push_back(std::string(LoopTitle(loop)) + " off:\t" + off);
     for (const Step& s : analysis.loops[l]) {

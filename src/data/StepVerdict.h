@@ -58,7 +58,7 @@ std::string NotJudgedWhy(const Step& step);
 std::string GlitchNote(const Step& step, const std::function<std::string(std::size_t)>& label);
 
 // What the analysis says beside its steps, one "Label:\tvalue" line each,
-// in this order: each loop not in use; each loop's loop-off stretches (from
+// in this order: each loop not in use or left out by the user; each loop's loop-off stretches (from
 // and to, the first few); steps cut and not judged, per loop; glitches of SV
 // noted in steps, per loop; the logged clock's changes (what, at which
 // record's time). Labels give the records' time stamps. Empty when there

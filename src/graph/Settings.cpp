@@ -71,6 +71,24 @@ bool SettingsFiles::WriteFolderConfig(const QString& folder, QString* error) con
   return ReplaceOwnFile(FolderConfig(), EncodeSettingsText(folder) + "\r\n", error);
 }
 
+namespace {
+// Tolerance.CFG's lines after the rate, written only when they say more
+// than the defaults: the file of both loops and no settling limit stays as
+// older copies write it.
+std::string LinesAfterTheRate(const StepTolerances& tolerances) {
+  const StepTolerances defaults;
+  const bool limits = tolerances.maxSettling != defaults.maxSettling;
+  if (tolerances.judged == defaults.judged && !limits) return {};
+  std::string lines = std::string(JudgedLoopsWord(tolerances.judged)) + "\r\n";
+  if (!limits) return lines;
+  for (const std::optional<double>& limit : tolerances.maxSettling)
+    lines += (limit ? FormatNumber(*limit / 60) : std::string()) + "\r\n";
+  return lines;
+}
+
+constexpr std::size_t kLoopsLine = 3, kFirstSettlingLine = 4;  // from 0
+}  // namespace
+
 StepTolerances SettingsFiles::ReadTolerances() const {
   StepTolerances tolerances;
   const std::array<double*, 3> lines = {&tolerances.band[0], &tolerances.band[1], &tolerances.ratePercent};
@@ -79,7 +97,12 @@ StepTolerances SettingsFiles::ReadTolerances() const {
   std::size_t i = 0;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
+                   if (i == kLoopsLine)
+                     if (const auto judged = ParseJudgedLoops(line)) tolerances.judged = *judged;
                    const double v = ParseLeadingNumber(line);
+                   const bool digits = line.find_first_of("0123456789") != std::string_view::npos;
+                   if (i >= kFirstSettlingLine && i < kFirstSettlingLine + 2 && digits && v > 0 && v < 1e6)
+                     tolerances.maxSettling[i - kFirstSettlingLine] = v * 60;
                    // 0 is a tolerance like any other; a line with no number is none.
                    const bool number = line.find_first_of("0123456789") != std::string_view::npos;
                    if (i < lines.size() && number && v >= 0 && v < 1e6) *lines[i] = v;
@@ -92,7 +115,7 @@ bool SettingsFiles::WriteTolerances(const StepTolerances& tolerances, QString* e
   return ReplaceOwnFile(
       Tolerance(),
       QByteArray::fromStdString(FormatNumber(tolerances.band[0]) + "\r\n" + FormatNumber(tolerances.band[1]) + "\r\n" +
-                                FormatNumber(tolerances.ratePercent) + "\r\n"),
+                                FormatNumber(tolerances.ratePercent) + "\r\n" + LinesAfterTheRate(tolerances)),
       error);
 }
 

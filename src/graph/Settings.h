@@ -101,6 +101,12 @@ class SettingsFiles {
   // difference of a ramp's rate from its programmed rate (% of it). A
   // missing, unreadable or negative one is its default (StepTolerances), so
   // a file of two lines, as written before the rate came, keeps its two.
+  // The fourth line, written only when a loop is left out or a settling
+  // limit is set, names the loops the verdict takes (JudgedLoopsWord); a
+  // file without it, as older copies write it, or with another text there,
+  // judges both. The fifth and sixth, written only with a limit, give the
+  // longest settling time of a soak of temperature and of humidity in
+  // minutes; an empty line, 0 or no line: no limit.
   StepTolerances ReadTolerances() const;
   bool WriteTolerances(const StepTolerances& tolerances, QString* error = nullptr) const;
   // ToleranceBand.CFG: whether the charts show the tolerance band, the line

@@ -180,9 +180,12 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
     table.dates.push_back(StepDates(data, step, cells[end - 1]));
     table.text.rows.push_back(withRecords(cells, records));
   }
-  if (table.text.rows.empty())
-    table.text.rows.push_back({QString(), analysis.notInUse[std::size_t(loop)] ? QStringLiteral("Not in use, not judged")
-                                                                             : QStringLiteral("No steps")});
+  if (table.text.rows.empty()) {
+    const std::size_t l = std::size_t(loop);
+    table.text.rows.push_back({QString(), analysis.notInUse[l]  ? QStringLiteral("Not in use, not judged")
+                                          : analysis.leftOut[l] ? QStringLiteral("Not judged: left out by the user")
+                                                                : QStringLiteral("No steps")});
+  }
   table.startColumn = int(table.text.header.indexOf(QStringLiteral("Start")));
   table.endColumn = int(table.text.header.indexOf(QStringLiteral("End")));
   table.align.assign(table.text.header.size(), kRight);

@@ -97,6 +97,35 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
   }
 }
 
+// --loops: a loop left out is listed as such and never in the verdict; the
+// temperature soak 3 °C off fails only while temperature is judged.
+TEST_F(ReportCommandTest, LoopsGivenTakeTheVerdictAndTheOtherIsListedAsLeftOut) {
+  const QString out = dir.filePath("out.pdf");
+  struct LoopsCase {
+    const char* loops;
+    const char* verdict;
+    const char* summary;  // after the tolerances
+    int leftOut;          // tables listing their loop as left out
+  };
+  for (const LoopsCase& c : {LoopsCase{"both", "FAIL: 1 of 4 steps; first: step 3, temperature, not settled", "", 0},
+                             LoopsCase{"Temperature", "FAIL: 1 of 3 steps; first: step 3, temperature, not settled",
+                                       "; loops judged: temperature", 1},
+                             LoopsCase{"humidity", "PASS: 1 of 1 step", "; loops judged: humidity", 1}}) {
+    SCOPED_TRACE(c.loops);
+    const ProgramRun run = RunProgram({"--report", out, "--loops", c.loops, log});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const desktop::ReportPdf r = desktop::ReadReportPdf(out);
+    const QString first = r.text.value(0);
+    EXPECT_TRUE(first.contains(c.verdict)) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("rate ± 10 %") + c.summary)) << first.toStdString();
+    EXPECT_EQ(r.Lines("Not judged: left out by the user").size(), c.leftOut) << r.text.join("\f").toStdString();
+    EXPECT_EQ(r.Lines("not judged: left out by the user").size(), c.leftOut) << "the subject's note";
+  }
+  const ProgramRun bad = RunProgram({"--report", out, "--loops", "none", log});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.err.contains("Bad --loops \"none\": give temperature, humidity or both.")) << bad.err.toStdString();
+}
+
 // The text is real text in the system's fonts, a Korean log name included.
 TEST_F(ReportCommandTest, TheReportsTextReadsBackInTheSystemsFonts) {
   const QString korean = dir.filePath(QStringLiteral("온도.DAT")), out = dir.filePath("out.pdf");

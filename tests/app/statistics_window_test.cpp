@@ -21,7 +21,9 @@
 #include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/ToleranceDialog.h"
+#include "data/StepVerdict.h"
 #include "graph/GraphSetupControls.h"
+#include "graph/Settings.h"
 #include "range/frmQX770_GraphSub.h"
 #include "support/DesktopStandIns.h"
 #include "support/LogNumbers.h"
@@ -313,6 +315,72 @@ TEST_F(StatisticsWindowTest, StepsFromTheMenuZoomToTheStepChosen) {
   EXPECT_EQ(chart.GetXMin(), 49);
   EXPECT_EQ(chart.GetXMax(), 79);
   EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "2\r\n5\r\n20\r\n");
+}
+
+// A loop left out of the verdict in "Tolerances..." by its mnemonic: the
+// humidity soak that fails (PV 60.0 against SV 50.0, ± 5 %) leaves the
+// verdict, the dialog lists the loop as left out, and Tolerance.CFG keeps it
+// as a fourth line that the next dialog shows, with the longest settling
+// time of temperature typed after Alt+G (on SV throughout, the soak
+// settles at once and still passes). A file of three lines, as
+// older copies write it, judges both loops.
+TEST_F(StatisticsWindowTest, ALoopLeftOutInTheTolerancesLeavesTheVerdictAndIsKept) {
+  std::string log;
+  for (int i = 0; i < 40; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t25.0\t25.0\t40.0\t50.0\t60.0\t30.0\r\n", i + 1,
+                  i / 6, i % 6 * 10);
+    log += line;
+  }
+  WriteFile(data.filePath("log.DAT"), log);
+  WriteFile(ExePath("Tolerance.CFG"), "2\r\n5\r\n10\r\n");
+  PointFolderConfigAt(data.path());
+  frmQX770_GraphView main(exeDir.path());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.File1->Select(0);
+  std::string before, after;
+  QString listed;
+  bool ticked = false;
+  desktop::AnswerNextDialog(
+      [&](QWidget* window) {
+        auto* dialog = static_cast<StepsDialog*>(window);
+        before = JudgeSteps(dialog->Analysis()).text;
+        desktop::AnswerNextDialog(
+            [&](QWidget* tolerances) {
+              ASSERT_TRUE(QTest::qWaitForWindowActive(tolerances));
+              const QCheckBox* humidity = static_cast<ToleranceDialog*>(tolerances)->chkJudged[1];
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+              // A mnemonic clicks its box as a click would, once its pressed look was shown.
+              ticked = !QTest::qWaitFor([&] { return !humidity->isChecked(); }, kEventWaitMs);
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);  // Lon&gest settling, temperature
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+              QTest::keyClicks(QApplication::focusWidget(), "1");
+              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            },
+            "qx770::ToleranceDialog");
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+          if (b->text().remove(QLatin1Char('&')) == "Tolerances...") QTest::mouseClick(b, Qt::LeftButton);
+        after = JudgeSteps(dialog->Analysis()).text;
+        listed = dialog->TableText();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      },
+      "qx770::StepsDialog");
+  MenuSeen found;
+  ChooseInNextMenu("Steps...", &found);
+  QWidget* plot = main.ChartFX1->PlotWidget();
+  QTest::mouseClick(plot, Qt::RightButton, {}, plot->rect().center());
+  ASSERT_TRUE(found.chosen);
+  EXPECT_EQ(before, "FAIL: step 1, humidity, not settled");
+  EXPECT_FALSE(ticked) << "Alt+U unticks the humidity loop";
+  EXPECT_EQ(after, "PASS: 1 of 1 step");
+  EXPECT_TRUE(listed.contains("Humidity:\tnot judged: left out by the user")) << listed.toStdString();
+  EXPECT_EQ(ReadFile(ExePath("Tolerance.CFG")), "2\r\n5\r\n10\r\ntemperature\r\n1\r\n\r\n");
+  const ToleranceDialog next(nullptr, SettingsFiles(exeDir.path()).ReadTolerances());
+  EXPECT_TRUE(next.chkJudged[0]->isChecked());
+  EXPECT_FALSE(next.chkJudged[1]->isChecked());
+  EXPECT_EQ(next.txtMaxSettling[0]->value(), 1.0);
+  EXPECT_EQ(next.txtMaxSettling[1]->text(), "none");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // by hand on small chamber programs; and "Test Report..." in the main window:
 // the Save dialog's proposal, ".pdf", the questions, the shown log, the
 // status bar.
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -101,6 +102,22 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
       R"(^\s*1\s+Soak\s+08:00:00\s+09:00:00\s+1–61\s+1:00:00\s+50\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
   EXPECT_TRUE(r.Lines(R"(FAIL\s*$|FAIL: )").isEmpty());
   EXPECT_EQ(r.Lines(R"(^\s*2026-03-02\s*$)").size(), 2) << "each table's date, on a row of its own";
+}
+
+// A PV field "abc" is a missing reading: the statistics come from the other
+// five records and the subject counts the field.
+TEST_F(TestReportTest, AFieldWithoutANumberIsLeftOutAndCounted) {
+  const double kGarbled = 99.9;  // written as "abc"
+  std::string log = ChamberLogText({{25, 25.0, 50, 50}, {25, 24.5, 50, 50}, {25, kGarbled, 50, 50},
+                                    {25, 26.0, 50, 50}, {25, 25.5, 50, 50}, {25, 25.0, 50, 50}});
+  log.replace(log.find("\t99.9\t"), 6, "\tabc\t");
+  const ReportPdf r = Report(log, "GARBLED.DAT");
+  // PV 25.0, 24.5, 26.0, 25.5, 25.0: mean 25.2, squares of the deviations
+  // 0.04 + 0.49 + 0.64 + 0.09 + 0.04 = 1.30, sample deviation sqrt(1.30 / 4) = 0.570.
+  OneLine(r, R"(^\s*TEMP\. PV\s+24\.50\s+26\.00\s+25\.20\s+0\.57\s*$)");
+  // Largest |PV - SV| 1.00 (26.0), all five compared within ± 2 °C.
+  OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+1\.00\s+100\.0%\s+0\s*$)");
+  EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Unreadable fields:\s+1\n)"))) << r.text.value(0).toStdString();
 }
 
 TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
@@ -449,6 +466,14 @@ TEST_F(TestReportWindowTest, FieldsTypedBesideTheTolerancesAreKeptAndReported) {
           EXPECT_EQ(QApplication::focusWidget(), d.txtTolTemp);
           Key(Qt::Key_R, Qt::AltModifier);  // &Ramp rate tolerance
           EXPECT_EQ(QApplication::focusWidget(), d.txtTolRate);
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtMaxSettling[0]) << "then the longest settling times";
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.txtMaxSettling[1]);
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[0]) << "then the loops the verdict takes";
+          Key(Qt::Key_Tab);
+          EXPECT_EQ(QApplication::focusWidget(), d.chkJudged[1]);
           Key(Qt::Key_Tab);
           EXPECT_EQ(QApplication::focusWidget(), d.txtField[0]) << "Tab goes on from the tolerances to Test";
           Type("Humidity cycle 7");

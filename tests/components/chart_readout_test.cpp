@@ -381,6 +381,31 @@ TEST_P(ChartReadoutTest, ShowsALogsTextsAsTheLogWritesThem) {
   EXPECT_EQ(lines.value(want.size()), "TEMP. SV: 0.0 °C");
 }
 
+// A PV field without a number is a missing reading: the box says so for its
+// record, as it does for a difference to it, and never shows a number.
+TEST_P(ChartReadoutTest, AFieldWithoutANumberShowsNoReading) {
+  const std::string log =
+      "1\t2026-03-02\t08:00:00\t25.0\t24.5\t40.0\t50.0\t55.5\t60.0\r\n"
+      "2\t2026-03-02\t08:01:00\t25.0\tabc\t40.0\t50.0\t55.5\t60.0\r\n"
+      "3\t2026-03-02\t08:02:00\t25.0\t25.5\t40.0\t50.0\t55.5\t60.0\r\n";
+  auto set = std::make_shared<TrendDataSet>();
+  ASSERT_TRUE(ParseLogBuffer(log, *set, 1).ok);
+  LoadSet(set);
+  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
+  QTest::keyClick(plot(), Qt::Key_Home);
+  QTest::keyClick(plot(), Qt::Key_A);
+  QTest::keyClick(plot(), Qt::Key_Right);
+  QTest::keyClick(plot(), Qt::Key_B);
+  ASSERT_EQ(readout()->Cursor(), std::size_t(1));
+  const QStringList lines = readout()->Lines();
+  EXPECT_TRUE(lines.contains("TEMP. PV: no reading")) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains("TEMP. SV: 25.0 °C")) << "the record's other fields are read";
+  EXPECT_EQ(lines.filter("TEMP. PV: no reading").size(), 2) << "the value and its difference B\u2212A";
+  EXPECT_TRUE(lines.filter(QRegularExpression("nan|inf")).isEmpty()) << lines.join('|').toStdString();
+  QTest::keyClick(plot(), Qt::Key_Right);
+  EXPECT_TRUE(readout()->Lines().contains("TEMP. PV: 25.5 °C"));
+}
+
 // After a zoom (wheel, rectangle, double-click) or a pan, with no mouse move,
 // the cursor stands at the pointer again: its column is the pointer's, to
 // within half a record.

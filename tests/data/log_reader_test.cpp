@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,20 +63,27 @@ TEST(ParseLogBuffer, ReadsLabelAndSixValuesFromEachLine) {
   TrendDataSet set;
   const LogReadResult r = qx770::ParseLogBuffer(
       "17\t2006-09-04\t13:13:28\t25.3\t24.9\t37.5\t60.0\t58.9\t42.1\r\n"
-      "ignored\td\tt\t\t\t\t\t\t\r\n"                                // empty value fields
+      "ignored\td\tt\t\t\t\t\t\t\r\n"                                // empty value fields: missing readings
       "x\td\tt\t-4.5 %\t1,5\t12abc\t7E1 C\t&H10\t.5\textra\tmore\r\n"  // trailing text, fields past the ninth
       "1\td\tt\t1\t2\n3\t4\t5\t6\t7",                                // a lone LF inside a field, no final line end
       set);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.records, 4u);
   EXPECT_EQ(r.skipped, 0u);
+  EXPECT_EQ(r.unreadable, 6u);
   ASSERT_EQ(set.Count(), 4u);
   EXPECT_EQ(set.Labels[0], "2006-09-04 13:13:28");
   EXPECT_EQ(set.Labels[1], "d t");
-  const std::vector<std::vector<double>> expected = {
-      {25.3, 24.9, 37.5, 60.0, 58.9, 42.1}, {0, 0, 0, 0, 0, 0}, {-4.5, 1, 12, 70, 16, 0.5}, {1, 23, 4, 5, 6, 7}};
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> expected = {{25.3, 24.9, 37.5, 60.0, 58.9, 42.1},
+                                                     {none, none, none, none, none, none},
+                                                     {-4.5, 1, 12, 70, 16, 0.5},
+                                                     {1, 23, 4, 5, 6, 7}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    for (int s = 0; s < qx770::kSeriesCount; ++s) EXPECT_DOUBLE_EQ(set.Series(s)[i], expected[i][s]) << i << "/" << s;
+    for (int s = 0; s < qx770::kSeriesCount; ++s) {
+      if (std::isnan(expected[i][s])) EXPECT_TRUE(std::isnan(set.Series(s)[i])) << i << "/" << s;
+      else EXPECT_DOUBLE_EQ(set.Series(s)[i], expected[i][s]) << i << "/" << s;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // jumps: the steps found are the ones they were made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "data/StepAnalysis.h"
+#include "data/StepVerdict.h"
 #include "support/TestSeed.h"
 
 // The tables below name only the figures a row sets; the rest keep their defaults.
@@ -623,6 +625,42 @@ TEST(StepAnalysisTest, LoopsNotInUseAreNeverJudged) {
     EXPECT_FALSE(a.notInUse[0]);
     EXPECT_EQ(a.loops[1].empty(), r.notInUse);
   }
+}
+
+// A longest settling time for a loop: the soak at 50.0 whose PV comes into
+// its band at record 8 (2:00 after its first record, 15 s a record) passes
+// with a limit of 2:00 or more and fails with a shorter one; the humidity
+// soak, on SV throughout, settles at once. A loop left out of the verdict
+// has no steps and is listed as left out.
+TEST(StepAnalysisTest, LongestSettlingTimeAndLoopsLeftOut) {
+  LoopTenths t;
+  t.Hold(8, 500, 450).Hold(30, 500, 500);
+  const TrendDataSet d = Data(t, {});
+  struct Row {
+    std::optional<double> limit;  // seconds
+    const char* verdict;
+  };
+  for (const Row& r : {Row{std::nullopt, "PASS: 2 of 2 steps"}, Row{180, "PASS: 2 of 2 steps"},
+                       Row{120, "PASS: 2 of 2 steps"},
+                       Row{105, "FAIL: step 1, temperature, settled after 0:02:00, longer than 0:01:45"}}) {
+    SCOPED_TRACE(r.limit.value_or(-1));
+    StepTolerances tolerances;
+    tolerances.maxSettling = {r.limit, 60};
+    const StepAnalysis a = AnalyseSteps(d, 0, d.Count() - 1, tolerances);
+    ASSERT_EQ(a.loops[0].size(), 1u);
+    EXPECT_EQ(a.loops[0][0].settlingTime, 120);
+    EXPECT_EQ(JudgeSteps(a).text, r.verdict);
+  }
+  StepTolerances humidityOnly;
+  humidityOnly.judged = {false, true};
+  humidityOnly.maxSettling[0] = 105;
+  const StepAnalysis a = AnalyseSteps(d, 0, d.Count() - 1, humidityOnly);
+  EXPECT_TRUE(a.leftOut[0]);
+  EXPECT_FALSE(a.leftOut[1]);
+  EXPECT_TRUE(a.loops[0].empty());
+  EXPECT_EQ(JudgeSteps(a).text, "PASS: 1 of 1 step");
+  const std::vector<std::string> notes = AnalysisNotes(a, [](std::size_t i) { return std::to_string(i); });
+  EXPECT_NE(std::find(notes.begin(), notes.end(), "Temperature:\tnot judged: left out by the user"), notes.end());
 }
 
 // A stretch in which a loop is off (SV 0.0 and MV 0 for at least a minute and

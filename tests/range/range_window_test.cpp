@@ -183,8 +183,8 @@ int CountColour(const QImage& image, const QRect& rect, std::int32_t colour) {
   return count;
 }
 
-// "1e999" reads as infinity: such samples are gaps, every other sample and
-// series plots on finite axes, in both windows.
+// "1e999" reads as infinity, "abc" as a missing reading: such samples are
+// gaps, every other sample and series plots on finite axes, in both windows.
 TEST_F(RangeTest, OverflowingValuesLeaveGapsAndEverySeriesStillPlots) {
   std::string log;
   for (int i = 0; i < 20; ++i) {
@@ -192,6 +192,7 @@ TEST_F(RangeTest, OverflowingValuesLeaveGapsAndEverySeriesStillPlots) {
     if (i == 5) fields[3] = "1e999";    // TEMP. SV
     if (i == 8) fields[4] = "1e999";    // TEMP. PV, hidden below
     if (i == 12) fields[7] = "-1e999";  // HUMI. PV
+    if (i == 15) fields[6] = "abc";     // HUMI. SV, no number
     log += fields.join('\t').toStdString() + "\r\n";
   }
   LoadText(log);
@@ -223,6 +224,8 @@ TEST_F(RangeTest, OverflowingValuesLeaveGapsAndEverySeriesStillPlots) {
     // TEMP. SV leaves a gap at sample 5: no line to or from it.
     const int x5 = int(std::lround(plot->xAxis->coordToPixel(5)));
     EXPECT_EQ(CountColour(image, QRect(x5 - 2, area.top(), 5, area.height()), colours[0]), 0);
+    const int x15 = int(std::lround(plot->xAxis->coordToPixel(15)));
+    EXPECT_EQ(CountColour(image, QRect(x15 - 2, area.top(), 5, area.height()), colours[3]), 0) << "HUMI. SV at 15";
   }
 }
 

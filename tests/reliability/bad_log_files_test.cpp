@@ -83,7 +83,7 @@ const BadLogCase kCases[] = {
        Write(p, "1\t2026\xff\xfe-03\t08:00\0:00\t25.3\0x\t\xc3\x28\t1\t2\t3\t4\r\n"s +
                     "\0\0\0\t\0\t\0\t\0\t\0\t\0\t\0\t\0\t\0\r\n"s);
      },
-     Outcome::Plots, 2},
+     Outcome::Plots, 2, {}, "7 fields could not be read"},
     {"HundredMegabytesWithoutLineEnd", "huge.DAT",
      [](const QString& p) {
        QFile f(p);
@@ -119,7 +119,7 @@ const BadLogCase kCases[] = {
        Write(p, "1\t2026-03-02\t08:00:00\t1e999\t-1e999\t25.3\t1e308\t-1e308\t1e-999\r\n" +
                     std::string("2\t2026-03-02\t08:00:01\t1e999\t-1e999\t24\t50\t1D999\t0\r\n"));
      },
-     Outcome::Plots, 2},
+     Outcome::Plots, 2, {}, "5 fields could not be read"},
     {"ThousandFieldsPerLine", "wide.DAT",
      [](const QString& p) { Write(p, Fields(1000) + "\r\n" + Fields(1000) + "\r\n" + Fields(1000)); }, Outcome::Plots,
      3},
@@ -197,7 +197,7 @@ TEST_F(ReliabilityFixture, BadFieldsReadByTheNumberRule) {
   const TrendDataSet& nul = mdlQX770_Common::TrendData();
   ASSERT_EQ(nul.Count(), 2u);
   EXPECT_EQ(nul.TempSv[0], 25.3) << "a NUL ends the number like any other character";
-  EXPECT_EQ(nul.TempPv[0], 0.0);
+  EXPECT_TRUE(std::isnan(nul.TempPv[0])) << "a field without a number is a missing reading";
   EXPECT_EQ(nul.Labels[0], "2026\xff\xfe-03 08:00\0:00"sv) << "labels are kept as read";
   EXPECT_EQ(nul.Labels[1], "\0 \0"sv);
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -214,15 +215,20 @@ TEST_F(SettingsFixture, UnwritableSettingsFolderKeepsEveryOldFile) {
 }
 
 // Tolerance.CFG as the program wrote it before the ramp rate's tolerance
-// came (two lines), as it writes it now (three), and files it never wrote:
-// each number that is there counts, whatever is missing or no number is its
-// default (2 °C, 5 %RH, 10 %).
+// came (two lines), as it writes it for both loops and no settling limit
+// (three), with the loops judged and the longest settling times (minutes)
+// after them, and files it never wrote: each number that is there counts,
+// whatever is missing or no number is its default (2 °C, 5 %RH, 10 %, both
+// loops, no limit).
 TEST_F(SettingsFixture, ToleranceFileOldNewAndGarbage) {
   const SettingsFiles settings(exeDir.path());
+  using Limit = std::optional<double>;
   const struct {
     const char* name;
     std::string bytes;  // "<missing>": no file
     double temp, humi, rate;
+    std::array<bool, 2> judged = {true, true};
+    std::array<Limit, 2> settling = {};
   } cases[] = {
       {"two lines, as written before", "3\r\n4.5\r\n", 3, 4.5, 10},
       {"three lines", "1.5\r\n2\r\n25\r\n", 1.5, 2, 25},
@@ -233,6 +239,13 @@ TEST_F(SettingsFixture, ToleranceFileOldNewAndGarbage) {
       {"bytes without a digit", std::string("\x01\xff\xfe\0--\r\n\x7f\r\n", 11), 2, 5, 10},
       {"empty", "", 2, 5, 10},
       {"missing", "<missing>", 2, 5, 10},
+      {"temperature only", "2\r\n5\r\n10\r\ntemperature\r\n", 2, 5, 10, {true, false}},
+      {"HUMIDITY, blanks around", "2\r\n5\r\n10\r\n  HUMIDITY \r\n", 2, 5, 10, {false, true}},
+      {"another word judges both", "2\r\n5\r\n10\r\nhumid\r\n", 2, 5, 10},
+      {"settling limits", "2\r\n5\r\n10\r\nboth\r\n10\r\n2.5\r\n", 2, 5, 10, {true, true}, {600, 150}},
+      {"an empty line is no limit", "2\r\n5\r\n10\r\nnone\r\n\r\n30\r\n", 2, 5, 10, {false, false},
+       {Limit(), 1800}},
+      {"0 and below 0 are no limit", "2\r\n5\r\n10\r\nboth\r\n0\r\n-3\r\n", 2, 5, 10},
   };
   for (const auto& c : cases) {
     QFile::remove(settings.Tolerance());
@@ -241,12 +254,23 @@ TEST_F(SettingsFixture, ToleranceFileOldNewAndGarbage) {
     EXPECT_EQ(read.band[0], c.temp) << c.name;
     EXPECT_EQ(read.band[1], c.humi) << c.name;
     EXPECT_EQ(read.ratePercent, c.rate) << c.name;
+    EXPECT_EQ(read.judged, c.judged) << c.name;
+    EXPECT_EQ(read.maxSettling, c.settling) << c.name;
   }
   StepTolerances mine;
   mine.band = {1.25, 3};
   mine.ratePercent = 15;
   ASSERT_TRUE(settings.WriteTolerances(mine));
-  EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\n");
+  EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\n") << "as older copies write it";
+  mine.judged = {false, true};
+  ASSERT_TRUE(settings.WriteTolerances(mine));
+  EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\nhumidity\r\n");
+  EXPECT_EQ(settings.ReadTolerances(), mine);
+  mine.judged = {true, true};
+  mine.maxSettling[1] = 90;
+  ASSERT_TRUE(settings.WriteTolerances(mine));
+  EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\nboth\r\n\r\n1.5\r\n");
+  EXPECT_EQ(settings.ReadTolerances(), mine);
 }
 
 // ToleranceBand.CFG: on only for the line "1"; anything else is off.

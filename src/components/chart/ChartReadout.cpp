@@ -35,6 +35,11 @@ const QColor kMarkerColour(0, 0, 160);
 QString Unit(int series) { return series < 2 ? QStringLiteral("°C") : QStringLiteral("%"); }
 
 QString Number(double v, NumberStyle style) { return QString::fromStdString(FormatNumber(v, style)); }
+// A reading with its unit; a field that held no number (NaN) shows as such.
+QString Reading(double v, NumberStyle style, const QString& unit) {
+  if (std::isnan(v)) return ChartReadout::tr("no reading");
+  return Number(v, style) + ' ' + unit;
+}
 
 // A value of series s with the decimals its log writes it with.
 NumberStyle ValueStyle(const TrendDataSet& set, int s) {
@@ -369,8 +374,8 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   for (TrendPlottable* p : shown) {
     if (*cursor_ < data.Points(p->Series()))
       lines.push_back({p->name() + QStringLiteral(": ") +
-                           Number(set.Series(p->Series())[data.first + *cursor_], ValueStyle(set, p->Series())) + ' ' +
-                           Unit(p->Series()),
+                           Reading(set.Series(p->Series())[data.first + *cursor_], ValueStyle(set, p->Series()),
+                                   Unit(p->Series())),
                        p->pen().color()});
   }
   AddComparedLines(lines, shown);
@@ -386,8 +391,8 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(count)), kMarkerColour});
   for (TrendPlottable* p : shown) {
     const int s = p->Series();
-    QString text = p->name() + QStringLiteral(": ") + Number(span.difference[s], DifferenceStyle(set, s)) + ' ' + Unit(s);
-    if (span.perMinute[s])
+    QString text = p->name() + QStringLiteral(": ") + Reading(span.difference[s], DifferenceStyle(set, s), Unit(s));
+    if (span.perMinute[s] && !std::isnan(*span.perMinute[s]))
       text += QStringLiteral(", ") + Number(*span.perMinute[s], RateStyle(set, s)) + ' ' + Unit(s) + "/min";
     lines.push_back({text, p->pen().color()});
   }
@@ -409,8 +414,8 @@ void ChartReadout::AddComparedLines(std::vector<Line>& lines, const std::vector<
     const int s = p->Series();
     if (*c.record >= c.set->Series(s).size()) continue;
     const double value = c.set->Series(s)[*c.record];
-    QString text = c.legends[s] + QStringLiteral(": ") + Number(value, ValueStyle(*c.set, s)) + ' ' + Unit(s);
-    if (*cursor_ < data.Points(s)) {
+    QString text = c.legends[s] + QStringLiteral(": ") + Reading(value, ValueStyle(*c.set, s), Unit(s));
+    if (*cursor_ < data.Points(s) && !std::isnan(value - data.set->Series(s)[data.first + *cursor_])) {
       const int known = std::min(data.set->Decimals[s], c.set->Decimals[s]);
       const int decimals =
           known == kDecimalsUnknown ? kDecimalsUnknown : std::max(data.set->Decimals[s], c.set->Decimals[s]);

@@ -1,5 +1,6 @@
 #include "components/widgets/ToleranceDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -32,6 +33,8 @@ QString Number(double v) { return QString::fromStdString(FormatNumber(v)); }
 
 // The mnemonics: none on O or C, which OK and Cancel may take.
 constexpr const char* kToleranceLabels[] = {"&Temperature tolerance", "&Humidity tolerance", "&Ramp rate tolerance"};
+constexpr const char* kSettlingLabels[] = {"Lon&gest settling, temperature", "Longest settling, hum&idity"};
+constexpr const char* kJudgedLabels[] = {"Te&mperature loop", "H&umidity loop"};
 constexpr const char* kFieldLabels[] = {"T&est", "Cham&ber", "&Specimen", "O&perator"};
 static_assert(std::size(kFieldLabels) == std::size(ReportFields::kStandard));
 
@@ -56,6 +59,17 @@ ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& toleranc
   AddRow(form, kToleranceLabels[0], txtTolTemp);
   AddRow(form, kToleranceLabels[1], txtTolHumi);
   AddRow(form, kToleranceLabels[2], txtTolRate);
+  for (std::size_t l = 0; l < txtMaxSettling.size(); ++l) {
+    txtMaxSettling[l] = MakeTolerance(this, tolerances.maxSettling[l].value_or(0) / 60, QStringLiteral("min"), 1);
+    txtMaxSettling[l]->setPrefix(QString());
+    txtMaxSettling[l]->setSpecialValueText(QStringLiteral("none"));
+    AddRow(form, kSettlingLabels[l], txtMaxSettling[l]);
+  }
+  for (std::size_t l = 0; l < chkJudged.size(); ++l) {
+    chkJudged[l] = new QCheckBox(QString::fromUtf8(kJudgedLabels[l]), this);
+    chkJudged[l]->setChecked(tolerances.judged[l]);
+    form->addRow(l == 0 ? new QLabel(QStringLiteral("In the verdict"), this) : nullptr, chkJudged[l]);
+  }
   auto* group = new QGroupBox(QStringLiteral("On the test report"), this);
   auto* fieldForm = new QFormLayout(group);
   for (std::size_t i = 0; i < txtField.size(); ++i) {
@@ -75,6 +89,9 @@ StepTolerances ToleranceDialog::Tolerances() const {
   StepTolerances t;
   t.band = {txtTolTemp->value(), txtTolHumi->value()};
   t.ratePercent = txtTolRate->value();
+  t.judged = {chkJudged[0]->isChecked(), chkJudged[1]->isChecked()};
+  for (std::size_t l = 0; l < txtMaxSettling.size(); ++l)
+    if (const double minutes = txtMaxSettling[l]->value(); minutes > 0) t.maxSettling[l] = minutes * 60;
   return t;
 }
 
@@ -92,14 +109,23 @@ ToleranceEdit EditTolerances(QWidget* parent, const StepTolerances& current, con
   if (dialog.exec() != QDialog::Accepted) return {};
   ToleranceEdit edit;
   const StepTolerances chosen = dialog.Tolerances();
-  if (chosen.band != shown.band || chosen.ratePercent != shown.ratePercent) edit.tolerances = chosen;
+  if (chosen != shown) edit.tolerances = chosen;
   if (dialog.Fields() != shownFields) edit.fields = dialog.Fields();
   return edit;
 }
 
 QString ToleranceSummary(const StepTolerances& t) {
-  return QStringLiteral("Tolerances: ± %1 °C, ± %2 %RH, rate ± %3 %")
-      .arg(Number(t.band[0]), Number(t.band[1]), Number(t.ratePercent));
+  QString text = QStringLiteral("Tolerances: ± %1 °C, ± %2 %RH, rate ± %3 %")
+                     .arg(Number(t.band[0]), Number(t.band[1]), Number(t.ratePercent));
+  if (t.judged != StepTolerances{}.judged)
+    text += QStringLiteral("; loops judged: %1").arg(QLatin1String(JudgedLoopsWord(t.judged)));
+  QStringList limits;
+  for (std::size_t l = 0; l < t.maxSettling.size(); ++l)
+    if (t.maxSettling[l])
+      limits << QStringLiteral("%1 %2 min").arg(l == 0 ? QStringLiteral("temperature") : QStringLiteral("humidity"),
+                                                Number(*t.maxSettling[l] / 60));
+  if (!limits.isEmpty()) text += QStringLiteral("; longest settling: ") + limits.join(QStringLiteral(", "));
+  return text;
 }
 
 }  // namespace qx770
