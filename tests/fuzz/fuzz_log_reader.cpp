@@ -1,8 +1,9 @@
 // Fuzz target: the .DAT reader. ParseLogBuffer (the fast one-pass parser, on
 // one and on several threads) must agree with a plain reading of the same
 // bytes: ForEachLogLine cuts the lines, each line is split at its TABs, lines
-// with nine fields or more give a label and six ParseLeadingNumber values,
-// shorter lines are skipped.
+// with nine fields or more give a label and six values by the full number
+// rule (a field without a number is a missing reading, NaN), shorter lines
+// are skipped.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "data/LogReader.h"
-#include "data/ParseLeadingNumber.h"
+#include "data/NumberFastPath.h"
 
 namespace {
 
@@ -44,7 +45,11 @@ Expected ReadPlainly(std::string_view bytes) {
       return;
     }
     e.labels.push_back(std::string(f[1]) + " " + std::string(f[2]));
-    for (int s = 0; s < qx770::kSeriesCount; ++s) e.data.Series(s).push_back(ParseLeadingNumber(f[3 + s]));
+    for (int s = 0; s < qx770::kSeriesCount; ++s) {
+      bool found = false;
+      const double value = qx770::detail::ParseFullRule(f[3 + s], found);
+      e.data.Series(s).push_back(found ? value : std::nan(""));
+    }
   });
   return e;
 }
