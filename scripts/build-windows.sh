@@ -369,6 +369,7 @@ check_installer() {
   # The program writes its settings beside itself where it may, as it does
   # in a folder the user can write.
   printf 'C:\\QX770_DATA\r\n' >"$dir/Folder.CFG"
+  printf 'Operator=J. Kim\r\n' >"$dir/ReportFields.CFG"
   wine "$dir/Uninstall.exe" /S
   wineserver -w
   # The uninstaller copies itself away and finishes from there: wait for

@@ -46,6 +46,7 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   Delete "$INSTDIR\PrintMargin.CFG"
   Delete "$INSTDIR\Tolerance.CFG"
   Delete "$INSTDIR\ToleranceBand.CFG"
+  Delete "$INSTDIR\ReportFields.CFG"
 ]=])
 # The vendor's key holds only the install folder's key, which the
 # uninstaller removes last of all: the empty vendor key goes after it.
