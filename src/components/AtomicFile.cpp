@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -120,16 +121,21 @@ bool IsPartFileName(const QString& name, const QString& targetName) {
   return true;
 }
 
-// With the folder's write lock held: no copy is writing path now.
-void RemovePartsOf(const QString& path) {
-  const QFileInfo target(path);
+// With the folder's write lock held: no copy is writing these files now.
+// One look through the folder for all of them (files of one folder).
+void RemovePartsOf(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  QStringList targets;
+  for (const QString& path : paths) targets << QFileInfo(path).fileName();
   // Every name is looked at here: a wildcard filter would go through a
   // regular expression for no gain.
-  QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  QDirIterator it(QFileInfo(paths.first()).absolutePath(),
+                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   while (it.hasNext()) {
     it.next();
     const QFileInfo part = it.fileInfo();
-    if (IsPartFileName(part.fileName(), target.fileName()) && !part.isSymLink() && part.isFile())
+    const auto isPart = [&part](const QString& target) { return IsPartFileName(part.fileName(), target); };
+    if (std::any_of(targets.cbegin(), targets.cend(), isPart) && !part.isSymLink() && part.isFile())
       QFile::remove(part.absoluteFilePath());
   }
 }
@@ -183,9 +189,10 @@ FolderWriteLock::~FolderWriteLock() {
 }
 #endif
 
-void RemoveKilledWriteParts(const QString& path) {
-  const FolderWriteLock lock(QFileInfo(path).absolutePath());
-  if (lock.Held()) RemovePartsOf(path);
+void RemoveKilledWriteParts(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const FolderWriteLock lock(QFileInfo(paths.first()).absolutePath());
+  if (lock.Held()) RemovePartsOf(paths);
 }
 
 bool ReplaceOwnFile(const QString& path, QByteArrayView bytes, QString* error) {
@@ -193,7 +200,7 @@ bool ReplaceOwnFile(const QString& path, QByteArrayView bytes, QString* error) {
   // is stuck) the write still replaces the file in one step; the parts wait
   // for the next write.
   const FolderWriteLock lock(QFileInfo(path).absolutePath());
-  if (lock.Held()) RemovePartsOf(path);
+  if (lock.Held()) RemovePartsOf({path});
   return AtomicWriteFile(path, bytes, error);
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QSaveFile;
@@ -33,11 +34,12 @@ bool CommitReplacing(QSaveFile& file, QString* error = nullptr);
 // file getting its name and its rename) leaves one; the next write or start
 // takes it away.
 bool ReplaceOwnFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
-// Removes the part files that killed writes of path left beside it: the
-// regular files named path + "." + six letters, as the writer names them.
-// Does nothing while another running copy holds the folder's write lock,
-// since one of them may be the part it is writing now.
-void RemoveKilledWriteParts(const QString& path);
+// Removes the part files that killed writes of paths (files of one folder)
+// left beside them: the regular files named path + "." + six letters, as the
+// writer names them; one look through the folder for all. Does nothing while
+// another running copy holds the folder's write lock, since one of them may
+// be the part it is writing now.
+void RemoveKilledWriteParts(const QStringList& paths);
 
 // The write lock of a folder, held from construction to destruction when
 // Held(). One running copy of the program (one object) holds it at a time;

@@ -27,7 +27,9 @@ QString SettingsFiles::PathOf(const char* name) const {
 }
 
 void SettingsFiles::RemoveKilledWriteParts() const {
-  for (const char* name : kAll) qx770::RemoveKilledWriteParts(PathOf(name));
+  QStringList paths;
+  for (const char* name : kAll) paths << PathOf(name);
+  qx770::RemoveKilledWriteParts(paths);
 }
 
 namespace {

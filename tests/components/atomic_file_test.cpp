@@ -175,7 +175,7 @@ TEST_F(AtomicFileTest, ReplaceOwnFileRemovesOnlyThePartsKilledWritesLeft) {
   for (const QString& name : others) EXPECT_TRUE(present(name)) << name.toStdString() << " was removed";
 
   makeAll();
-  RemoveKilledWriteParts(target);
+  RemoveKilledWriteParts({target});
   for (const QString& name : parts) EXPECT_FALSE(present(name)) << name.toStdString() << " was left";
   for (const QString& name : others) EXPECT_TRUE(present(name)) << name.toStdString() << " was removed";
 }
@@ -195,12 +195,12 @@ TEST_F(AtomicFileTest, APartIsKeptWhileAnotherCopyHoldsTheFolderLock) {
   taken.get_future().wait();
   QString error;
   EXPECT_TRUE(ReplaceOwnFile(target, "new", &error)) << "the write goes on without the lock: " << error.toStdString();
-  RemoveKilledWriteParts(target);
+  RemoveKilledWriteParts({target});
   EXPECT_TRUE(QFileInfo::exists(part)) << "the part another copy may be writing was removed";
   release.set_value();
   other.join();
   EXPECT_EQ(ReadFile(target), "new");
-  RemoveKilledWriteParts(target);
+  RemoveKilledWriteParts({target});
   EXPECT_FALSE(QFileInfo::exists(part));
 }
 

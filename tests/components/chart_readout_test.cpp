@@ -44,6 +44,22 @@ class ChartReadoutTest : public ::testing::TestWithParam<bool> {
     Load(*chart, std::move(set));
     Plot(*chart)->replot(QCustomPlot::rpImmediateRefresh);
   }
+  // The log text read as the reader reads it, then shown.
+  bool LoadLogText(const std::string& log) {
+    auto set = std::make_shared<TrendDataSet>();
+    if (!ParseLogBuffer(log, *set, 1).ok) return false;
+    LoadSet(set);
+    return true;
+  }
+  // By the keys a user presses: a click into the chart, Home, A; then toB
+  // (Right, End) and B.
+  void MarkFirstRecordAnd(Qt::Key toB) {
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
+    QTest::keyClick(plot(), Qt::Key_Home);
+    QTest::keyClick(plot(), Qt::Key_A);
+    QTest::keyClick(plot(), toB);
+    QTest::keyClick(plot(), Qt::Key_B);
+  }
   QCustomPlot* plot() { return Plot(*chart); }
   ChartReadout* readout() { return chart->findChild<ChartReadout*>(); }
   int XOf(double record) { return int(std::lround(plot()->xAxis->coordToPixel(record))); }
@@ -355,14 +371,8 @@ TEST_P(ChartReadoutTest, ShowsALogsTextsAsTheLogWritesThem) {
     log += std::to_string(i + 1) + "\t2026-03-02\t\xB0\xA1 " + time + "\t25.0\t" + (i % 2 ? "24.5" : "25.0") +
            "\t40.0\t50.0\t55.5\t60.0\r\n";
   }
-  auto set = std::make_shared<TrendDataSet>();
-  ASSERT_TRUE(ParseLogBuffer(log, *set, 1).ok);
-  LoadSet(set);
-  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
-  QTest::keyClick(plot(), Qt::Key_Home);
-  QTest::keyClick(plot(), Qt::Key_A);
-  QTest::keyClick(plot(), Qt::Key_End);
-  QTest::keyClick(plot(), Qt::Key_B);
+  ASSERT_TRUE(LoadLogText(log));
+  MarkFirstRecordAnd(Qt::Key_End);
   const QString ga(QChar(0xAC00));
   const QStringList want = {ga + " 08:24:59",
                             "TEMP. SV: 25.0 °C",
@@ -388,14 +398,8 @@ TEST_P(ChartReadoutTest, AFieldWithoutANumberShowsNoReading) {
       "1\t2026-03-02\t08:00:00\t25.0\t24.5\t40.0\t50.0\t55.5\t60.0\r\n"
       "2\t2026-03-02\t08:01:00\t25.0\tabc\t40.0\t50.0\t55.5\t60.0\r\n"
       "3\t2026-03-02\t08:02:00\t25.0\t25.5\t40.0\t50.0\t55.5\t60.0\r\n";
-  auto set = std::make_shared<TrendDataSet>();
-  ASSERT_TRUE(ParseLogBuffer(log, *set, 1).ok);
-  LoadSet(set);
-  QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(XOf(0), MidY()));
-  QTest::keyClick(plot(), Qt::Key_Home);
-  QTest::keyClick(plot(), Qt::Key_A);
-  QTest::keyClick(plot(), Qt::Key_Right);
-  QTest::keyClick(plot(), Qt::Key_B);
+  ASSERT_TRUE(LoadLogText(log));
+  MarkFirstRecordAnd(Qt::Key_Right);
   ASSERT_EQ(readout()->Cursor(), std::size_t(1));
   const QStringList lines = readout()->Lines();
   EXPECT_TRUE(lines.contains("TEMP. PV: no reading")) << lines.join('|').toStdString();
