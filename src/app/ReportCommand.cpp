@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
@@ -13,6 +12,7 @@
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
+#include "data/ToleranceText.h"
 
 namespace qx770 {
 
@@ -31,16 +31,21 @@ bool TolerancesFor(const ReportCommand& command, StepTolerances& tolerances, QSt
     if (!band)
       return Fail(error,
                   QStringLiteral("Bad --tolerance \"%1\": give the temperature and humidity tolerances as "
-                                 "T,H, two numbers not below 0 with \".\" for decimals (for example 2,5 or 1.5,3).")
-                      .arg(*command.tolerance));
+                                 "T,H, two numbers from 0 to %2 with \".\" for decimals, at most %3 of them "
+                                 "(for example 2,5 or 1.5,3).")
+                      .arg(*command.tolerance)
+                      .arg(kMaxTolerance)
+                      .arg(kToleranceDecimals));
     tolerances.band = *band;
   }
   if (command.rateTolerance) {
     const auto rate = ParseToleranceText(*command.rateTolerance);
     if (!rate)
-      return Fail(error, QStringLiteral("Bad --rate-tolerance \"%1\": give a percentage not below 0 with \".\" for "
-                                        "decimals (for example 10).")
-                             .arg(*command.rateTolerance));
+      return Fail(error, QStringLiteral("Bad --rate-tolerance \"%1\": give a percentage from 0 to %2 with \".\" "
+                                        "for decimals, at most %3 of them (for example 10).")
+                             .arg(*command.rateTolerance)
+                             .arg(kMaxTolerance)
+                             .arg(kToleranceDecimals));
     tolerances.ratePercent = *rate;
   }
   if (command.loops) {
@@ -87,14 +92,7 @@ void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
 }
 }  // namespace
 
-std::optional<double> ParseToleranceText(const QString& text) {
-  static const QRegularExpression number(QStringLiteral(R"(^(\d+(\.\d*)?|\.\d+)$)"));
-  if (!number.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double v = QLocale::c().toDouble(text, &ok);
-  if (!ok || !(v < 1e6)) return std::nullopt;
-  return v;
-}
+std::optional<double> ParseToleranceText(const QString& text) { return ParseTolerance(text.toStdString()); }
 
 std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text) {
   const QStringList parts = text.split(QLatin1Char(','));

@@ -25,8 +25,9 @@ struct ReportCommand {
   bool allSteps = false;                 // --all-steps
 };
 
-// A tolerance as typed: digits with "." for decimals, not negative. Nothing
-// for anything else (a sign, a comma, an exponent, spaces, an empty text).
+// A tolerance as typed (ParseTolerance: digits with "." for decimals, at most
+// three, from 0 to 1000). Nothing for anything else (a sign, a comma, an
+// exponent, spaces, an empty text).
 std::optional<double> ParseToleranceText(const QString& text);
 // "T,H": two such tolerances, temperature then humidity.
 std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);

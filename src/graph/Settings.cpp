@@ -10,6 +10,7 @@
 #include "data/ParseLeadingNumber.h"
 #include "data/LogReader.h"
 #include "data/Rounding.h"
+#include "data/ToleranceText.h"
 
 namespace qx770 {
 
@@ -89,6 +90,14 @@ std::string LinesAfterTheRate(const StepTolerances& tolerances) {
 }
 
 constexpr std::size_t kLoopsLine = 3, kFirstSettlingLine = 4;  // from 0
+
+// A line without the blanks and line ending around it.
+std::string_view TrimBlanks(std::string_view line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+  return line;
+}
 }  // namespace
 
 StepTolerances SettingsFiles::ReadTolerances() const {
@@ -99,15 +108,15 @@ StepTolerances SettingsFiles::ReadTolerances() const {
   std::size_t i = 0;
   ForEachLogLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                  [&](std::string_view line) {
+                   line = TrimBlanks(line);
                    if (i == kLoopsLine)
                      if (const auto judged = ParseJudgedLoops(line)) tolerances.judged = *judged;
-                   const double v = ParseLeadingNumber(line);
-                   const bool digits = line.find_first_of("0123456789") != std::string_view::npos;
-                   if (i >= kFirstSettlingLine && i < kFirstSettlingLine + 2 && digits && v > 0 && v < 1e6)
-                     tolerances.maxSettling[i - kFirstSettlingLine] = v * 60;
-                   // 0 is a tolerance like any other; a line with no number is none.
-                   const bool number = line.find_first_of("0123456789") != std::string_view::npos;
-                   if (i < lines.size() && number && v >= 0 && v < 1e6) *lines[i] = v;
+                   if (i >= kFirstSettlingLine && i < kFirstSettlingLine + 2)
+                     if (const auto minutes = ParseSettlingMinutes(line))
+                       tolerances.maxSettling[i - kFirstSettlingLine] = *minutes * 60;
+                   // A line that is not a tolerance leaves the default.
+                   if (i < lines.size())
+                     if (const auto v = ParseTolerance(line)) *lines[i] = *v;
                    ++i;
                  });
   return tolerances;

@@ -14,10 +14,12 @@
 #include <optional>
 #include <string>
 
+#include "app/ReportCommand.h"
 #include "app/frmSelect_Folder.h"
 #include "components/chart/ChartComponent.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "components/widgets/ToleranceDialog.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "graph/Settings.h"
@@ -271,6 +273,31 @@ TEST_F(SettingsFixture, ToleranceFileOldNewAndGarbage) {
   ASSERT_TRUE(settings.WriteTolerances(mine));
   EXPECT_EQ(ReadFile(settings.Tolerance()), "1.25\r\n3\r\n15\r\nboth\r\n\r\n1.5\r\n");
   EXPECT_EQ(settings.ReadTolerances(), mine);
+}
+
+// One rule for a tolerance, whichever route gives it: a text Tolerance.CFG
+// keeps, --tolerance takes, and the dialog shows and gives back the same
+// value, or all three refuse it (the file keeps the default, the command
+// line says why). 0.125 once showed as 0.13 in the dialog.
+TEST_F(SettingsFixture, ToleranceTextsReadAlikeInTheFileTheCommandLineAndTheDialog) {
+  const SettingsFiles settings(exeDir.path());
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {{"0.125", 0.125}, {"1000", 1000.0}, {"0", 0.0}, {".5", 0.5},   {"7.", 7.0},
+               {"1000.001", {}}, {"0.1255", {}},   {"-1", {}}, {"1e2", {}}, {"2,5", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(settings.Tolerance(), std::string(c.text) + "\r\n5\r\n10\r\n");
+    const StepTolerances read = settings.ReadTolerances();
+    EXPECT_EQ(read.band[0], c.value.value_or(StepTolerances().band[0]));
+    const auto given = ParseBandTolerances(QString::fromUtf8(c.text) + ",5");
+    EXPECT_EQ(given ? std::optional<double>((*given)[0]) : std::nullopt, c.value);
+    if (!c.value) continue;
+    const ToleranceDialog dialog(nullptr, read);
+    EXPECT_EQ(dialog.Tolerances().band[0], *c.value) << "the dialog gives back what it was given";
+    EXPECT_EQ(dialog.txtTolTemp->cleanText().toDouble(), *c.value) << dialog.txtTolTemp->cleanText().toStdString();
+  }
 }
 
 // ToleranceBand.CFG: on only for the line "1"; anything else is off.

@@ -12,16 +12,18 @@
 #include <iterator>
 
 #include "data/NumberFormat.h"
+#include "data/ToleranceText.h"
 
 namespace qx770 {
 
 namespace {
 
-QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit, double step) {
+QDoubleSpinBox* MakeTolerance(QWidget* parent, double value, const QString& unit, double step,
+                              double max = kMaxTolerance) {
   auto* box = new QDoubleSpinBox(parent);
   box->setLocale(QLocale::c());
-  box->setRange(0, 1000);
-  box->setDecimals(2);
+  box->setRange(0, max);
+  box->setDecimals(kToleranceDecimals);
   box->setSingleStep(step);
   box->setPrefix(QStringLiteral("± "));
   box->setSuffix(QLatin1Char(' ') + unit);
@@ -60,7 +62,8 @@ ToleranceDialog::ToleranceDialog(QWidget* parent, const StepTolerances& toleranc
   AddRow(form, kToleranceLabels[1], txtTolHumi);
   AddRow(form, kToleranceLabels[2], txtTolRate);
   for (std::size_t l = 0; l < txtMaxSettling.size(); ++l) {
-    txtMaxSettling[l] = MakeTolerance(this, tolerances.maxSettling[l].value_or(0) / 60, QStringLiteral("min"), 1);
+    txtMaxSettling[l] = MakeTolerance(this, tolerances.maxSettling[l].value_or(0) / 60, QStringLiteral("min"), 1,
+                                       kMaxSettlingMinutes);
     txtMaxSettling[l]->setPrefix(QString());
     txtMaxSettling[l]->setSpecialValueText(QStringLiteral("none"));
     AddRow(form, kSettlingLabels[l], txtMaxSettling[l]);
