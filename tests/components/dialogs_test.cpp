@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -161,6 +162,22 @@ TEST_F(DialogsTest, MessageBoxesHaveTheirButtonsAndTitles) {
   EXPECT_EQ(title, "QX770_GView");
   EXPECT_EQ(buttonCount, 1);
   EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
+// The warning with an action answers to each button's Alt key, as other
+// dialogs' buttons do; "Close" takes another letter when the action starts with C.
+TEST_F(DialogsTest, ActionWarningButtonsAnswerToTheirAltKeys) {
+  const struct {
+    const char* action;
+    Qt::Key key;
+    bool acts;
+  } cases[] = {{"Save As...", Qt::Key_S, true}, {"Save As...", Qt::Key_C, false}, {"Copy", Qt::Key_C, true},
+               {"Copy", Qt::Key_L, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " Alt+" + char(c.key));
+    AnswerNextDialog([&](QWidget* w) { QTest::keyClick(w, c.key, Qt::AltModifier); });
+    EXPECT_EQ(qx770::AskAction(nullptr, "The workbook could not be opened.", c.action), c.acts);
+  }
 }
 
 }  // namespace

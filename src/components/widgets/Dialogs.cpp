@@ -212,13 +212,32 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
   box.exec();
 }
 
+namespace {
+// text with a mnemonic on its first letter that is not among taken ("Save
+// As..." -> "&Save As..."); text as it is when it has one already.
+QString WithMnemonic(const QString& text, const QString& taken = {}) {
+  if (text.contains(QLatin1Char('&'))) return text;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i].isLetter() && !taken.contains(text[i], Qt::CaseInsensitive))
+      return text.left(i) + QLatin1Char('&') + text.mid(i);
+  return text;
+}
+
+// The letter after a text's '&'.
+QString MnemonicOf(const QString& text) {
+  const qsizetype at = text.indexOf(QLatin1Char('&'));
+  return at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1) : QString();
+}
+}  // namespace
+
 bool AskAction(QWidget* parent, const QString& text, const QString& action) {
   if (Messages().askAction) return Messages().askAction(text, action);
   QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
                   parent);
-  QPushButton* act = box.addButton(action, QMessageBox::AcceptRole);
+  const QString shown = WithMnemonic(action);
+  QPushButton* act = box.addButton(shown, QMessageBox::AcceptRole);
   box.setDefaultButton(act);
-  box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+  box.addButton(WithMnemonic(QStringLiteral("Close"), MnemonicOf(shown)), QMessageBox::RejectRole);
   box.exec();
   return box.clickedButton() == act;
 }
