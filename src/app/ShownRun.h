@@ -38,8 +38,9 @@ struct LogLoad;
 class ShownRun : public QObject {
   Q_OBJECT
  public:
-  // What is shown at one moment. A new one is made for every change; the
-  // data set is the program's one set.
+  // What is shown at one moment. A new one is made for every change (paths,
+  // counts, notes); the data set is the program's one set, which appends
+  // still extend in place (the chart grows it through `grow`).
   struct Snapshot {
     std::shared_ptr<const TrendDataSet> data;
     QStringList given;  // the paths asked for (read again on a rewrite)
