@@ -21,10 +21,14 @@ LogFollower::LogFollower(QObject* parent)
 
 LogFollower::~LogFollower() = default;
 
-bool LogFollower::Start(const QString& path, std::uint64_t bytes) {
+bool LogFollower::Start(const QString& path, std::uint64_t bytes, QString* reason) {
   Stop();
   LogTail tail;
-  if (!StartFollowing(QFileInfo(path).filesystemFilePath(), bytes, tail)) return false;
+  std::string error;
+  if (!StartFollowing(QFileInfo(path).filesystemFilePath(), bytes, tail, &error)) {
+    if (reason) *reason = QString::fromLocal8Bit(error);
+    return false;
+  }
   path_ = path;
   tail_ = std::move(tail);
   Watch();

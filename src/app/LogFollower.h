@@ -39,8 +39,9 @@ class LogFollower : public QObject {
   void SetStep(Step step) { step_ = std::move(step); }
 
   // Follows path from where a full read of it ended (its first `bytes`
-  // bytes). False, and nothing followed, when the file cannot be read.
-  bool Start(const QString& path, std::uint64_t bytes);
+  // bytes). False, and nothing followed, when the file cannot be read;
+  // reason (when given) says why.
+  bool Start(const QString& path, std::uint64_t bytes, QString* reason = nullptr);
   void Stop();
   // The followed log, empty when none.
   const QString& Path() const { return path_; }

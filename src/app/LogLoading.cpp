@@ -60,13 +60,17 @@ JoinLoad FailedJoin(const QStringList& paths, const QString& reason) {
   return load;
 }
 
-namespace {
-void ShowSet(const std::shared_ptr<TrendDataSet>& data, ChartComponent& chart) {
-  mdlQX770_Common::ReplaceTrendData(data);
+void ShowSharedSet(ChartComponent& chart) {
   ChartDataArray array;
   array.AddDataSet(mdlQX770_Common::TrendDataShared());
   chart.LoadChartData(array);
   SetupSeries(chart);
+}
+
+namespace {
+void ShowSet(const std::shared_ptr<TrendDataSet>& data, ChartComponent& chart) {
+  mdlQX770_Common::ReplaceTrendData(data);
+  ShowSharedSet(chart);
 }
 }  // namespace
 

@@ -52,5 +52,7 @@ JoinLoad FailedJoin(const QStringList& paths, const QString& reason);
 // Does nothing for a load that failed.
 void ShowLoadedLog(const LogLoad& load, ChartComponent& chart);
 void ShowLoadedJoin(const JoinLoad& load, ChartComponent& chart);
+// Hands the program's data set to chart and lays the chart out again.
+void ShowSharedSet(ChartComponent& chart);
 
 }  // namespace qx770

@@ -23,6 +23,7 @@
 #include "app/LogFollower.h"
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
+#include "app/ShownRun.h"
 #include "app/frmSelect_Folder.h"
 #include "components/BackgroundWork.h"
 #include "components/DesktopPlatform.h"
@@ -54,8 +55,6 @@
 namespace qx770 {
 
 namespace {
-
-constexpr int kReloadRetryMs = 1000;  // a rewritten log that could not be read again now
 
 // The local files or folders a drag carries; empty when one is not local.
 QStringList DroppedPaths(const QMimeData* mime) {
@@ -178,7 +177,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
   setup->reportJob = [this] {
-    return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), shownFile_,
+    return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), ShownFile(),
                          [this](const QString& text) { ShowNote(text); }, ReportedSource()};
   };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
@@ -300,19 +299,20 @@ QString frmQX770_GraphView::ChosenFilePath(const QString& name) const {
 }
 
 void frmQX770_GraphView::File1_Click(const QString& name) {
-  if (loading_) return;
+  if (run_->Reading()) return;
   setEnabled(false);
   const bool loaded = LoadLogFile(ChosenFilePath(name));
   setEnabled(true);
   // A file that was not loaded leaves the selection on the one shown (the
   // export takes the selected name), or on none when that is not listed.
-  if (!loaded && joinedOrder_.size() > 1) {
+  const QStringList joined = JoinedLogs();
+  if (!loaded && joined.size() > 1) {
     QStringList names;
-    for (const QString& path : joinedOrder_) names << QFileInfo(path).fileName();
+    for (const QString& path : joined) names << QFileInfo(path).fileName();
     File1->ShowSelectedNames(names);
   } else if (!loaded) {
-    const QString shownName = QFileInfo(shownFile_).fileName();
-    if (!shownFile_.isEmpty() && ChosenFilePath(shownName) == shownFile_)
+    const QString shownFile = ShownFile(), shownName = QFileInfo(shownFile).fileName();
+    if (!shownFile.isEmpty() && ChosenFilePath(shownName) == shownFile)
       File1->ShowSelected(shownName);
     else
       File1->ShowNoneSelectedAfter(name);
@@ -331,7 +331,7 @@ LogLoad frmQX770_GraphView::ReadWithProgress(const QString& path) {
 
 // Enter or "Join" in the list: one name plots as a click does.
 void frmQX770_GraphView::File1_Join(const QStringList& names) {
-  if (loading_ || names.isEmpty()) return;
+  if (run_->Reading() || names.isEmpty()) return;
   if (names.size() == 1) {
     File1_Click(names.constFirst());
     return;
@@ -345,15 +345,16 @@ void frmQX770_GraphView::File1_Join(const QStringList& names) {
 }
 
 bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
-  loading_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const JoinLoad load =
-      ReadShowingProgress(
-          progress_, [&paths](const ReadProgress& report) { return ReadJoined(paths, report); },
-          [&paths](const QString& reason) { return FailedJoin(paths, reason); });
-  if (load.result.ok()) ShowJoined(load);
-  QApplication::restoreOverrideCursor();
-  loading_ = false;
+  JoinLoad load;
+  {
+    const ShownRun::ReadScope reading(*run_);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    load = ReadShowingProgress(
+        progress_, [&paths](const ReadProgress& report) { return ReadJoined(paths, report); },
+        [&paths](const QString& reason) { return FailedJoin(paths, reason); });
+    if (load.result.ok()) run_->Show(load);
+    QApplication::restoreOverrideCursor();
+  }
   if (!load.result.ok()) {
     QStringList reasons;
     for (const JoinedLog& log : load.result.leftOut)
@@ -362,59 +363,65 @@ bool frmQX770_GraphView::JoinLogFiles(const QStringList& paths) {
     ShowMessage(this, QStringLiteral("None of the logs could be read:\n%1").arg(reasons.join(QLatin1Char('\n'))));
     return false;
   }
-  joinNotes_ = load.Notes();
   ShowJoinNote();
   return true;
 }
 
 // "Joined A.DAT, B.DAT: 1,234 records" with the records the set holds now.
 void frmQX770_GraphView::ShowJoinNote() {
-  QStringList names;
-  for (const QString& path : joinedOrder_) names << QFileInfo(path).fileName();
-  const QString summary = JoinLoad::Summary(names, mdlQX770_Common::TrendData().Count());
-  joinNote_ = joinNotes_.isEmpty() ? summary : summary + QStringLiteral("; ") + joinNotes_;
+  joinNote_ = run_->JoinNote();
   statusBar()->showMessage(joinNote_);
 }
 
-// Makes the joined set the program's data set and the chart's data, and
-// follows the last of its logs.
-void frmQX770_GraphView::ShowJoined(const JoinLoad& load) {
-  ShowLoadedJoin(load, *ChartFX1);
-  joinedPaths_ = load.given;
-  joinedOrder_ = load.JoinedPaths();
-  shownFile_ = joinedOrder_.constLast();
-  skippedLines_ = load.result.skipped;
-  follower_->Start(shownFile_, load.result.joined.back().result.bytes);
+QStringList frmQX770_GraphView::JoinedLogs() const {
+  const auto shown = run_->Current();
+  return shown && shown->Joined() ? shown->parts : QStringList();
+}
+
+QString frmQX770_GraphView::ShownFile() const { return run_->LastPart(); }
+
+LogFollower& frmQX770_GraphView::Follower() const { return run_->Follower(); }
+
+// The chart draws the program's set, which the shown run replaced; the same
+// run read again keeps its comparison, lined up anew.
+void frmQX770_GraphView::ShowShownSet(bool sameRun) {
+  const auto compared = sameRun ? ChartFX1->Comparison() : nullptr;
+  ShowSharedSet(*ChartFX1);
+  if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
-  ShowFollowState();
 }
 
 ReportSource frmQX770_GraphView::ReportedSource() const {
   ReportSource source;
-  for (const QString& path : joinedOrder_.size() > 1 ? joinedOrder_ : QStringList{shownFile_})
-    if (!path.isEmpty()) source.logs << QFileInfo(path).fileName();
-  source.skippedLines = skippedLines_;
+  const auto shown = run_->Current();
+  if (!shown) return source;
+  for (const QString& path : shown->parts) source.logs << QFileInfo(path).fileName();
+  source.skippedLines = shown->skipped;
   return source;
 }
 
 QString frmQX770_GraphView::ShownBaseName() const {
-  if (joinedOrder_.size() > 1)
-    return QFileInfo(joinedOrder_.constFirst()).completeBaseName() + QLatin1Char('-') +
-           QFileInfo(joinedOrder_.constLast()).completeBaseName();
+  const QStringList joined = JoinedLogs();
+  if (joined.size() > 1)
+    return QFileInfo(joined.constFirst()).completeBaseName() + QLatin1Char('-') +
+           QFileInfo(joined.constLast()).completeBaseName();
   return QFileInfo(File1->FileName()).completeBaseName();
 }
 
 bool frmQX770_GraphView::LoadLogFile(const QString& path) {
-  loading_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const LogLoad load = ReadWithProgress(path);
+  LogLoad load;
+  bool shown = false;
+  {
+    const ShownRun::ReadScope reading(*run_);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    load = ReadWithProgress(path);
+    // A log without a complete record yet (a test that just started) is shown
+    // empty and followed like any other; a file that is no log is not.
+    shown = Shown(load);
+    if (shown) run_->Show(path, load);
+    QApplication::restoreOverrideCursor();
+  }
   const LogReadResult& result = load.result;
-  // A log without a complete record yet (a test that just started) is shown
-  // empty and followed like any other; a file that is no log is not.
-  const bool shown = Shown(load);
-  if (shown) ShowLog(path, load);
-  QApplication::restoreOverrideCursor();
-  loading_ = false;
   if (!result.ok) {
     ShowMessage(this, QStringLiteral("Cannot read the file %1:\n%2")
                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(result.error)));
@@ -437,191 +444,78 @@ bool frmQX770_GraphView::LoadLogFile(const QString& path) {
   return shown;
 }
 
-// Makes load the program's data set and the chart's data, and follows path.
-// The same log read again keeps its comparison, lined up anew.
-void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
-  const auto compared = path == shownFile_ ? ChartFX1->Comparison() : nullptr;
-  ShowLoadedLog(load, *ChartFX1);
-  if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
-  shownFile_ = path;
-  skippedLines_ = load.result.skipped;
-  joinedPaths_.clear();
-  joinedOrder_.clear();
-  follower_->Start(path, load.result.bytes);
-  btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
-  ShowFollowState();
-}
-
 // ---- Comparing with another run -------------------------------------------
 
 // The compared log is read as a shown one is, beside the event loop with the
 // progress bar; the window takes no input meanwhile.
 void frmQX770_GraphView::BuildComparison() {
   comparison_ = new ChartComparison(ChartFX1, this, [this](const QString& path) {
-    loading_ = true;
+    const ShownRun::ReadScope reading(*run_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const LogLoad load = ReadWithProgress(path);
     QApplication::restoreOverrideCursor();
-    loading_ = false;
     return ChartComparison::Read{load.result, load.data};
   });
   comparison_->folder = [this] { return File1->Path(); };
   comparison_->note = [this](const QString& text) { ShowNote(text); };
   File1->compareOffered = [this](const QString& name) {
-    return !shownFile_.isEmpty() && ChosenFilePath(name) != shownFile_;
+    return !ShownFile().isEmpty() && ChosenFilePath(name) != ShownFile();
   };
 }
 
 void frmQX770_GraphView::File1_CompareWith(const QString& name) {
-  if (loading_ || shownFile_.isEmpty()) return;
+  if (run_->Reading() || ShownFile().isEmpty()) return;
   comparison_->CompareWith(ChosenFilePath(name));
 }
 
 // ---- Following the shown log ---------------------------------------------
 
 void frmQX770_GraphView::BuildFollowing() {
-  follower_ = new LogFollower(this);
-  connect(follower_, &LogFollower::Appended, this,
-          [this](std::shared_ptr<const TrendDataSet> added, bool dropLast, std::size_t skipped) {
-            // The range window reads the set in place: what comes while it is
-            // open waits until it has closed.
-            if (mdlQX770_Common::TrendDataHeld())
-              heldAppends_.push_back({std::move(added), dropLast, skipped});
-            else
-              AppendFollowed(*added, dropLast, skipped);
-          });
-  connect(follower_, &LogFollower::Rewritten, this, &frmQX770_GraphView::ReloadShownLog);
-  connect(follower_, &LogFollower::Vanished, this, &frmQX770_GraphView::ShownLogVanished);
-  connect(follower_, &LogFollower::Back, this, &frmQX770_GraphView::ShownLogBack);
-  connect(follower_, &LogFollower::Failed, this, [this](const QString& reason) {
-    statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(shownFile_).fileName(), reason));
-  });
+  run_ = new ShownRun(this);
+  // The chart draws from the shared set itself: the set grows inside GrowData.
+  run_->grow = [this](const std::function<std::size_t()>& append) {
+    if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared())
+      ChartFX1->GrowData(append);
+    else
+      append();
+  };
+  // The range dialogs read the set in place.
+  run_->mayReplace = [] { return !QApplication::activeModalWidget(); };
+  connect(run_, &ShownRun::Replaced, this, &frmQX770_GraphView::ShowShownSet);
+  connect(run_, &ShownRun::Grew, this, &frmQX770_GraphView::ShownSetGrew);
+  connect(run_, &ShownRun::Note, this, &frmQX770_GraphView::ShowNote);
+  connect(run_, &ShownRun::Presence, this, &frmQX770_GraphView::ShownPresence);
+  connect(run_, &ShownRun::FollowChanged, this, &frmQX770_GraphView::ShowFollowState);
   folderWatch_ = new FolderWatch(this);
   connect(folderWatch_, &FolderWatch::Listed, this, &frmQX770_GraphView::TakeListing);
   connect(folderWatch_, &FolderWatch::Unreadable, this, &frmQX770_GraphView::FolderUnreadable);
 }
 
-QString frmQX770_GraphView::FollowText() const {
-  const TrendDataSet& data = mdlQX770_Common::TrendData();
-  const QString follow = follower_->StatusText(data.Empty() ? QString() : DecodeText(data.Labels[data.Count() - 1]));
-  if (joinedOrder_.size() < 2) return follow;
-  return QStringLiteral("%1 logs joined, %2 records; %3")
-      .arg(joinedOrder_.size())
-      .arg(QString::fromStdString(FormatCount(data.Count())), follow);
-}
+QString frmQX770_GraphView::FollowText() const { return run_->FollowText(); }
 
 void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
 
-void frmQX770_GraphView::FollowShownLog() { follower_->Look(); }
+void frmQX770_GraphView::FollowShownLog() { run_->Look(); }
 
 void frmQX770_GraphView::PickUpListChanges() { folderWatch_->Look(); }
 
-void frmQX770_GraphView::ShownLogVanished() {
-  // A vanished folder has its own note, which says more.
-  if (!folderGone_)
-    statusBar()->showMessage(
-        QStringLiteral("%1 is no longer there; the chart shows it as it was.").arg(QFileInfo(shownFile_).fileName()));
-  ShowFollowState();
+// A vanished folder has its own note, which says more.
+void frmQX770_GraphView::ShownPresence(const QString& note) {
+  if (folderGone_) return;
+  if (note.isEmpty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(note);
 }
 
-void frmQX770_GraphView::ShownLogBack() {
-  if (!folderGone_) statusBar()->clearMessage();
-  ShowFollowState();
-}
-
-// A rewritten log is read again in full, beside the event loop. Not under an
-// open dialog (the range dialogs read the data set) nor during a load: the
-// follower tells again at its next look. Notes go to the status bar only, as
-// nobody asked for this read.
-// The follower stops at a rewrite until the log is shown again, so a reload
-// that cannot happen now (a dialog that reads the data set is open, or the
-// read failed) is tried again a second later, for as long as the log is shown.
-void frmQX770_GraphView::ReloadShownLog() {
-  if (!joinedPaths_.isEmpty()) return ReloadJoinedLogs();
-  if (reloading_ || loading_) return;
-  if (QApplication::activeModalWidget()) {
-    ReloadShownLogLater();
-    return;
-  }
-  reloading_ = true;
-  const QString path = shownFile_;
-  StartBesideEventLoop(this, [path] { return ReadLog(path); }, [this, path](const LogLoad& load) {
-    reloading_ = false;
-    if (path != shownFile_ || loading_) return;  // meanwhile another log
-    if (QApplication::activeModalWidget()) {
-      ReloadShownLogLater();
-      return;
-    }
-    const QString name = QFileInfo(path).fileName();
-    if (!load.result.ok) {
-      statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(name, QString::fromLocal8Bit(load.result.error)));
-      ReloadShownLogLater();
-      return;
-    }
-    if (!Shown(load)) {
-      statusBar()->showMessage(load.notALog ? NotALogNote(name)
-                                            : QStringLiteral("%1 holds no complete line; the chart is unchanged.").arg(name));
-      ReloadShownLogLater();
-      return;
-    }
-    ShowLog(path, load);
-    statusBar()->showMessage(QStringLiteral("%1 was rewritten; it was read again in full.").arg(name));
-  }, FailedRead);
-}
-
-// The same for joined logs: all of them are read and joined again.
-void frmQX770_GraphView::ReloadJoinedLogs() {
-  if (reloading_ || loading_) return;
-  if (QApplication::activeModalWidget()) {
-    ReloadShownLogLater();
-    return;
-  }
-  reloading_ = true;
-  const QStringList paths = joinedPaths_;
-  StartBesideEventLoop(
-      this, [paths] { return ReadJoined(paths); },
-      [this, paths](const JoinLoad& load) {
-        reloading_ = false;
-        if (paths != joinedPaths_ || loading_) return;  // meanwhile another log
-        if (QApplication::activeModalWidget() || !load.result.ok()) {
-          if (!load.result.ok())
-            statusBar()->showMessage(QStringLiteral("None of the joined logs could be read again."));
-          ReloadShownLogLater();
-          return;
-        }
-        const QString name = QFileInfo(shownFile_).fileName();
-        ShowJoined(load);
-        const QString notes = load.Notes();
-        statusBar()->showMessage(QStringLiteral("%1 was rewritten; the joined logs were read again in full").arg(name) +
-                                 (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
-      },
-      [paths](const QString& reason) { return FailedJoin(paths, reason); });
-}
-
-void frmQX770_GraphView::ReloadShownLogLater() {
-  QTimer::singleShot(kReloadRetryMs, this, [this, path = shownFile_] {
-    if (path == shownFile_) ReloadShownLog();
-  });
-}
-
-// The chart draws from the shared set itself: the set grows inside GrowData.
-void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped) {
-  const bool first = mdlQX770_Common::TrendData().Empty();
-  if (ChartFX1->Data() == mdlQX770_Common::TrendDataShared()) {
-    ChartFX1->GrowData([&] { return mdlQX770_Common::AppendTrendData(added, dropLast); });
-  } else {
-    mdlQX770_Common::AppendTrendData(added, dropLast);
-  }
-  skippedLines_ += skipped;
-  const bool joinNoted = joinedOrder_.size() > 1 && statusBar()->currentMessage() == joinNote_;
-  if (skipped > 0)
-    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
-  else if (joinNoted)
+void frmQX770_GraphView::ShownSetGrew(bool first) {
+  const auto shown = run_->Current();
+  const bool joinNoted = shown->Joined() && statusBar()->currentMessage() == joinNote_;
+  if (joinNoted)
     ShowJoinNote();
   else if (first)
     statusBar()->clearMessage();  // the note that no record was there yet
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
-  ShowFollowState();
 }
 
 // The folder's listing: the list shows it; the shown log listed again after
@@ -630,9 +524,9 @@ void frmQX770_GraphView::TakeListing(const QStringList& names) {
   File1->TakeNames(names);
   const bool wasGone = std::exchange(folderGone_, false);
   if (wasGone) statusBar()->clearMessage();
-  const QString shownName = QFileInfo(shownFile_).fileName();
-  if ((wasGone || follower_->Gone()) && File1->FileName().isEmpty() && !shownFile_.isEmpty() &&
-      ChosenFilePath(shownName) == shownFile_)
+  const QString shownFile = ShownFile(), shownName = QFileInfo(shownFile).fileName();
+  if ((wasGone || Follower().Gone()) && File1->FileName().isEmpty() && !shownFile.isEmpty() &&
+      ChosenFilePath(shownName) == shownFile)
     File1->ShowSelected(shownName);
 }
 
@@ -680,7 +574,7 @@ void frmQX770_GraphView::dragEnterEvent(QDragEnterEvent* event) {
   const auto isLog = [this](const QFileInfo& info) {
     return info.isFile() && QDir::match(File1->Pattern(), info.fileName());
   };
-  bool acceptable = !paths.isEmpty() && !loading_;
+  bool acceptable = !paths.isEmpty() && !run_->Reading();
   for (const QString& path : paths)
     acceptable = acceptable && (isLog(QFileInfo(path)) || (paths.size() == 1 && QFileInfo(path).isDir()));
   if (acceptable) event->acceptProposedAction();
@@ -688,7 +582,7 @@ void frmQX770_GraphView::dragEnterEvent(QDragEnterEvent* event) {
 
 void frmQX770_GraphView::dropEvent(QDropEvent* event) {
   const QStringList paths = DroppedPaths(event->mimeData());
-  if (paths.isEmpty() || loading_) return;
+  if (paths.isEmpty() || run_->Reading()) return;
   event->acceptProposedAction();
   activateWindow();
   OpenPaths(paths);
@@ -754,12 +648,12 @@ void frmQX770_GraphView::Command2_Click() {
 }
 
 void frmQX770_GraphView::Command1_Click() {
-  RunGraphSave(this, ChartFX1, {File1->Path(), shownFile_, [this](const QString& text) { ShowNote(text); }});
+  RunGraphSave(this, ChartFX1, {File1->Path(), ShownFile(), [this](const QString& text) { ShowNote(text); }});
 }
 
 void frmQX770_GraphView::btnToExcel_Click() {
-  if (joinedOrder_.size() > 1)
-    RunJoinedExcelExport(this, lblMsg, joinedOrder_, ShownBaseName(), [this](const QString& text) { ShowNote(text); });
+  if (const QStringList joined = JoinedLogs(); joined.size() > 1)
+    RunJoinedExcelExport(this, lblMsg, joined, ShownBaseName(), [this](const QString& text) { ShowNote(text); });
   else
     RunExcelExport(this, lblMsg, ChosenFilePath(File1->FileName()), [this](const QString& text) { ShowNote(text); });
 }
@@ -773,8 +667,7 @@ void frmQX770_GraphView::btnSubGraph_Click() {
     sub.exec();
   }
   setup->LoadToleranceSettings();  // the range window may have changed them
-  for (const HeldAppend& held : std::exchange(heldAppends_, {})) AppendFollowed(*held.records, held.dropLast, held.skipped);
-  FollowShownLog();
+  run_->TakeHeld();
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
@@ -783,7 +676,7 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                           [this](const QString& suffix) { return OutputPathFor(suffix); },
                           [this](int series, bool shown) { SetSeriesShown(series, shown); },
                           File1->Path(),
-                          shownFile_,
+                          ShownFile(),
                           [this](const QString& text) { ShowNote(text); },
                           [](const QString& path, const ReadProgress& progress) {
                             LogLoad load = ReadLog(path, progress);
@@ -852,7 +745,7 @@ void frmQX770_GraphView::showEvent(QShowEvent* event) {
 }
 
 void frmQX770_GraphView::closeEvent(QCloseEvent* event) {
-  if (loading_ || !AskYesNo(this, QStringLiteral("Quit?"), QStringLiteral("Confirm"))) {
+  if (run_->Reading() || !AskYesNo(this, QStringLiteral("Quit?"), QStringLiteral("Confirm"))) {
     event->ignore();
     return;
   }

@@ -25,6 +25,7 @@ class ClickableLabel;
 class FileListComponent;
 class FolderWatch;
 class LogFollower;
+class ShownRun;
 struct TrendDataSet;
 class GradientLabel;
 class GraphSetupControls;
@@ -49,7 +50,7 @@ class frmQX770_GraphView : public QMainWindow {
   bool JoinLogFiles(const QStringList& paths);
   // The paths of the joined logs shown, in the set's order; empty while a
   // single log is shown.
-  const QStringList& JoinedLogs() const { return joinedOrder_; }
+  QStringList JoinedLogs() const;
   // The list's folder, the separator, and name.
   QString ChosenFilePath(const QString& name) const;
   // "<name of the chosen log>.<suffix>" in the data folder: what a print to
@@ -68,7 +69,9 @@ class frmQX770_GraphView : public QMainWindow {
   // PickUpListChanges lists the folder now. Both read beside the event loop.
   void FollowShownLog();
   void PickUpListChanges();
-  LogFollower& Follower() const { return *follower_; }
+  LogFollower& Follower() const;
+  // What is shown: the log or joined logs, their followers and reloads.
+  ShownRun& Run() const { return *run_; }
   // Comparing the shown log with another run ("Compare with...").
   ChartComparison& Comparison() const { return *comparison_; }
   // The status bar's standing text about the followed log.
@@ -152,21 +155,19 @@ class frmQX770_GraphView : public QMainWindow {
   void PointListAt(const QString& folder);
   LogLoad ReadWithProgress(const QString& path);
   void BuildComparison();
-  void ShowLog(const QString& path, const LogLoad& load);
-  void ShowJoined(const JoinLoad& load);
-  void ReloadJoinedLogs();
+  // The chart takes the shown set; a comparison stays with the same run.
+  void ShowShownSet(bool sameRun);
   // The name outputs take: the chosen log's base name, or for joined logs
   // "<first>-<last>" of their base names.
   QString ShownBaseName() const;
   // The logs shown (every joined one) and their skipped lines, for a report.
   ReportSource ReportedSource() const;
   void BuildFollowing();
-  void AppendFollowed(const TrendDataSet& added, bool dropLast, std::size_t skipped);
-  void ReloadShownLogLater();
+  void ShownSetGrew(bool first);
   void ShowJoinNote();
-  void ShownLogVanished();
-  void ShownLogBack();
-  void ReloadShownLog();
+  void ShownPresence(const QString& note);
+  // The path of the log shown (the last of joined ones), empty before the first.
+  QString ShownFile() const;
   void TakeListing(const QStringList& names);
   void FolderUnreadable(const QString& reason);
   void ShowFollowState();
@@ -176,25 +177,13 @@ class frmQX770_GraphView : public QMainWindow {
   SettingsFiles settings_;
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
   bool placed_ = false;        // centred on its first showing
-  QString shownFile_;  // path of the log the chart shows, empty before the first
-  QStringList joinedPaths_;  // joined logs shown: the paths asked for (read again on a rewrite)
-  QStringList joinedOrder_;  // and those read, in the set's order (shownFile_ is the last)
-  // The status bar's note on the join (and what the join did besides) while
-  // it shows: its count follows the appends.
-  QString joinNote_, joinNotes_;
-  std::size_t skippedLines_ = 0;  // lines of the shown logs with fewer than nine fields, followed ones too
+  // The status bar's note on the join (and what the join did besides) as
+  // last shown: while it shows, its count follows the appends.
+  QString joinNote_;
   QProgressBar* progress_ = nullptr;
-  bool loading_ = false;
-  LogFollower* follower_ = nullptr;   // follows shownFile_
+  ShownRun* run_ = nullptr;  // what is shown
   ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
-  struct HeldAppend {  // records that came while the range window was open
-    std::shared_ptr<const TrendDataSet> records;
-    bool dropLast;
-    std::size_t skipped;
-  };
-  std::vector<HeldAppend> heldAppends_;
-  bool reloading_ = false;       // a rewritten shown log is being read again
   bool folderGone_ = false;      // the list's folder cannot be read (noted once)
   QLabel* followLabel_ = nullptr;
 };

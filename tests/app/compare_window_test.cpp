@@ -119,6 +119,22 @@ TEST_F(CompareWindowTest, FileListComparesAndLoadsTakeItAway) {
   EXPECT_EQ(Compared(), "");
 }
 
+// A log of a joined set chosen alone is another run, whichever it is: the
+// comparison goes. The same logs joined again keep it.
+TEST_F(CompareWindowTest, APartOfAJoinedSetChosenAloneTakesTheComparisonAway) {
+  const QStringList joined{data.filePath("A.DAT"), data.filePath("C.DAT")};
+  for (const char* part : {"A.DAT", "C.DAT"}) {
+    SCOPED_TRACE(part);
+    ASSERT_TRUE(w->JoinLogFiles(joined));
+    ASSERT_TRUE(w->Comparison().CompareWith(data.filePath("B.DAT")));
+    ASSERT_TRUE(w->JoinLogFiles(joined));
+    EXPECT_EQ(Compared(), "B.DAT") << "joined again";
+    w->File1_Click(part);
+    EXPECT_EQ(w->ChartFX1->PointCount(), part[0] == 'A' ? 60 : 30);
+    EXPECT_EQ(Compared(), "");
+  }
+}
+
 // "Compare with..." asks in the data folder; the alignment is chosen in the
 // menu and holds for the next comparison; "Remove comparison" takes it away.
 // A's program starts at record 10 (10 s), B's at record 20 (40 s).

@@ -176,6 +176,22 @@ TEST_F(JoinWindowTest, TheLastLogIsFollowed) {
       << Note().toStdString();
 }
 
+// Every joined log is followed: the first one rewritten or deleted reaches
+// the chart and the status bar, as the last one does.
+TEST_F(JoinWindowTest, AnEarlierLogRewrittenOrDeletedIsTakenUp) {
+  ASSERT_TRUE(w->JoinLogFiles({data.filePath("A.DAT"), data.filePath("B.DAT"), data.filePath("C.DAT")}));
+  ASSERT_EQ(w->Chart()->PointCount(), 75);
+  texts["A.DAT"] = Minutes(1, 10);
+  WriteFile(data.filePath("A.DAT"), texts["A.DAT"]);
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 55, kEventWaitMs);
+  EXPECT_EQ(Rows(mdlQX770_Common::TrendData()), Reference({"A.DAT", "C.DAT", "B.DAT"}));
+  EXPECT_TRUE(Note().startsWith("A.DAT was rewritten; the joined logs were read again in full")) << Note().toStdString();
+  ASSERT_TRUE(QFile::remove(data.filePath("A.DAT")));
+  WAIT_ASSERT_EQ(Note(), "A.DAT is no longer there; the chart shows it as it was.", kEventWaitMs);
+  EXPECT_EQ(w->Chart()->PointCount(), 55);
+  EXPECT_TRUE(Standing().endsWith("; A.DAT gone")) << Standing().toStdString();
+}
+
 TEST_F(JoinWindowTest, WhatCannotBeJoinedAsAskedIsDoneAsFarAsItGoesAndSaid) {
   // One log of the selection deleted: the others are joined, it is named.
   Click("A.DAT");

@@ -13,7 +13,8 @@
 #   joined; their print names both logs. A right-click on a third log and
 #   "Compare with <name>" (arrows, Enter) draw it over the chart, its print's
 #   legend names it; "Remove comparison" (the Menu key) gives the joined
-#   chart back as it was.
+#   chart back as it was. A third log joined with Ctrl+click and Enter, and
+#   the first one rewritten: the chart takes the rewrite in.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
 # Save" (the BMP against a screen grab taken before the click; a folder that
@@ -469,6 +470,22 @@ shot 08g-remove-comparison-menu
 xdotool key Return
 wait_region_equals "$MAIN" "$WORK/chart_joined.png" 20 "${MAIN_CHART[@]}" || fail "the chart did not return to the joined logs alone"
 shot 08h-comparison-removed
+
+step "Ctrl+click the second log and Enter: three logs joined; the first rewritten: the chart takes it in"
+list_before
+xdotool keydown ctrl mousemove --window "$MAIN" "$(px 1200)" "$(($(px 480) + ROW))" click 1 keyup ctrl
+wait_list_differs "Ctrl+click on the second log"
+xdotool key Return
+pointer_off_chart
+wait_region_changes "$MAIN" "$WORK/chart_joined.png" 20 "${MAIN_CHART[@]}" || fail "Enter did not plot the three logs joined"
+wait_settled "$MAIN" 20 "${MAIN_CHART[@]}" || fail "the chart of three logs did not settle"
+grab_region "$MAIN" "$WORK/chart_three.png" "${MAIN_CHART[@]}"
+shot 08i-three-logs-joined
+# Rewritten in place, as a controller starting a new test over the same file.
+head -n 20 "$WORK/data/${LOGS[0]}" >"$WORK/first_rewritten"
+cat "$WORK/first_rewritten" >"$WORK/data/${LOGS[0]}"
+wait_region_changes "$MAIN" "$WORK/chart_three.png" 20 "${MAIN_CHART[@]}" || fail "the first joined log rewritten did not change the chart"
+shot 08j-first-log-rewritten
 
 step "close box: \"Quit?\" in \"Confirm\", answer No"
 wmctrl -c "QX770 - Graph Viwer V1.1.0"
