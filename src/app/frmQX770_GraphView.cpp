@@ -174,6 +174,7 @@ void frmQX770_GraphView::BuildControls() {
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
   setup->note = [this](const QString& text) { ShowNote(text); };
+  setup->followed = [this] { return follower_ && !follower_->Path().isEmpty() && !follower_->Gone(); };
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
