@@ -615,8 +615,9 @@ void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast
   }
   skippedLines_ += skipped;
   const bool joinNoted = joinedOrder_.size() > 1 && statusBar()->currentMessage() == joinNote_;
-  if (skipped > 0)
-    statusBar()->showMessage(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  // Counted as after the first read: short lines, and fields without a number.
+  if (const std::size_t unreadable = UnreadableFields(added); skipped > 0 || unreadable > 0)
+    statusBar()->showMessage(QString::fromStdString(LineNotes(skipped, unreadable)));
   else if (joinNoted)
     ShowJoinNote();
   else if (first)

@@ -331,7 +331,7 @@ std::string SpanText(double span, bool timed) {
 
 // The clock time of a record's label ("07:40:00"), or "record N" (from 1).
 std::string AtText(const TrendDataSet& data, std::size_t i) {
-  if (const std::optional<std::int64_t> t = data.Labels.Seconds(i)) {
+  if (const std::optional<std::int64_t> t = LabelTime(data.Labels[i])) {
     const long long inDay = (*t % 86400 + 86400) % 86400;
     char text[16];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", inDay / 3600, inDay / 60 % 60, inDay % 60);

@@ -112,7 +112,7 @@ QString HeaderLine(const QString& header) { return QString(header).replace(QLati
 // The day a record falls on (days since 1970-01-01), when its label is a
 // time stamp.
 std::optional<long long> DayOf(const TrendDataSet& data, std::size_t i) {
-  const std::optional<std::int64_t> t = data.Labels.Seconds(i);
+  const std::optional<std::int64_t> t = LabelTime(data.Labels[i]);
   if (!t) return std::nullopt;
   return (*t >= 0 ? *t : *t - 86399) / 86400;
 }
