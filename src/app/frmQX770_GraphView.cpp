@@ -174,7 +174,10 @@ void frmQX770_GraphView::BuildControls() {
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
   setup->note = [this](const QString& text) { ShowNote(text); };
-  setup->followed = [this] { return follower_ && !follower_->Path().isEmpty() && !follower_->Gone(); };
+  // A test still running: the followed log grew while shown.
+  setup->followed = [this] {
+    return grewWhileShown_ && follower_ && !follower_->Path().isEmpty() && !follower_->Gone();
+  };
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
@@ -386,6 +389,7 @@ void frmQX770_GraphView::ShowJoined(const JoinLoad& load) {
   shownFile_ = joinedOrder_.constLast();
   skippedLines_ = load.result.skipped;
   follower_->Start(shownFile_, load.result.joined.back().result.bytes);
+  grewWhileShown_ = false;
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
 }
@@ -449,6 +453,7 @@ void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
   joinedPaths_.clear();
   joinedOrder_.clear();
   follower_->Start(path, load.result.bytes);
+  grewWhileShown_ = false;
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
 }
@@ -614,6 +619,7 @@ void frmQX770_GraphView::AppendFollowed(const TrendDataSet& added, bool dropLast
     mdlQX770_Common::AppendTrendData(added, dropLast);
   }
   skippedLines_ += skipped;
+  grewWhileShown_ = true;
   const bool joinNoted = joinedOrder_.size() > 1 && statusBar()->currentMessage() == joinNote_;
   // Counted as after the first read: short lines, and fields without a number.
   if (const std::size_t unreadable = UnreadableFields(added); skipped > 0 || unreadable > 0)

@@ -186,6 +186,7 @@ class frmQX770_GraphView : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
   LogFollower* follower_ = nullptr;   // follows shownFile_
+  bool grewWhileShown_ = false;        // records were appended to it since it was read
   ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
   struct HeldAppend {  // records that came while the range window was open
