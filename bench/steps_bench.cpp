@@ -6,12 +6,15 @@
 // climbs and falls in slow 0.1 steps between soaks, with jumps. PV follows
 // SV with a lag and noise.
 //
-// Record 0 has no time stamp: over records 1.. the analysis uses the times
-// (BM_StepAnalysis10M), over 0.. it counts records (BM_StepAnalysis10MRecords).
+// Record 0 has no time stamp; the steps are found on the whole set's times
+// (records 1..), whatever range asks (BM_StepAnalysis10M: the whole set).
+// BM_StepsOfAZoom10M: "Steps..." opened again on a zoom of a day, the
+// whole set's steps kept (WholeStepsCache): only the selecting is timed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "data/StepAnalysis.h"
@@ -82,7 +85,19 @@ void Run(benchmark::State& state, std::size_t first) {
 void BM_StepAnalysis10M(benchmark::State& state) { Run(state, 1); }
 BENCHMARK(BM_StepAnalysis10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StepAnalysis10MRecords(benchmark::State& state) { Run(state, 0); }
-BENCHMARK(BM_StepAnalysis10MRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StepsOfAZoom10M(benchmark::State& state) {
+  const std::shared_ptr<const qx770::TrendDataSet> data(&Data(), [](const qx770::TrendDataSet*) {});
+  qx770::WholeStepsCache cache;
+  cache.Of(data, {});
+  const std::size_t first = data->Count() / 2, last = first + 5760;
+  std::size_t steps = 0;
+  for (auto _ : state) {
+    const qx770::StepAnalysis a = qx770::SelectSteps(*cache.Of(data, {}), *data, first, last);
+    steps = a.loops[0].size() + a.loops[1].size();
+    benchmark::DoNotOptimize(a);
+  }
+  state.counters["steps"] = double(steps);
+}
+BENCHMARK(BM_StepsOfAZoom10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

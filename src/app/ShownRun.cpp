@@ -7,6 +7,7 @@
 #include "app/LogLoading.h"
 #include "components/BackgroundWork.h"
 #include "components/TextDecoding.h"
+#include "data/LogReader.h"
 #include "data/NumberFormat.h"
 #include "data/mdlQX770_Common.h"
 
@@ -143,7 +144,9 @@ void ShownRun::Append(const TrendDataSet& added, bool dropLast, std::size_t skip
   next.skipped += skipped;
   shown_ = std::make_shared<const Snapshot>(std::move(next));
   emit Grew(first);
-  if (skipped > 0) emit Note(QStringLiteral("%1 incomplete lines skipped").arg(skipped));
+  // Counted as after the first read: short lines, and fields without a number.
+  if (const std::size_t unreadable = UnreadableFields(added); skipped > 0 || unreadable > 0)
+    emit Note(QString::fromStdString(LineNotes(skipped, unreadable)));
   emit FollowChanged();
 }
 

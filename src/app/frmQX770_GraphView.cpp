@@ -173,6 +173,10 @@ void frmQX770_GraphView::BuildControls() {
 void frmQX770_GraphView::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
   setup->note = [this](const QString& text) { ShowNote(text); };
+  // A test still running: the followed log grew while shown.
+  setup->followed = [this] {
+    return grewWhileShown_ && !Follower().Path().isEmpty() && !Follower().Gone();
+  };
   setup->printJob = [this] {
     return PrintJob{OutputPathFor(QStringLiteral("pdf")), [this](const QString& text) { ShowNote(text); }};
   };
@@ -388,6 +392,7 @@ void frmQX770_GraphView::ShowShownSet(bool sameRun) {
   const auto compared = sameRun ? ChartFX1->Comparison() : nullptr;
   ShowSharedSet(*ChartFX1);
   if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
+  grewWhileShown_ = false;
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
 }
 
@@ -509,6 +514,7 @@ void frmQX770_GraphView::ShownPresence(const QString& note) {
 }
 
 void frmQX770_GraphView::ShownSetGrew(bool first) {
+  grewWhileShown_ = true;
   const auto shown = run_->Current();
   const bool joinNoted = shown->Joined() && statusBar()->currentMessage() == joinNote_;
   if (joinNoted)

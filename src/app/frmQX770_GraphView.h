@@ -182,6 +182,7 @@ class frmQX770_GraphView : public QMainWindow {
   QString joinNote_;
   QProgressBar* progress_ = nullptr;
   ShownRun* run_ = nullptr;  // what is shown
+  bool grewWhileShown_ = false;  // records were appended to it since it was read
   ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
   bool folderGone_ = false;      // the list's folder cannot be read (noted once)

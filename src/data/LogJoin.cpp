@@ -13,6 +13,7 @@
 #include "data/MarkerSpan.h"
 #include "data/NumberFormat.h"
 #include "data/Platform.h"
+#include "data/TimeLine.h"
 
 namespace qx770 {
 
@@ -38,7 +39,7 @@ std::optional<std::int64_t> LineSeconds(std::string_view line) {
   std::string label(line.substr(date, time - 1 - date));
   label.push_back(' ');
   label.append(line.substr(time, line.find('\t', time) - time));
-  return LabelSeconds(label);
+  return LabelTime(label);
 }
 
 // Reads the log's lines until the first record with a usable time stamp (the
@@ -110,15 +111,6 @@ std::vector<std::size_t> JoinOrder(const std::vector<JoinedLog>& logs) {
   return order;
 }
 
-// The first (forward) or last (backward) usable time stamp among up to
-// kIntervalSample records of [begin, end).
-std::optional<std::int64_t> EdgeSeconds(const TrendDataSet& set, std::size_t begin, std::size_t end, bool forward) {
-  const std::size_t n = std::min(end - begin, kIntervalSample);
-  for (std::size_t k = 0; k < n; ++k)
-    if (auto s = set.Labels.Seconds(forward ? begin + k : end - 1 - k)) return s;
-  return std::nullopt;
-}
-
 // The records of part k: [first, end).
 std::pair<std::size_t, std::size_t> PartRecords(const TrendDataSet& set, std::size_t k) {
   const std::size_t end = k + 1 < set.Parts.size() ? set.Parts[k + 1].first : set.Count();
@@ -138,47 +130,38 @@ std::string NameList(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<std::int64_t> SamplingInterval(const TrendDataSet& set) {
+std::optional<std::int64_t> SamplingInterval(const TimeLine& line) {
   std::vector<std::int64_t> intervals;
-  const auto sample = [&](std::size_t begin, std::size_t end) {
-    std::optional<std::int64_t> before;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::optional<std::int64_t> s = set.Labels.Seconds(i);
-      if (s && before && *s > *before) intervals.push_back(*s - *before);
-      before = s;
-    }
-  };
-  const std::size_t parts = std::max<std::size_t>(set.Parts.size(), 1);
-  for (std::size_t k = 0; k < parts; ++k) {
-    const auto [begin, end] = set.Parts.empty() ? std::make_pair(std::size_t{0}, set.Count()) : PartRecords(set, k);
-    if (end - begin <= 2 * kIntervalSample) {
-      sample(begin, end);
-    } else {
-      sample(begin, begin + kIntervalSample);
-      sample(end - kIntervalSample, end);
-    }
-  }
+  for (std::size_t k = 0; k < line.Parts(); ++k)
+    if (line.Interval(k) > 0) intervals.push_back(line.Interval(k));
   if (intervals.empty()) return std::nullopt;
   const auto middle = intervals.begin() + std::ptrdiff_t(intervals.size() / 2);
   std::nth_element(intervals.begin(), middle, intervals.end());
   return *middle;
 }
 
-std::vector<std::size_t> MarkGaps(TrendDataSet& set, std::optional<std::int64_t> interval) {
+std::vector<std::size_t> MarkGaps(TrendDataSet& set, const TimeLine& line) {
   std::vector<std::size_t> overlaps;
   set.Gaps.clear();
-  std::optional<std::int64_t> lastEnd;  // last time stamp of the last part with records
+  std::optional<std::size_t> lastEnd;      // last timed record of the last part with one
+  std::int64_t lastInterval = 0;           // that part's interval
   for (std::size_t k = 0; k < set.Parts.size(); ++k) {
     const auto [begin, end] = PartRecords(set, k);
     if (begin == end) continue;
-    const std::optional<std::int64_t> start = EdgeSeconds(set, begin, end, true);
+    const std::optional<std::size_t> start = line.TimedRecord(begin, end - 1, true);
+    // The log's own interval decides; one too short to have any, the one before.
+    const std::int64_t interval = line.Interval(k) > 0 ? line.Interval(k) : lastInterval;
     if (k > 0 && start && lastEnd) {
-      if (*start <= *lastEnd)
+      const std::int64_t step = *line.ClockTime(*start) - *line.ClockTime(*lastEnd);
+      if (step <= 0)
         overlaps.push_back(k);
-      else if (interval && *start - *lastEnd > kGapIntervals * *interval && begin > 0)
+      else if (interval > 0 && step > kGapIntervals * interval && begin > 0)
         set.Gaps.push_back(begin);
     }
-    lastEnd = EdgeSeconds(set, begin, end, false);
+    if (const std::optional<std::size_t> stop = line.TimedRecord(begin, end - 1, false)) {
+      lastEnd = stop;
+      lastInterval = interval;
+    }
   }
   return overlaps;
 }
@@ -234,9 +217,14 @@ JoinResult ReadJoinedLogs(const std::vector<std::filesystem::path>& paths, Trend
     result.joined.push_back(std::move(log));
   }
   if (!result.ok()) return result;
-  result.interval = SamplingInterval(data);
-  for (std::size_t k : MarkGaps(data, result.interval))
+  const TimeLine line(data);
+  result.interval = SamplingInterval(line);
+  for (std::size_t k : MarkGaps(data, line))
     result.overlaps.emplace_back(data.Parts[k - 1].name, data.Parts[k].name);
+  for (std::size_t gap : data.Gaps) {
+    const auto before = line.ClockTime(gap - 1), after = line.ClockTime(gap);
+    if (before && after) result.gapSeconds.emplace_back(gap, *after - *before);
+  }
   result.records = data.Count();
   out = std::move(data);
   return result;
@@ -253,12 +241,12 @@ std::string JoinNotes(const JoinResult& result, const TrendDataSet& joined) {
   for (const auto& [earlier, later] : result.overlaps)
     AddNote(notes, earlier + " and " + later + " overlap in time: overlap kept in file order");
   for (std::size_t gap : joined.Gaps) {
-    const auto before = joined.Labels.Seconds(gap - 1);
-    const auto after = joined.Labels.Seconds(gap);
+    const auto length = std::find_if(result.gapSeconds.begin(), result.gapSeconds.end(),
+                                     [gap](const auto& g) { return g.first == gap; });
     const auto part =
         std::find_if(joined.Parts.begin(), joined.Parts.end(), [gap](const SetPart& p) { return p.first == gap; });
     std::string note = "gap";
-    if (before && after) note += " of " + FormatDuration(*after - *before);
+    if (length != result.gapSeconds.end()) note += " of " + FormatDuration(length->second);
     if (part != joined.Parts.end()) note += " before " + part->name;
     AddNote(notes, note);
   }

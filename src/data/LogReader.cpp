@@ -1,6 +1,7 @@
 #include "data/LogReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstdint>
 #include <cerrno>
@@ -306,6 +307,13 @@ LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned
   result.records = data.Count();
   out = std::move(data);
   return result;
+}
+
+std::size_t UnreadableFields(const TrendDataSet& records) {
+  std::size_t n = 0;
+  for (int s = 0; s < kSeriesCount; ++s)
+    for (double v : records.Series(s)) n += !std::isfinite(v);
+  return n;
 }
 
 std::string LineNotes(std::size_t skipped, std::size_t unreadable) {

@@ -52,6 +52,10 @@ void ReserveRecords(TrendDataSet& set, std::size_t records);
 // the machine's core count; the result does not depend on it.
 LogReadResult ParseLogBuffer(std::string_view bytes, TrendDataSet& out, unsigned threads = 0);
 
+// The value fields of records that are NaN or infinite: those a read
+// counts as unreadable (LogReadResult::unreadable), counted in what it stored.
+std::size_t UnreadableFields(const TrendDataSet& records);
+
 // What a read notes besides its records: "2 incomplete lines skipped",
 // "1 field could not be read" (both joined by "; "), empty when neither.
 std::string LineNotes(std::size_t skipped, std::size_t unreadable);

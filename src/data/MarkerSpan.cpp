@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/TimeLine.h"
+
 namespace qx770 {
 
 std::string FormatDuration(std::int64_t seconds) {
@@ -20,7 +22,7 @@ std::string FormatDuration(std::int64_t seconds) {
 MarkerSpan ComputeMarkerSpan(const TrendDataSet& data, std::size_t a, std::size_t b) {
   MarkerSpan span;
   span.records = std::int64_t(b) - std::int64_t(a);
-  const auto ta = data.Labels.Seconds(a), tb = data.Labels.Seconds(b);
+  const auto ta = LabelTime(data.Labels[a]), tb = LabelTime(data.Labels[b]);
   if (ta && tb) span.seconds = *tb - *ta;
   for (int s = 0; s < kSeriesCount; ++s) {
     const std::vector<double>& v = data.Series(s);

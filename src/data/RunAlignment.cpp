@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/TimeLine.h"
+
 namespace qx770 {
 
 std::optional<std::size_t> ProgramStart(const TrendDataSet& data, Loop loop) {
@@ -21,16 +23,11 @@ std::optional<std::size_t> ProgramStart(const TrendDataSet& data, Loop loop) {
 std::optional<std::vector<std::int64_t>> ElapsedSeconds(const TrendDataSet& data, bool needSpan) {
   const std::size_t n = data.Count();
   if (n == 0) return std::nullopt;
+  const TimeLine line(data);
+  // Usable: one stretch of the time line over every record.
+  if (line.Stretches().size() != 1 || line.Stretches().front() != TimedStretch{0, n - 1}) return std::nullopt;
   std::vector<std::int64_t> elapsed(n);
-  const std::optional<std::int64_t> origin = data.Labels.Seconds(0);
-  if (!origin) return std::nullopt;
-  std::int64_t previous = *origin;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<std::int64_t> t = i == 0 ? origin : data.Labels.Seconds(i);
-    if (!t || *t < previous) return std::nullopt;
-    previous = *t;
-    elapsed[i] = *t - *origin;
-  }
+  for (std::size_t i = 0; i < n; ++i) elapsed[i] = line.Elapsed(i) - line.Elapsed(0);
   if (needSpan && elapsed.back() == 0) return std::nullopt;
   return elapsed;
 }
@@ -103,12 +100,12 @@ std::optional<std::size_t> ComparedRecordAt(const TrendDataSet& shown, const Tre
     if (j < 0 || j > double(m - 1)) return std::nullopt;
     return std::size_t(j);
   }
-  const auto shownOrigin = shown.Labels.Seconds(0), shownAt = shown.Labels.Seconds(i);
-  const auto comparedOrigin = compared.Labels.Seconds(0), comparedEnd = compared.Labels.Seconds(m - 1);
+  const auto shownOrigin = LabelTime(shown.Labels[0]), shownAt = LabelTime(shown.Labels[i]);
+  const auto comparedOrigin = LabelTime(compared.Labels[0]), comparedEnd = LabelTime(compared.Labels[m - 1]);
   if (!shownOrigin || !shownAt || !comparedOrigin || !comparedEnd) return std::nullopt;
   const double target = double(*comparedOrigin) + double(*shownAt - *shownOrigin) + alignment.offset;
   if (target < double(*comparedOrigin) || target > double(*comparedEnd)) return std::nullopt;
-  const auto time = [&](std::size_t j) { return double(compared.Labels.Seconds(j).value_or(*comparedEnd)); };
+  const auto time = [&](std::size_t j) { return double(LabelTime(compared.Labels[j]).value_or(*comparedEnd)); };
   // The first record at or after the moment, and the one before it.
   std::size_t lo = 0, hi = m - 1;
   while (lo < hi) {

@@ -16,8 +16,10 @@
 // and after the last record at the run's mean interval), so logs sampled at
 // different intervals line up by time, not by record.
 //
-// Times are usable when every record of a log has a time stamp, they never
-// go back, and (for the shown log) they span some time. When either log's
+// Times come from each log's time line (TimeLine): they are usable when
+// every record of a log lies in one usable stretch of it (every record has
+// a time stamp, and times never go back but by a clock change, which is
+// taken out), and (for the shown log) they span some time. When either log's
 // times are not usable, both are counted in records instead: record i of one
 // lines up with record i of the other (or, at program start, the two
 // program-start records line up).

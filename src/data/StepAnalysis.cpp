@@ -331,7 +331,7 @@ std::string SpanText(double span, bool timed) {
 
 // The clock time of a record's label ("07:40:00"), or "record N" (from 1).
 std::string AtText(const TrendDataSet& data, std::size_t i) {
-  if (const std::optional<std::int64_t> t = data.Labels.Seconds(i)) {
+  if (const std::optional<std::int64_t> t = LabelTime(data.Labels[i])) {
     const long long inDay = (*t % 86400 + 86400) % 86400;
     char text[16];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", inDay / 3600, inDay / 60 % 60, inDay % 60);
@@ -598,12 +598,6 @@ std::optional<std::array<bool, 2>> ParseJudgedLoops(std::string_view word) {
   return std::nullopt;
 }
 
-StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances) {
-  if (data.Empty() || first > last || last >= data.Count()) return {};
-  return AnalyseSteps(data, TimeLine(data), first, last, tolerances);
-}
-
 // Over the whole log: SV stays 0.0, or SV stays at one value while PV never
 // comes within the band of it and MV stays 0.
 bool NotInUse(const TrendDataSet& data, Loop loop, double band) {
@@ -620,11 +614,12 @@ bool NotInUse(const TrendDataSet& data, Loop loop, double band) {
   return zero || (constant && idle);
 }
 
+namespace {
+
 // Each usable stretch of the range on its own times; a range with none in records.
-StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
+StepAnalysis AnalyseRange(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances) {
   StepAnalysis analysis;
-  if (data.Empty() || first > last || last >= data.Count() || line.Count() != data.Count()) return analysis;
   std::vector<TimedStretch> stretches = line.StretchesIn(first, last);
   analysis.timesUsable = !stretches.empty();
   if (stretches.empty()) stretches.push_back({first, last});
@@ -641,6 +636,114 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
     }
   });
   return analysis;
+}
+
+// The part of a step that lies in first..last, cut: its SV at the ends
+// of that part (a soak keeps its own), its glitches there, never judged.
+Step CutStep(const Step& whole, const TrendDataSet& data, const TimeLine& line, bool timed, std::size_t first,
+             std::size_t last) {
+  Step step;
+  step.loop = whole.loop;
+  step.kind = whole.kind;
+  step.first = std::max(whole.first, first);
+  step.last = std::min(whole.last, last);
+  step.svFrom = whole.svFrom;
+  step.svTo = whole.svTo;
+  if (whole.kind == StepKind::Ramp || whole.kind == StepKind::Jump) {
+    const std::vector<double>& sv = data.Series(SvSeries(whole.loop));
+    if (step.first != whole.first && Finite(sv[step.first])) step.svFrom = sv[step.first];
+    if (step.last != whole.last && Finite(sv[step.last])) step.svTo = sv[step.last];
+  }
+  step.duration = timed ? double(line.Elapsed(step.last) - line.Elapsed(step.first))
+                        : double(step.last) - double(step.first);
+  for (const RecordRun& g : whole.glitches)
+    if (g.first >= step.first && g.first <= step.last) step.glitches.push_back(g);
+  step.cut = true;
+  return step;
+}
+
+// Whether a step's only record in first..last is one it shares with the
+// step before or after it (steps meet at a record): that neighbour shows it.
+bool OnlyTouches(const std::vector<Step>& steps, std::size_t k, std::size_t first, std::size_t last) {
+  const std::size_t from = std::max(steps[k].first, first), to = std::min(steps[k].last, last);
+  if (from != to) return false;
+  const auto holds = [&](std::size_t j) { return steps[j].first <= from && from <= steps[j].last; };
+  return (k > 0 && holds(k - 1)) || (k + 1 < steps.size() && holds(k + 1));
+}
+
+// The steps of one loop of the whole set that first..last shows, as the
+// header says.
+std::vector<Step> SelectLoop(const std::vector<Step>& steps, const TrendDataSet& data, const TimeLine& line,
+                             bool timed, std::size_t first, std::size_t last, bool followed) {
+  std::vector<Step> shown;
+  const auto begin = std::partition_point(steps.begin(), steps.end(), [&](const Step& s) { return s.last < first; });
+  std::vector<std::size_t> in;
+  for (auto it = begin; it != steps.end() && it->first <= last; ++it) in.push_back(std::size_t(it - steps.begin()));
+  bool anyLeft = false;
+  for (std::size_t k : in) anyLeft = anyLeft || !OnlyTouches(steps, k, first, last);
+  for (std::size_t k : in) {
+    if (anyLeft && OnlyTouches(steps, k, first, last)) continue;
+    const Step& s = steps[k];
+    const bool goesOn = followed && k + 1 == steps.size() && s.last + 1 == data.Count();
+    const bool whole = s.first >= first && s.last <= last;
+    Step step = whole && !goesOn ? s : CutStep(s, data, line, timed, first, last);
+    if (goesOn) step.cut = false, step.inProgress = true;
+    shown.push_back(std::move(step));
+  }
+  return shown;
+}
+
+}  // namespace
+
+StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances) {
+  if (data.Empty() || first > last || last >= data.Count()) return {};
+  return SelectSteps(AnalyseWholeSet(data, tolerances), data, first, last);
+}
+
+StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
+                          const StepTolerances& tolerances) {
+  if (data.Empty() || first > last || last >= data.Count() || line.Count() != data.Count()) return {};
+  WholeSteps whole;
+  whole.analysis = AnalyseRange(data, line, 0, data.Count() - 1, tolerances);
+  whole.line = line;
+  return SelectSteps(whole, data, first, last);
+}
+
+WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances) {
+  WholeSteps whole;
+  whole.line = TimeLine(data);
+  if (!data.Empty()) whole.analysis = AnalyseRange(data, whole.line, 0, data.Count() - 1, tolerances);
+  return whole;
+}
+
+StepAnalysis SelectSteps(const WholeSteps& whole, const TrendDataSet& data, std::size_t first, std::size_t last,
+                         bool followed) {
+  StepAnalysis shown;
+  if (data.Empty() || first > last || last >= data.Count() || whole.line.Count() != data.Count()) return shown;
+  const StepAnalysis& all = whole.analysis;
+  shown.timesUsable = all.timesUsable;
+  shown.notInUse = all.notInUse;
+  shown.leftOut = all.leftOut;
+  for (const ClockChange& c : all.clockChanges)
+    if (c.record > first && c.record <= last) shown.clockChanges.push_back(c);
+  for (std::size_t l = 0; l < 2; ++l)
+    shown.loops[l] = SelectLoop(all.loops[l], data, whole.line, all.timesUsable, first, last, followed);
+  return shown;
+}
+
+std::shared_ptr<const WholeSteps> WholeStepsCache::Of(const std::shared_ptr<const TrendDataSet>& data,
+                                                      const StepTolerances& tolerances) {
+  if (!data) return nullptr;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!kept_ || data_.lock() != data || count_ != data->Count() || !(tolerances_ == tolerances)) {
+    kept_.reset();  // the old set's steps go before the new ones are worked out
+    kept_ = std::make_shared<const WholeSteps>(AnalyseWholeSet(*data, tolerances));
+    data_ = data;
+    count_ = data->Count();
+    tolerances_ = tolerances;
+  }
+  return kept_;
 }
 
 }  // namespace qx770

@@ -1,7 +1,18 @@
 #pragma once
 // The steps of a chamber program, read from each loop's set value (SV), and
 // how well the process value (PV) followed each of them. Temperature and
-// humidity are split and judged separately, over the records of a range.
+// humidity are split and judged separately.
+//
+// Steps are found and measured on the whole data set, whatever is in view:
+// each step knows the step before it (an overshoot's side) and its own
+// records, so a soak reads the same in the whole log's table and in a zoom
+// onto it. A range (a zoom, the range window's stretch) only selects which
+// steps are shown and judged: those with a record in it, but for a step
+// whose only record there is the one it shares with a neighbour (steps
+// meet at a record; the neighbour shows it). A step wholly inside the range
+// is shown as the whole set judged it; one that reaches past an end of the
+// range is shown cut to the range (its records, duration, SV and glitches
+// there) and never judged.
 //
 // Two phases: SV is first cut into the program's segments, then each
 // segment is judged.
@@ -23,7 +34,7 @@
 //   (a stretch's length here is the time SV holds its value, up to the next
 //   change). A soak between two equally slow ramps lasts longer than that
 //   and stays a soak.
-// - Everything between two soaks (or a soak and an end of the range) is SV
+// - Everything between two soaks (or a soak and an end of the log) is SV
 //   on the move: it is cut where SV turns (up then down) into pieces, each
 //   moving in one direction; pieces never merge. A piece under a minute or
 //   under three records is a jump, a longer one a ramp: so a ramp that runs
@@ -38,19 +49,21 @@
 // Steps meet at a record: a ramp or jump runs from the last record of the
 // soak before it to the first record of the soak after it, and where SV
 // turns the two pieces share the first record of the turning value. The
-// steps' durations therefore add up to the range's, but for the interval
+// steps' durations therefore add up to the log's, but for the interval
 // on either side of a loop-off stretch.
-// Cut steps: a step at an end of the range that is not an end of the log,
-// or at an end of a usable stretch of times, is cut (Step::cut); so is a
-// ramp or jump at an end of the log (it may have begun earlier, or go on).
-// A cut step is shown, never judged.
+// Cut steps: a step that reaches past an end of the range, or lies at an
+// end of a usable stretch of times, is cut (Step::cut); so is a ramp or jump
+// at an end of the log (it may have begun earlier, or go on). A cut step is
+// shown, never judged. While the log is followed, the last step at its end
+// (of any kind) is in progress instead (Step::inProgress): shown as "in
+// progress", not cut, never judged, until the log ends or grows past it.
 //
 // Times come from the data set's time line (TimeLine): a clock change of
 // the logged clock (an hour forward or back) is taken out, so durations,
-// rates and settling times are right across it. The range is cut into the
+// rates and settling times are right across it. The set is cut into the
 // time line's usable stretches (a record with no time, or a time earlier
 // than the one before it by anything but a clock change, ends one) and each
-// stretch is split and judged on its own times. Only a range with no usable
+// stretch is split and judged on its own times. Only a set with no usable
 // stretch is worked in records (timesUsable is false): a record then counts
 // as one unit of time: a step over records 10..20 lasts 10, rates are per
 // record, and "under a minute" is not tested (only "under three records").
@@ -60,7 +73,7 @@
 // Records whose SV or PV is not finite (an overflowing field reads as
 // infinity) are skipped: they are neither inside nor outside, and take no
 // part in any figure.
-// - Soak: a soak shorter than the shortest soak (a range holding one short
+// - Soak: a soak shorter than the shortest soak (a log holding one short
 //   flat stretch) is not judged. PV is compared with the soak's SV (a glitch
 //   of SV does not move it). Settled (settledAt) at the first record of the
 //   first run of records inside SV ± band that lasts the shortest soak; the
@@ -94,13 +107,15 @@
 // - A loop the user left out of the verdict (StepTolerances::judged, kept
 //   in Tolerance.CFG, or --loops) is neither split nor judged: it is listed
 //   as "not judged: left out by the user", as a loop not in use is listed.
-// - A range with nothing judged gives "No step to judge" (StepVerdict).
+// - A range that shows nothing judged gives "No step to judge" (StepVerdict).
 // - Soaks and ramps: share within = records within the band / records
 //   compared.
 // - Jumps carry no verdict and are not counted.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -163,6 +178,9 @@ struct Step {
   // Cut by an end of the range or of a usable stretch (a ramp or jump also
   // by an end of the log): shown, never judged.
   bool cut = false;
+  // The last step of a log that is being followed: it goes on. Shown as in
+  // progress (not cut), never judged.
+  bool inProgress = false;
 
   // Soaks and ramps are judged; jumps and loop-off stretches carry no
   // verdict and are not counted.
@@ -184,13 +202,44 @@ struct StepAnalysis {
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
 };
 
-// Over records first..last (inclusive; first <= last < data.Count()); an
-// empty analysis otherwise. A loop with no finite SV in range has no steps.
-// The two loops are worked out on two threads.
+// The steps of the whole data set, found and judged on its time line: what
+// any range selects from. The two loops are worked out on two threads.
+struct WholeSteps {
+  TimeLine line;
+  StepAnalysis analysis;  // over every record of the set
+};
+WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances);
+
+// The steps that records first..last (inclusive; first <= last <
+// data.Count(), the set whole was worked out on) show, as the header says:
+// whole steps as the whole set judged them, steps cut by the range cut to
+// it; with followed, the last step at the log's end in progress. An empty
+// analysis for no such range.
+StepAnalysis SelectSteps(const WholeSteps& whole, const TrendDataSet& data, std::size_t first, std::size_t last,
+                         bool followed = false);
+
+// AnalyseWholeSet and SelectSteps in one (the log not followed).
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances);
 // The same on the data set's time line, built once by the caller.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances);
+
+// The whole set's steps of the last data set and tolerances asked for,
+// kept until another set (or the same set grown by an append) or other
+// tolerances are asked for: opening "Steps..." again, on another zoom,
+// only selects. Safe to ask from any thread.
+class WholeStepsCache {
+ public:
+  std::shared_ptr<const WholeSteps> Of(const std::shared_ptr<const TrendDataSet>& data,
+                                       const StepTolerances& tolerances);
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<const TrendDataSet> data_;
+  std::size_t count_ = 0;
+  StepTolerances tolerances_;
+  std::shared_ptr<const WholeSteps> kept_;
+};
 
 }  // namespace qx770

@@ -73,6 +73,7 @@ StepVerdict JudgeSteps(const StepAnalysis& analysis) {
 std::string NotJudgedWhy(const Step& step) {
   if (step.judged || step.kind == StepKind::Jump) return {};
   if (step.kind == StepKind::Off) return "loop off";
+  if (step.inProgress) return "in progress";
   if (step.cut) return "cut";
   return step.kind == StepKind::Soak ? "too short to judge" : "no rate to compare";
 }
@@ -124,7 +125,7 @@ std::string OffNote(const std::vector<Step>& steps, const std::function<std::str
 std::vector<std::string> AnalysisNotes(const StepAnalysis& analysis,
                                        const std::function<std::string(std::size_t)>& label) {
   std::vector<std::string> notes;
-  std::array<std::size_t, 2> cut{}, glitches{};
+  std::array<std::size_t, 2> cut{}, going{}, glitches{};
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
     const std::size_t l = std::size_t(loop);
     if (analysis.notInUse[l])
@@ -135,11 +136,14 @@ std::vector<std::string> AnalysisNotes(const StepAnalysis& analysis,
       notes.push_back(std::string(LoopTitle(loop)) + " off:\t" + off);
     for (const Step& s : analysis.loops[l]) {
       cut[l] += s.cut && s.kind != StepKind::Off;
+      going[l] += s.inProgress && s.kind != StepKind::Off;
       glitches[l] += s.glitches.size();
     }
   }
   if (cut[0] + cut[1] > 0)
     notes.push_back("Cut steps:\t" + PerLoop(cut) + ", not judged (cut by the range, the log's end or a break in its times)");
+  if (going[0] + going[1] > 0)
+    notes.push_back("In progress:\t" + PerLoop(going) + ", not judged (the log is followed: its last step goes on)");
   if (glitches[0] + glitches[1] > 0)
     notes.push_back("SV glitches:\t" + PerLoop(glitches) + ", read as the step around them and noted in it");
   const std::vector<ClockChange>& changes = analysis.clockChanges;

@@ -47,7 +47,7 @@ struct StepVerdict {
 StepVerdict JudgeSteps(const StepAnalysis& analysis);
 
 // Why a soak or ramp (or loop-off stretch) shown is not judged: "loop off",
-// "cut", "too short to judge" (a soak under a minute or three records), "no
+// "in progress" (the last step of a followed log), "cut", "too short to judge" (a soak under a minute or three records), "no
 // rate to compare" (a ramp without two PV readings at different times);
 // empty for a judged step and for a jump (which is never judged).
 std::string NotJudgedWhy(const Step& step);
@@ -59,7 +59,8 @@ std::string GlitchNote(const Step& step, const std::function<std::string(std::si
 
 // What the analysis says beside its steps, one "Label:\tvalue" line each,
 // in this order: each loop not in use or left out by the user; each loop's loop-off stretches (from
-// and to, the first few); steps cut and not judged, per loop; glitches of SV
+// and to, the first few); steps cut and not judged, per loop; steps in
+// progress at a followed log's end, per loop; glitches of SV
 // noted in steps, per loop; the logged clock's changes (what, at which
 // record's time). Labels give the records' time stamps. Empty when there
 // is nothing to say.

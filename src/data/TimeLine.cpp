@@ -99,6 +99,22 @@ std::optional<std::int64_t> TimeLine::Between(std::size_t a, std::size_t b) cons
   return elapsed_[b] - elapsed_[a];
 }
 
+std::optional<std::int64_t> TimeLine::ClockTime(std::size_t i) const {
+  if (i >= elapsed_.size() || !Timed(i)) return std::nullopt;
+  const auto stretch = std::prev(std::upper_bound(stretches_.begin(), stretches_.end(), i,
+                                                  [](std::size_t r, const TimedStretch& s) { return r < s.first; }));
+  std::int64_t t = elapsed_[i];
+  for (const ClockChange& c : changes_)
+    if (c.record > stretch->first && c.record <= i) t += c.shift;
+  return t;
+}
+
+std::optional<std::size_t> TimeLine::TimedRecord(std::size_t first, std::size_t last, bool forward) const {
+  const std::vector<TimedStretch> in = StretchesIn(first, last);
+  if (in.empty()) return std::nullopt;
+  return forward ? in.front().first : in.back().last;
+}
+
 std::vector<TimedStretch> TimeLine::StretchesIn(std::size_t first, std::size_t last) const {
   std::vector<TimedStretch> in;
   auto it = std::upper_bound(stretches_.begin(), stretches_.end(), first,

@@ -57,6 +57,11 @@ class TimeLine {
   // Seconds of record i with the clock changes before it taken out
   // (meaningful when Timed, and compared within one stretch).
   std::int64_t Elapsed(std::size_t i) const { return elapsed_[i]; }
+  // The label's own time of record i (clock changes left in): what the
+  // logged clock read; nothing when it has no time.
+  std::optional<std::int64_t> ClockTime(std::size_t i) const;
+  // The first (or, !forward, last) timed record of records first..last; nothing when none is.
+  std::optional<std::size_t> TimedRecord(std::size_t first, std::size_t last, bool forward) const;
   // Seconds from a to b when both lie in one stretch; nothing otherwise.
   std::optional<std::int64_t> Between(std::size_t a, std::size_t b) const;
   // The stretches that overlap first..last, clipped to it, in order.

@@ -341,8 +341,8 @@ void GraphSetupControls::ChartFX1_Steps() {
   const auto [first, last] = *view;
   StepsSource source{
       StatisticsRange{first, last, data->Count()},
-      [data, first = first, last = last](const StepTolerances& tolerances) {
-        return AnalyseSteps(*data, first, last, tolerances);
+      [data, first = first, last = last, cache = steps_, followed = Followed()](const StepTolerances& tolerances) {
+        return SelectSteps(*cache->Of(data, tolerances), *data, first, last, followed);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); },
       {data->Decimals[std::size_t(SvSeries(Loop::Temperature))], data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
@@ -366,8 +366,9 @@ std::optional<StepsSource::Compared> GraphSetupControls::ComparedSteps(std::size
   const std::shared_ptr<const TrendDataSet> theirs = run->data;
   const auto stretch = ComparedStretch(run->alignment, first, last);
   StepsSource::Compared compared{run->name,
-                                 [theirs, stretch](const StepTolerances& tolerances) {
-                                   return stretch ? AnalyseSteps(*theirs, stretch->first, stretch->second, tolerances)
+                                 [theirs, stretch, cache = comparedSteps_](const StepTolerances& tolerances) {
+                                   return stretch ? SelectSteps(*cache->Of(theirs, tolerances), *theirs,
+                                                                stretch->first, stretch->second)
                                                   : StepAnalysis{};
                                  },
                                  {theirs->Decimals[std::size_t(SvSeries(Loop::Temperature))],
@@ -386,6 +387,8 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   TestReportRequest request;
   request.subject = MakeReportSubject(job.source, data, first, last, settings_.ReadTolerances(),
                                       QStringLiteral("Tolerance.CFG"), settings_.ReadReportFields());
+  request.subject.steps = steps_->Of(data, request.subject.tolerances);
+  request.subject.followed = Followed();
   request.look = chart_;
   SaveTestReport(owner_, request, job);
 }

@@ -54,6 +54,9 @@ class GraphSetupControls : public QObject {
   // The window's part of a test report: the PDF to propose, the log shown
   // (whose file name the report carries) and where to report.
   std::function<TestReportJob()> reportJob;
+  // Whether the chart's log is being followed (its last step is then in
+  // progress); not followed when unset.
+  std::function<bool()> followed;
   // Where a settings file that could not be written, or Y limits refused,
   // are noted (the status bar).
   std::function<void(const QString&)> note;
@@ -121,6 +124,11 @@ class GraphSetupControls : public QObject {
   ChartComponent* chart_;
   SettingsFiles settings_;
   std::int32_t swatchColor_ = 0;
+  // The whole set's steps of the shown and of the compared run, kept while
+  // neither they nor the tolerances change.
+  std::shared_ptr<WholeStepsCache> steps_ = std::make_shared<WholeStepsCache>();
+  std::shared_ptr<WholeStepsCache> comparedSteps_ = std::make_shared<WholeStepsCache>();
+  bool Followed() const { return followed && followed(); }
 };
 
 }  // namespace qx770

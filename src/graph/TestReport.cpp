@@ -112,7 +112,7 @@ QString HeaderLine(const QString& header) { return QString(header).replace(QLati
 // The day a record falls on (days since 1970-01-01), when its label is a
 // time stamp.
 std::optional<long long> DayOf(const TrendDataSet& data, std::size_t i) {
-  const std::optional<std::int64_t> t = data.Labels.Seconds(i);
+  const std::optional<std::int64_t> t = LabelTime(data.Labels[i]);
   if (!t) return std::nullopt;
   return (*t >= 0 ? *t : *t - 86399) / 86400;
 }
@@ -278,7 +278,8 @@ QStringList Legend(const StepTolerances& t) {
                      "FAILS \"rate off by ...\". Max. lag: the largest |PV − SV| on the ramp.")
           .arg(Text(FormatNumber(t.ratePercent))),
       QStringLiteral("Verdict:\tPASS when every judged soak and ramp of the loops in use passed; FAIL counts the "
-                     "failed ones and names the first in time. A step cut by the range or the log's end, a soak under "
+                     "failed ones and names the first in time. Steps are measured on the whole log, whatever the range; a step cut by the range or the log's end, "
+                     "the last step of a log still followed (\"in progress\"), a soak under "
                      "a minute or three records, a loop not in use (SV 0.0, or PV never near SV with MV 0) and a "
                      "stretch in which a loop is off (\"Loop off\": SV 0.0 and MV 0) are not judged; with nothing judged the verdict reads \"No step to judge\"."),
   };
@@ -297,7 +298,9 @@ struct ReportContent {
 };
 
 ReportContent Content(const ReportSubject& r) {
-  const StepAnalysis analysis = AnalyseSteps(*r.data, r.first, r.last, r.tolerances);
+  const std::shared_ptr<const WholeSteps> whole =
+      r.steps ? r.steps : std::make_shared<const WholeSteps>(AnalyseWholeSet(*r.data, r.tolerances));
+  const StepAnalysis analysis = SelectSteps(*whole, *r.data, r.first, r.last, r.followed);
   const StepVerdict verdict = JudgeSteps(analysis);
   ReportContent c;
   c.name = r.Name();

@@ -43,6 +43,10 @@ struct ReportSubject {
   std::shared_ptr<const TrendDataSet> data;
   std::size_t first = 0, last = 0;  // the records reported, inclusive, first <= last < data->Count()
   StepTolerances tolerances;
+  // The whole set's steps for these tolerances, when worked out before
+  // (WholeStepsCache); worked out for the report otherwise.
+  std::shared_ptr<const WholeSteps> steps;
+  bool followed = false;  // the log is followed: its last step is in progress
   QString tolerancesFrom;  // where they came from: "Tolerance.CFG", "--tolerance 1.5,3", ...
   ReportFields fields;
   QString version;     // the program's

@@ -132,14 +132,35 @@ TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTh
   ExpectSameAsFullRead();
 }
 
-TEST_F(MainWindowFollowingTest, AnUnfinishedLineWaitsAndAShortLineIsSkippedWithANote) {
+// Line i of the log with the value fields listed (3..8, from 0) holding no number.
+std::string Unreadable(int i, std::initializer_list<int> fields) {
+  QStringList parts = QString::fromStdString(LogLine(i)).split('\t');
+  for (int f : fields) parts[f] = f % 2 ? QStringLiteral("abc") : QString();
+  return parts.join('\t').toStdString() + "\r\n";
+}
+
+TEST_F(MainWindowFollowingTest, AnUnfinishedLineWaitsAndAppendsCountSkippedLinesAndUnreadableFields) {
   Append(path, LogLine(100));
   LookedAtNow();
   EXPECT_EQ(w->Chart()->PointCount(), 100);
   EXPECT_EQ(StatusNote(), "");
-  Append(path, "\r\n7\t2026-03-02\tcut\r\n" + Lines(101, 103));
-  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 103, kEventWaitMs);
-  EXPECT_EQ(StatusNote(), "1 incomplete lines skipped");
+  // Each append's note, as the first read notes them.
+  const struct {
+    std::string lines;
+    int count;  // records after it
+    const char* note;
+  } appends[] = {
+      {"\r\n7\t2026-03-02\tcut\r\n" + Lines(101, 103), 103, "1 incomplete lines skipped"},
+      {Unreadable(103, {3}) + Lines(104, 106), 106, "1 field could not be read"},
+      {"8\tshort\r\n" + Unreadable(106, {4, 7}) + Lines(107, 108), 108,
+       "1 incomplete lines skipped; 2 fields could not be read"},
+  };
+  for (const auto& a : appends) {
+    SCOPED_TRACE(a.note);
+    Append(path, a.lines);
+    WAIT_ASSERT_EQ(w->Chart()->PointCount(), a.count, kEventWaitMs);
+    EXPECT_EQ(StatusNote(), a.note);
+  }
   ExpectSameAsFullRead();
 }
 

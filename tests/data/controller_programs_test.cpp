@@ -10,6 +10,7 @@
 // in the program's own seconds) and the verdict the injected faults make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -276,5 +277,111 @@ TEST(ControllerProgramsTest, StepsAndVerdictsAreTheProgramsOwn) {
     EXPECT_EQ(JudgeSteps(a).text, Verdict(g));
     const bool clockChanged = c.program.fault.kind == Fault::ClockForward || c.program.fault.kind == Fault::ClockBack;
     EXPECT_EQ(a.clockChanges.size(), clockChanged ? 1u : 0u);
+  }
+}
+
+namespace {
+
+// Whether two steps carry the same figures and verdict.
+void ExpectSameStep(const Step& got, const Step& whole, const std::string& at) {
+  EXPECT_EQ(got.first, whole.first) << at;
+  EXPECT_EQ(got.last, whole.last) << at;
+  EXPECT_EQ(got.duration, whole.duration) << at;
+  EXPECT_EQ(got.settledAt, whole.settledAt) << at;
+  EXPECT_EQ(got.settlingTime, whole.settlingTime) << at;
+  EXPECT_EQ(got.overshoot, whole.overshoot) << at;
+  EXPECT_EQ(got.halfRange, whole.halfRange) << at;
+  EXPECT_EQ(got.stdDev, whole.stdDev) << at;
+  EXPECT_EQ(got.shareWithin, whole.shareWithin) << at;
+  EXPECT_EQ(got.achievedRate, whole.achievedRate) << at;
+  EXPECT_EQ(got.judged, whole.judged) << at;
+  EXPECT_EQ(got.pass, whole.pass) << at;
+  EXPECT_EQ(got.reason, whole.reason) << at;
+  EXPECT_FALSE(got.cut) << at;
+}
+
+}  // namespace
+
+// A zoom selects the whole log's steps: those wholly inside it read exactly
+// as in the whole log (the generator's records, the whole log's figures), a
+// soak it cuts is shown cut to it and not judged, and a step that only
+// touches it at a shared record is left to its neighbour.
+TEST(ControllerProgramsTest, AZoomShowsTheWholeLogsStepsAndCutsTheSoakItCuts) {
+  struct Zoom {
+    const char* name;
+    Program program;
+    std::size_t from, to;  // temperature segments: the zoom opens in the middle of from, ends with to
+    bool cutsTheLast;      // and ends in the middle of to instead of at its last record
+  };
+  const Zoom zooms[] = {
+      {"opens inside the soak at 85.0", {Cycle(), {}, 10}, 2, 4, false},
+      {"ends inside the soak at 40.0", {Cycle(), {}, 10}, 1, 4, true},
+      {"opens inside a soak, a door opened in the next", {Cycle(), {}, 10, {Fault::Door, 4}}, 2, 6, false},
+      {"clock set back, opens inside the soak after it", {Cycle(), {}, 60, {Fault::ClockBack, 2}}, 2, 4, false},
+  };
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(z.name);
+    const Generated g = Generate(z.program, 20260329);
+    const std::vector<Written>& w = g.segments[0];
+    const std::size_t first = (w[z.from].first + w[z.from].last) / 2;
+    const std::size_t last = z.cutsTheLast ? (w[z.to].first + w[z.to].last) / 2 : w[z.to].last;
+    const StepAnalysis whole = AnalyseSteps(g.data, 0, g.data.Count() - 1, {});
+    const StepAnalysis zoom = AnalyseSteps(g.data, first, last, {});
+    const std::vector<Step>& got = zoom.loops[0];
+    ASSERT_EQ(got.size(), z.to - z.from + 1);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      const std::size_t segment = z.from + k;
+      const std::string at = "segment " + std::to_string(segment);
+      EXPECT_EQ(int(got[k].kind), int(w[segment].kind)) << at;
+      const bool cut = k == 0 || (z.cutsTheLast && segment == z.to);
+      if (!cut) {
+        ExpectSameStep(got[k], whole.loops[0][segment], at);
+        EXPECT_EQ(got[k].first, w[segment].first) << at;
+        EXPECT_EQ(got[k].last, w[segment].last) << at;
+        continue;
+      }
+      EXPECT_TRUE(got[k].cut) << at;
+      EXPECT_FALSE(got[k].judged) << at;
+      EXPECT_EQ(NotJudgedWhy(got[k]), "cut") << at;
+      EXPECT_EQ(got[k].first, std::max(first, w[segment].first)) << at;
+      EXPECT_EQ(got[k].last, std::min(last, w[segment].last)) << at;
+    }
+    // The fault's verdict, when the zoom holds its soak whole.
+    const bool holdsTheFailure = !g.reason.empty() && g.failing > z.from && g.failing <= z.to;
+    if (holdsTheFailure) EXPECT_NE(JudgeSteps(zoom).text.find(g.reason), std::string::npos);
+  }
+}
+
+// While a log is followed its last step goes on: each loop's is shown in
+// progress, not cut and not judged; the notes say so; the steps before it
+// read as when the log is not followed.
+TEST(ControllerProgramsTest, TheLastStepOfAFollowedLogIsInProgress) {
+  const Generated g = Generate({Cycle(), {}, 10}, 20260329);
+  const std::size_t n = g.data.Count();
+  const WholeSteps whole = AnalyseWholeSet(g.data, {});
+  struct Range {
+    const char* name;
+    std::size_t first;
+  };
+  for (const Range r : {Range{"the whole log", 0}, Range{"a zoom opening inside the last soak", n - 20}}) {
+    SCOPED_TRACE(r.name);
+    const StepAnalysis followed = SelectSteps(whole, g.data, r.first, n - 1, true);
+    const StepAnalysis still = SelectSteps(whole, g.data, r.first, n - 1, false);
+    for (std::size_t l = 0; l < 2; ++l) {
+      const std::vector<Step>& steps = followed.loops[l];
+      ASSERT_FALSE(steps.empty());
+      const Step& going = steps.back();
+      EXPECT_EQ(going.last, n - 1);
+      EXPECT_EQ(going.first, std::max(r.first, g.segments[l].back().first));
+      EXPECT_TRUE(going.inProgress);
+      EXPECT_FALSE(going.cut);
+      EXPECT_FALSE(going.judged);
+      EXPECT_EQ(NotJudgedWhy(going), "in progress");
+      for (std::size_t k = 0; k + 1 < steps.size(); ++k) ExpectSameStep(steps[k], still.loops[l][k], "step " + std::to_string(k));
+    }
+    const std::vector<std::string> notes = AnalysisNotes(followed, [](std::size_t) { return std::string("t"); });
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "In progress:\ttemperature 1, humidity 1, not judged (the log is followed: its last step goes on)"),
+              notes.end());
   }
 }

@@ -118,6 +118,50 @@ TEST_F(LogJoinTest, AGapLiesWhereTheNextLogStartsMoreThanThreeIntervalsLater) {
   EXPECT_EQ(set.Gaps, std::vector<std::size_t>{10});
 }
 
+TEST_F(LogJoinTest, EachLogsOwnIntervalDecidesTheGapBeforeIt) {
+  // Parts one after another: each starts `after` seconds after the last
+  // record of the one before, with its own interval and count of records.
+  struct Part {
+    int count, step, after;
+  };
+  const struct {
+    const char* what;
+    std::vector<Part> parts;
+    std::vector<std::size_t> gaps;  // first records of the parts after a gap
+    const char* note;               // in the notes; "" for no gap
+  } cases[] = {
+      {"a 1 s log, then a 10 s log 10 s later", {{60, 1, 0}, {60, 10, 10}}, {}, ""},
+      {"a 10 s log, then a 1 s log 10 s later", {{60, 10, 0}, {60, 1, 10}}, {60}, "gap of 00:00:10 before 2.DAT"},
+      {"a 25 s hole between two 1 s logs, a 10 s log the majority",
+       {{400, 10, 0}, {30, 1, 1}, {30, 1, 25}},
+       {430},
+       "gap of 00:00:25 before 3.DAT"},
+      {"1 s logs 3 s apart, a 10 s log the majority", {{400, 10, 0}, {30, 1, 1}, {30, 1, 3}}, {}, ""},
+      {"a 60 s log after a 1 s log, 3 minutes later", {{60, 1, 0}, {10, 60, 180}}, {}, ""},
+      {"a one-record log takes the interval before it", {{60, 1, 0}, {1, 60, 5}}, {60}, "gap of 00:00:05 before 2.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    int start = 8 * 3600, last = 0;
+    for (std::size_t k = 0; k < c.parts.size(); ++k) {
+      const Part& p = c.parts[k];
+      start = k == 0 ? start : last + p.after;
+      names.push_back(std::to_string(k + 1) + ".DAT");
+      WriteFile(names.back(), Log(p.count, start, p.step));
+      last = start + (p.count - 1) * p.step;
+    }
+    const JoinResult r = Join(names);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(set.Gaps, c.gaps);
+    const std::string notes = qx770::JoinNotes(r, set);
+    if (*c.note)
+      EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    else
+      EXPECT_EQ(notes.find("gap"), std::string::npos) << notes;
+  }
+}
+
 TEST_F(LogJoinTest, BadInputIsJoinedAsFarAsItGoesAndSaidSo) {
   const std::string early = Log(10, 1 * 3600, 60), late = Log(10, 2 * 3600, 60);
   std::string untimed;

@@ -325,21 +325,18 @@ std::vector<Case> Cases() {
     for (Want& w : c.temperature) w = Cut(w);  // the range cuts every one of them
     cases.push_back(c);
   }
-  // Range 10..262: the first soak keeps its 10 records (135 s); the last 4
-  // records at 85.0 (45 s) are too short for a soak and end the ramp, whose
-  // PV then reads 85.5, 86.0, 86.5 (lag 1.5, 86.5 outside 1.0).
+  // Range 10..262: steps are found on the whole log. The first soak is cut
+  // to its last 10 records (135 s); the ramp lies wholly inside and reads as
+  // the whole log's; the soak at 85.0 is cut to its first 4 records (45 s).
   {
     Case c{"steps cut by the range, 10..262", chamberData, 10, 262, band1, true, {}, {Cut(Quiet(10, 262, 50.0))}};
-    c.temperature = {
-        Quiet(10, 19, 25.0),
-        {.kind = kRamp, .first = 19, .last = 262, .svFrom = 25.0, .svTo = 85.0, .duration = 243 * 15,
-         .shareWithin = 243.0 / 244, .programmedRate = 60.0 / (243 * 15 / 60.0),
-         .achievedRate = SlopePerRecord(chamber.pv, 19, 262) * 4, .maxLag = 1.5}};
-    for (Want& w : c.temperature) w = Cut(w);  // the range cuts every one of them
+    c.temperature = {Cut(Quiet(10, 19, 25.0)), chamberSteps[1],
+                     Cut({.kind = kSoak, .first = 259, .last = 262, .svFrom = 85.0, .svTo = 85.0, .duration = 45})};
     cases.push_back(c);
   }
-  // A soak that opens the range with PV above SV (86.0 at 265): PV came from
-  // above and never goes below 85.0, so no overshoot.
+  // A range that opens inside a soak (at 265, PV 86.0 above SV) cuts it: it
+  // is not judged on part of its records, which would read no overshoot
+  // (PV never goes below 85.0 after 265) where the whole soak reads 2.0.
   {
     Case c{"a soak that opens the range", chamberData, 265, 300, band1, true, {}, {Cut(Quiet(265, 300, 50.0))}};
     c.temperature = {{.kind = kSoak, .first = 265, .last = 300, .svFrom = 85.0, .svTo = 85.0, .duration = 35 * 15,

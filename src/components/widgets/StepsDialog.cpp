@@ -101,7 +101,9 @@ std::array<QString, kColumns> Cells(const Step& s, std::optional<int> number, bo
   c[kSv] = s.kind == StepKind::Soak || s.kind == StepKind::Off
                ? SetValue(s.svFrom, svDecimals)
                : SetValue(s.svFrom, svDecimals) + QStringLiteral(" → ") + SetValue(s.svTo, svDecimals);
-  if (s.kind == StepKind::Soak) {
+  // A cut step or one in progress is not measured: its figures would be of part of it.
+  const bool measured = !s.cut && !s.inProgress;
+  if (s.kind == StepKind::Soak && measured) {
     c[kSettling] = s.settledAt ? Span(s.settlingTime, timesUsable) : QStringLiteral("not settled");
     c[kOvershoot] = Figure(s.overshoot);
     if (s.settledAt) {
@@ -109,8 +111,8 @@ std::array<QString, kColumns> Cells(const Step& s, std::optional<int> number, bo
       c[kStdDev] = Figure(s.stdDev);
     }
   }
-  if (s.kind == StepKind::Soak || s.kind == StepKind::Ramp) c[kWithin] = Share(s.shareWithin);
-  if (s.kind == StepKind::Ramp) {
+  if ((s.kind == StepKind::Soak || s.kind == StepKind::Ramp) && measured) c[kWithin] = Share(s.shareWithin);
+  if (s.kind == StepKind::Ramp && measured) {
     c[kProgrammed] = Rate(s.programmedRate);
     c[kAchieved] = Rate(s.achievedRate);
     c[kLag] = Figure(s.maxLag);
