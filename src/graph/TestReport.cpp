@@ -201,6 +201,13 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
   return table;
 }
 
+// The unit a series' figures are in, as the step tables write it: " (°C)",
+// " (%RH)", " (%)" for an MV.
+QString SeriesUnit(const QString& series) {
+  if (series.endsWith(QStringLiteral("MV"))) return QStringLiteral(" (%)");
+  return series.startsWith(QStringLiteral("HUMI")) ? QStringLiteral(" (%RH)") : QStringLiteral(" (°C)");
+}
+
 std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   const TrendDataSet& data = *r.data;
   const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band);
@@ -210,6 +217,8 @@ std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   tables[0].title = QStringLiteral("Statistics of the series");
   tables[1].title = QStringLiteral("How PV held SV");
   for (std::size_t i = 0; i < tables.size(); ++i) tables[i].text = text[i];
+  for (QStringList& row : tables[0].text.rows)
+    if (!row.isEmpty()) row[0] += SeriesUnit(row[0]);
   for (ReportTable& t : tables) {
     t.align.assign(t.text.header.size(), kRight);
     t.align[0] = kLeft;  // the series, the loop
@@ -814,6 +823,8 @@ void SetUpChart(ChartComponent& chart, const TestReportRequest& r) {
   } else {
     chart.SetBackColor(ButtonFaceColor());
   }
+  // The humidity axis named with its unit, as the temperature axis is.
+  chart.SetTitle(TitlePos::Right, QStringLiteral("HUMI.(%RH)"));
   chart.SetBandTolerances(r.subject.tolerances.band);
   ChartDataArray array;
   array.AddDataSet(r.subject.data, r.subject.first, r.subject.last);
