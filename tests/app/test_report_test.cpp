@@ -81,9 +81,9 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
 
   // Statistics: SV = 11 x 25 + (27 + 29 + ... + 85) + 20 x 85 = 3655 over
   // 61 records: mean 59.918; sample deviation 24.305 (computed apart).
-  OneLine(r, R"(^\s*TEMP\. SV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
-  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
-  OneLine(r, R"(^\s*HUMI\. SV\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
+  OneLine(r, R"(^\s*TEMP\. SV \(°C\)\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*HUMI\. SV \(%RH\)\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
 
   // Steps, numbered per loop; steps meet at a record: the ramp runs from
@@ -115,7 +115,7 @@ TEST_F(TestReportTest, AFieldWithoutANumberIsLeftOutAndCounted) {
   const ReportPdf r = Report(log, "GARBLED.DAT");
   // PV 25.0, 24.5, 26.0, 25.5, 25.0: mean 25.2, squares of the deviations
   // 0.04 + 0.49 + 0.64 + 0.09 + 0.04 = 1.30, sample deviation sqrt(1.30 / 4) = 0.570.
-  OneLine(r, R"(^\s*TEMP\. PV\s+24\.50\s+26\.00\s+25\.20\s+0\.57\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+24\.50\s+26\.00\s+25\.20\s+0\.57\s*$)");
   // Largest |PV - SV| 1.00 (26.0), all five compared within ± 2 °C.
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+1\.00\s+100\.0%\s+0\s*$)");
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Unreadable fields:\s+1\n)"))) << r.text.value(0).toStdString();
@@ -135,7 +135,7 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   // longest stretch outside 20 records from 08:41.
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+3\.00\s+67\.2%\s+20\s+2026-03-02 08:41:00\s*$)");
   // PV = 3655 - 20 x 3 = 3595 over 61: mean 58.934; deviation 23.294.
-  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+58\.93\s+23\.29\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+25\.00\s+85\.00\s+58\.93\s+23\.29\s*$)");
 
   // A band of ±4 °C takes the soak in.
   const ReportPdf wider = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT", QLocale::c(), nullptr,
