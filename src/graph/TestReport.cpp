@@ -386,6 +386,7 @@ QString Wrapped(const QString& text, double width, const QFontMetricsF& metrics)
 
 // The height of text's lines as Wrapped broke them.
 double LinesHeight(const QString& lines, const QFontMetricsF& metrics) {
+  if (!lines.contains(QLatin1Char('\n'))) return metrics.height();
   return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, lines).height();
 }
 
