@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -129,7 +130,9 @@ ReportTable::Dates StepDates(const TrendDataSet& data, const Step& step, const Q
 QString TimeOf(const QString& stamp) { return stamp.section(QLatin1Char(' '), 1); }
 
 // The table as printed: the start and the end as times, an end on a later
-// day than the start with "+N d"; the dates go on rows of their own.
+// day than the start with "+N d"; the dates go on rows of their own, and a
+// time stamp of the Notes on the step's start day reads as a time too
+// ("outside 07:40:00 for 0:06:00").
 ReportTable OnDays(ReportTable table) {
   for (std::size_t r = 0; r < table.text.rows.size() && r < table.dates.size(); ++r) {
     const ReportTable::Dates& d = table.dates[r];
@@ -138,6 +141,7 @@ ReportTable OnDays(ReportTable table) {
     cells[table.startColumn] = TimeOf(cells[table.startColumn]);
     cells[table.endColumn] = TimeOf(cells[table.endColumn]);
     if (*d.endAfter > 0) cells[table.endColumn] += QStringLiteral(" +%1 d").arg(*d.endAfter);
+    if (table.wrapColumn >= 0) cells[table.wrapColumn].replace(d.day + QLatin1Char(' '), QString());
   }
   return table;
 }
@@ -197,6 +201,13 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
   return table;
 }
 
+// The unit a series' figures are in, as the step tables write it: " (°C)",
+// " (%RH)", " (%)" for an MV.
+QString SeriesUnit(const QString& series) {
+  if (series.endsWith(QStringLiteral("MV"))) return QStringLiteral(" (%)");
+  return series.startsWith(QStringLiteral("HUMI")) ? QStringLiteral(" (%RH)") : QStringLiteral(" (°C)");
+}
+
 std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   const TrendDataSet& data = *r.data;
   const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band);
@@ -206,6 +217,8 @@ std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
   tables[0].title = QStringLiteral("Statistics of the series");
   tables[1].title = QStringLiteral("How PV held SV");
   for (std::size_t i = 0; i < tables.size(); ++i) tables[i].text = text[i];
+  for (QStringList& row : tables[0].text.rows)
+    if (!row.isEmpty()) row[0] += SeriesUnit(row[0]);
   for (ReportTable& t : tables) {
     t.align.assign(t.text.header.size(), kRight);
     t.align[0] = kLeft;  // the series, the loop
@@ -323,8 +336,7 @@ ReportContent Content(const ReportSubject& r) {
 
 // ---- Pages ----------------------------------------------------------------
 
-// text with its spaces turned into line breaks where a line would be wider
-// than width (a word wider than width stands on a line of its own).
+// text's words, a lone "±" kept with the word after it.
 QStringList HeaderWords(const QString& text) {
   QStringList words;
   for (const QString& word : text.split(QLatin1Char(' ')))
@@ -335,9 +347,29 @@ QStringList HeaderWords(const QString& text) {
   return words;
 }
 
-// A header broken into lines at its words where wider than width, a lone
-// "±" kept with the word after; its own line breaks (a name over its unit) kept.
-QString BreakAtSpaces(const QString& text, double width, const QFontMetricsF& metrics) {
+// A word wider than width in pieces that fit, broken between letters
+// (never inside one letter made of several characters).
+QStringList SplitWord(const QString& word, double width, const QFontMetricsF& metrics) {
+  QStringList pieces;
+  QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
+  qsizetype start = 0, fits = 0;
+  for (qsizetype at = letters.toNextBoundary(); at >= 0; at = letters.toNextBoundary()) {
+    if (fits > start && metrics.horizontalAdvance(word.mid(start, at - start)) > width) {
+      pieces << word.mid(start, fits - start);
+      start = fits;
+    }
+    fits = at;
+  }
+  pieces << word.mid(start);
+  return pieces;
+}
+
+// text broken into lines no wider than width: at its spaces, and a word
+// wider than width between its letters; its own line breaks (a name over
+// its unit) kept. Measured and drawn as these lines, a text never runs over
+// its cell or the page and is never cut.
+QString Wrapped(const QString& text, double width, const QFontMetricsF& metrics) {
+  if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width) return text;
   QStringList lines;
   for (const QString& given : text.split(QLatin1Char('\n'))) {
     bool first = true;
@@ -345,12 +377,20 @@ QString BreakAtSpaces(const QString& text, double width, const QFontMetricsF& me
       const QString longer = first ? word : lines.back() + QLatin1Char(' ') + word;
       if (!first && metrics.horizontalAdvance(longer) <= width)
         lines.back() = longer;
-      else
+      else if (metrics.horizontalAdvance(word) <= width)
         lines << word;
+      else
+        lines << SplitWord(word, width, metrics);
       first = false;
     }
   }
   return lines.join(QLatin1Char('\n'));
+}
+
+// The height of text's lines as Wrapped broke them.
+double LinesHeight(const QString& lines, const QFontMetricsF& metrics) {
+  if (!lines.contains(QLatin1Char('\n'))) return metrics.height();
+  return metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, lines).height();
 }
 
 // Lays the content out top to bottom, page after page. Without a painter it
@@ -360,7 +400,11 @@ class PageFlow {
   PageFlow(QPdfWriter& writer, QPainter* painter, QFont base, QString logName, int pages)
       : writer_(writer), painter_(painter), base_(std::move(base)), logName_(std::move(logName)), pages_(pages) {
     const QRect paint = writer.pageLayout().paintRectPixels(writer.resolution());
-    footer_ = LineHeight(Font(kSmallPt)) + Pt(6);
+    // The names wrap left of the page number, as wide as the widest one.
+    const QFontMetricsF small(Font(kSmallPt), &writer_);
+    footerName_ = Wrapped(QStringLiteral("Test report: %1").arg(logName_),
+                          paint.width() - small.horizontalAdvance(QStringLiteral("Page 999 of 999")) - Pt(12), small);
+    footer_ = LinesHeight(footerName_, small) + Pt(6);
     area_ = QRectF(0, 0, paint.width(), paint.height() - footer_);
     y_ = area_.top();
     Footer();
@@ -399,40 +443,42 @@ class PageFlow {
   // One line of text (wrapped when longer than the page is wide).
   void Line(const QString& text, double points, bool bold = false, const QColor& colour = Qt::black) {
     const QFont font = Font(points, bold);
-    const QRectF need = QFontMetricsF(font, &writer_).boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text);
-    const QRectF at = Take(need.height());
+    const QFontMetricsF metrics(font, &writer_);
+    const QString lines = Wrapped(text, Width(), metrics);
+    const QRectF at = Take(LinesHeight(lines, metrics));
     if (!painter_) return;
     painter_->setFont(font);
     painter_->setPen(colour);
-    painter_->drawText(at, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    painter_->drawText(at, Qt::AlignLeft | Qt::AlignTop, lines);
   }
-  // "Label:\tvalue" lines with the values in one column, wrapped when
-  // longer than the page is wide; with writeOn, an empty value is a line
-  // to write on.
+  // "Label:\tvalue" lines with the values in one column, each wrapped in
+  // its column (a label of the user's own takes at most a third of the
+  // page); with writeOn, an empty value is a line to write on.
   void Pairs(const QStringList& lines, double points, bool writeOn = false) {
     const QFont font = Font(points), bold = Font(points, true);
-    const QFontMetricsF fb(bold, &writer_);
-    double tab = 0;
-    for (const QString& l : lines) tab = std::max(tab, fb.horizontalAdvance(l.section(QLatin1Char('\t'), 0, 0)));
-    tab += Pt(8);
-    const QFontMetricsF fm(font, &writer_);
+    const QFontMetricsF fb(bold, &writer_), fm(font, &writer_);
+    const double gap = Pt(8);
+    double labels = 0;
+    for (const QString& l : lines) labels = std::max(labels, fb.horizontalAdvance(l.section(QLatin1Char('\t'), 0, 0)));
+    labels = std::min(labels, Width() / 3);
+    const double tab = labels + gap;
     for (const QString& l : lines) {
-      const QString text = l.section(QLatin1Char('\t'), 1);
-      const double h = std::max(fm.height() * (writeOn ? 1.6 : 1.0),
-                                fm.boundingRect(QRectF(0, 0, Width() - tab, 1e6), Qt::TextWordWrap, text).height());
+      const QString label = Wrapped(l.section(QLatin1Char('\t'), 0, 0), labels, fb);
+      const QString value = l.section(QLatin1Char('\t'), 1);
+      const QString text = Wrapped(value, Width() - tab, fm);
+      const double h = std::max({fm.height() * (writeOn ? 1.6 : 1.0), LinesHeight(label, fb), LinesHeight(text, fm)});
       const QRectF at = Take(h);
       if (!painter_) continue;
       painter_->setPen(Qt::black);
       painter_->setFont(bold);
-      painter_->drawText(at, Qt::AlignLeft | Qt::AlignTop, l.section(QLatin1Char('\t'), 0, 0));
+      painter_->drawText(at, Qt::AlignLeft | Qt::AlignTop, label);
       painter_->setFont(font);
-      const QString value = l.section(QLatin1Char('\t'), 1);
       if (value.isEmpty() && writeOn) {
         painter_->setPen(QPen(Qt::black, Pt(0.5)));
         painter_->drawLine(QPointF(at.left() + tab, at.bottom() - Pt(2)),
                            QPointF(std::min(at.right(), at.left() + tab + Pt(220)), at.bottom() - Pt(2)));
       }
-      painter_->drawText(at.adjusted(tab, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, value);
+      painter_->drawText(at.adjusted(tab, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     }
   }
   void Table(const ReportTable& table);
@@ -448,6 +494,10 @@ class PageFlow {
     double headerHeight = 0;
   };
   Layout Measure(const ReportTable& table) const;
+  // A cell's text in a column of width, as measured and drawn.
+  QString CellLines(const QString& text, double width, const QFontMetricsF& metrics) const {
+    return Wrapped(text, width - 2 * kCellPad * Pt(1), metrics);
+  }
   Layout MeasureAt(const ReportTable& table, double points) const;
   void DrawRow(const ReportTable& table, const Layout& layout, const QStringList& cells, const QRectF& at, bool header,
                bool stripe, bool note = false);
@@ -460,7 +510,7 @@ class PageFlow {
     painter_->drawLine(QPointF(band.left(), band.top() - Pt(3)), QPointF(band.right(), band.top() - Pt(3)));
     painter_->setFont(font);
     painter_->setPen(Qt::black);
-    painter_->drawText(band, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Test report: %1").arg(logName_));
+    painter_->drawText(band, Qt::AlignLeft | Qt::AlignVCenter, footerName_);
     painter_->drawText(band, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1 of %2").arg(page_).arg(pages_));
   }
 
@@ -468,6 +518,7 @@ class PageFlow {
   QPainter* painter_;
   QFont base_;
   QString logName_;
+  QString footerName_;  // "Test report: <names>", in lines
   int pages_;
   int page_ = 1;
   QRectF area_;
@@ -528,18 +579,22 @@ PageFlow::Layout PageFlow::MeasureAt(const ReportTable& table, double points) co
   const double vpad = Pt(1.5);
   int headerLines = 1;
   for (int c = 0; c < columns; ++c) {
-    layout.header << BreakAtSpaces(table.text.header[c], layout.widths[c] - 2 * pad, fb);
+    layout.header << Wrapped(table.text.header[c], layout.widths[c] - 2 * pad, fb);
     headerLines = std::max(headerLines, int(layout.header.back().count(QLatin1Char('\n'))) + 1);
   }
   layout.headerHeight = headerLines * fb.height() + 2 * vpad;
-  // A cell wider than its column (the reason's) is wrapped at its words.
+  // A cell wider than its column (the reason's) is wrapped (CellLines);
+  // a note row across the table.
+  double across = 0;
+  for (double w : layout.widths) across += w;
   for (std::size_t r = 0; r < table.text.rows.size(); ++r) {
     const QStringList& row = table.text.rows[r];
     double h = fm.height();
-    for (int c = 0; c < std::min<int>(columns, int(row.size())) && !table.IsNote(r); ++c)
-      if (!row[c].isEmpty() && fm.horizontalAdvance(row[c]) > layout.widths[c] - 2 * pad - slack / 2)
-        h = std::max(h,
-                     fm.boundingRect(QRectF(0, 0, layout.widths[c] - 2 * pad, 1e6), Qt::TextWordWrap, row[c]).height());
+    if (table.IsNote(r))
+      h = std::max(h, LinesHeight(CellLines(row.value(0), across, fm), fm));
+    else
+      for (int c = 0; c < std::min<int>(columns, int(row.size())); ++c)
+        if (!row[c].isEmpty()) h = std::max(h, LinesHeight(CellLines(row[c], layout.widths[c], c == table.resultColumn ? fb : fm), fm));
     layout.rowHeights.push_back(h + 2 * vpad);
   }
   return layout;
@@ -557,7 +612,7 @@ void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QSt
   if (note) {
     painter_->setFont(font);
     painter_->setPen(Qt::black);
-    painter_->drawText(row.adjusted(pad, vpad, -pad, -vpad), int(kLeft), cells.value(0));
+    painter_->drawText(row.adjusted(pad, vpad, -pad, -vpad), int(kLeft), CellLines(cells.value(0), width, QFontMetricsF(font, &writer_)));
     painter_->setPen(QPen(kRule, Pt(0.5)));
     painter_->drawLine(row.bottomLeft(), row.bottomRight());
     return;
@@ -571,10 +626,10 @@ void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QSt
     const bool result = !header && c == table.resultColumn;
     painter_->setFont(header || result ? bold : font);
     painter_->setPen(result ? (text == QLatin1String("PASS") ? kPassColour : kFailColour) : QColor(Qt::black));
-    // Headers come broken into lines already; only the wrapping column wraps.
-    const int flags = header ? int(Qt::AlignHCenter | Qt::AlignVCenter)
-                             : int(table.align[c]) | int(Qt::TextWordWrap);
-    painter_->drawText(cell.adjusted(pad, vpad, -pad, -vpad), flags, text);
+    // Headers come broken into lines already.
+    const int flags = header ? int(Qt::AlignHCenter | Qt::AlignVCenter) : int(table.align[c]);
+    const QString lines = header ? text : CellLines(text, layout.widths[c], QFontMetricsF(painter_->font(), &writer_));
+    painter_->drawText(cell.adjusted(pad, vpad, -pad, -vpad), flags, lines);
   }
   painter_->setPen(QPen(kRule, Pt(0.5)));
   painter_->drawLine(row.bottomLeft(), row.bottomRight());
@@ -772,6 +827,8 @@ void SetUpChart(ChartComponent& chart, const TestReportRequest& r) {
   } else {
     chart.SetBackColor(ButtonFaceColor());
   }
+  // The humidity axis named with its unit, as the temperature axis is.
+  chart.SetTitle(TitlePos::Right, QStringLiteral("HUMI.(%RH)"));
   chart.SetBandTolerances(r.subject.tolerances.band);
   ChartDataArray array;
   array.AddDataSet(r.subject.data, r.subject.first, r.subject.last);

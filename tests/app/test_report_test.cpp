@@ -42,7 +42,8 @@ class TestReportTest : public AppFixture {
  protected:
   // The report of every record of the log text, written by WriteTestReport.
   ReportPdf Report(const std::string& log, const QString& name, const QLocale& locale = QLocale::c(),
-                   const ChartComponent* look = nullptr, StepTolerances tolerances = {}, bool allSteps = false) {
+                   const ChartComponent* look = nullptr, StepTolerances tolerances = {}, bool allSteps = false,
+                   ReportFields fields = {}) {
     const QString dat = data.filePath(name);
     WriteFile(dat, log);
     auto set = std::make_shared<TrendDataSet>();
@@ -50,7 +51,7 @@ class TestReportTest : public AppFixture {
     pdf = data.filePath(QFileInfo(name).completeBaseName() + "-report.pdf");
     QString error;
     const TestReportRequest request{
-        MakeReportSubject({{name}, 0}, set, 0, set->Count() - 1, tolerances, "Tolerance.CFG", {}), look, locale,
+        MakeReportSubject({{name}, 0}, set, 0, set->Count() - 1, tolerances, "Tolerance.CFG", fields), look, locale,
         allSteps};
     EXPECT_TRUE(WriteTestReport(pdf, request, &error))
         << error.toStdString();
@@ -80,9 +81,9 @@ TEST_F(TestReportTest, PassingProgramReadsAsWorkedOutByHand) {
 
   // Statistics: SV = 11 x 25 + (27 + 29 + ... + 85) + 20 x 85 = 3655 over
   // 61 records: mean 59.918; sample deviation 24.305 (computed apart).
-  OneLine(r, R"(^\s*TEMP\. SV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
-  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
-  OneLine(r, R"(^\s*HUMI\. SV\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
+  OneLine(r, R"(^\s*TEMP\. SV \(°C\)\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+25\.00\s+85\.00\s+59\.92\s+24\.31\s*$)");
+  OneLine(r, R"(^\s*HUMI\. SV \(%RH\)\s+50\.00\s+50\.00\s+50\.00\s+0\.00\s*$)");
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
 
   // Steps, numbered per loop; steps meet at a record: the ramp runs from
@@ -114,7 +115,7 @@ TEST_F(TestReportTest, AFieldWithoutANumberIsLeftOutAndCounted) {
   const ReportPdf r = Report(log, "GARBLED.DAT");
   // PV 25.0, 24.5, 26.0, 25.5, 25.0: mean 25.2, squares of the deviations
   // 0.04 + 0.49 + 0.64 + 0.09 + 0.04 = 1.30, sample deviation sqrt(1.30 / 4) = 0.570.
-  OneLine(r, R"(^\s*TEMP\. PV\s+24\.50\s+26\.00\s+25\.20\s+0\.57\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+24\.50\s+26\.00\s+25\.20\s+0\.57\s*$)");
   // Largest |PV - SV| 1.00 (26.0), all five compared within ± 2 °C.
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+1\.00\s+100\.0%\s+0\s*$)");
   EXPECT_TRUE(r.text.value(0).contains(QRegularExpression(R"(Unreadable fields:\s+1\n)"))) << r.text.value(0).toStdString();
@@ -134,7 +135,7 @@ TEST_F(TestReportTest, FailingSoakIsNamedInTheVerdictAndItsRow) {
   // longest stretch outside 20 records from 08:41.
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+3\.00\s+67\.2%\s+20\s+2026-03-02 08:41:00\s*$)");
   // PV = 3655 - 20 x 3 = 3595 over 61: mean 58.934; deviation 23.294.
-  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+58\.93\s+23\.29\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+25\.00\s+85\.00\s+58\.93\s+23\.29\s*$)");
 
   // A band of ±4 °C takes the soak in.
   const ReportPdf wider = Report(ChamberLogText(SoakRampSoak(true)), "CHAMBER.DAT", QLocale::c(), nullptr,
@@ -234,6 +235,76 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
   const ReportPdf every = Report(ChamberLogText(program), "LONG.DAT", QLocale::c(), nullptr, {}, true);
   EXPECT_GT(every.pages, 20);
   EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\b(PASS|FAIL)\b)").size(), 2399u + 1u);
+}
+
+// The page budget holds however many steps fail: a program of 6,000
+// temperature steps and 3,000 humidity soaks, a third of all failing, takes
+// at most 20 pages on A4 and on the narrower Letter. A 10,000,000-record
+// log at one record a second (115 days of the loggen chamber program) has
+// about 3,300 steps: the pages depend on the steps, their rows and the
+// fixed parts, not on the records, so this stands for it at a hundredth of
+// the records (the benchmark reports that log's pages).
+TEST_F(TestReportTest, EveryStepFailingStillFitsTwentyPages) {
+  std::vector<ChamberRecord> program = ManySteps(1500);
+  for (std::size_t c = 0; c < 1500; ++c) {
+    program[c * 40 + 25].tempPv = 27.0;  // soak at 30.0: out of tolerance for a minute
+    for (std::size_t k = 0; k < 40; ++k) program[c * 40 + k].humiSv = program[c * 40 + k].humiPv = k < 20 ? 40 : 60;
+    program[c * 40 + 5].humiPv = 30.0;  // soak at 40.0: the same
+  }
+  for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const ReportPdf r = Report(ChamberLogText(program), "EVERY.DAT", locale);
+    EXPECT_LE(r.pages, 20);
+    EXPECT_GE(r.Lines(R"(\bFAIL\b)").size(), 20u) << "failed steps fill the pages left";
+    // Judged: 5,999 temperature steps (the last ramp is cut by the log's
+    // end) and 3,000 humidity soaks; each cycle's soak at 30.0 °C and at
+    // 40 %RH fails.
+    EXPECT_TRUE(r.text.join(" ").simplified().contains(  // the line may wrap on Letter
+        "FAIL: 3,000 of 8,999 steps; first: step 1, humidity, out of tolerance at 08:05:00 for 0:01:00"));
+  }
+}
+
+// Long reasons and field values wrap inside their cells, on A4 and on
+// Letter: every word of every page lies inside the page's text area (12 mm
+// margins), no two words overlap, and each value reads back whole.
+TEST_F(TestReportTest, LongReasonsAndFieldsWrapInsideThePage) {
+  std::vector<ChamberRecord> program = ManySteps(3);
+  for (std::size_t k = 0; k < 4; ++k) program[20 + k].tempPv = 27.0;  // the soak from record 19 settles at 24
+  program[65].tempPv = program[66].tempPv = 27.0;                      // out of tolerance for 0:02:00
+  StepTolerances tolerances;
+  tolerances.maxSettling[0] = 60;
+  ReportFields fields;
+  const QString test = QString("Qualification of the climate chamber for the long-term storage of specimens, "
+                               "run after its repair, with every door seal replaced and the sensors calibrated ").repeated(2);
+  const QString chamber = "CH-" + QString("0123456789ABCDEF").repeated(9);  // one word wider than the page
+  const QString own = "Customer purchase order and contract reference number of this qualification";
+  fields.Set("Test", test);
+  fields.Set("Chamber", chamber);
+  fields.Set("Operator", "A. Operator");
+  fields.Set(own, "PO-2026-0042");
+  for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const ReportPdf r = Report(ChamberLogText(program), "WRAP.DAT", locale, nullptr, tolerances, false, fields);
+    const double margin = 12 / 25.4 * 72, slack = 1;
+    QString words;
+    for (const desktop::PdfWord& w : r.words) {
+      words += w.text;
+      EXPECT_GE(w.xMin, margin - slack) << w.text.toStdString() << " on page " << w.page;
+      EXPECT_LE(w.xMax, r.size.width() - margin + slack) << w.text.toStdString() << " on page " << w.page;
+      EXPECT_GE(w.yMin, margin - slack) << w.text.toStdString() << " on page " << w.page;
+      EXPECT_LE(w.yMax, r.size.height() - margin + slack) << w.text.toStdString() << " on page " << w.page;
+    }
+    for (std::size_t i = 0; i < r.words.size(); ++i)
+      for (std::size_t j = i + 1; j < r.words.size() && r.words[j].page == r.words[i].page; ++j) {
+        const desktop::PdfWord &a = r.words[i], &b = r.words[j];
+        const bool overlap = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > slack &&
+                             std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > slack;
+        EXPECT_FALSE(overlap) << a.text.toStdString() << " over " << b.text.toStdString() << " on page " << a.page;
+      }
+    for (const QString& whole : {test, chamber, own, QString("PO-2026-0042"), QString("settled after 0:05:00, longer than 0:01:00"),
+                                 QString("outside 09:05:00 for 0:02:00")})
+      EXPECT_TRUE(words.contains(QString(whole).remove(' '))) << whole.toStdString();
+  }
 }
 
 // Each step on one line of the page, on A4 and on the narrower Letter: the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -146,4 +147,36 @@ TEST(HelpFileTest, CompiledHelpListsItsPages) {
   ASSERT_FALSE(pages.isEmpty());
   for (const QString& page : pages) EXPECT_TRUE(names.contains("/" + page)) << page.toStdString();
   EXPECT_TRUE(names.contains("#SYSTEM")) << names.toStdString();
+}
+
+// Every page can be found: in the contents and linked from the start page;
+// and every picture a page shows is packed into the compiled file (chmls
+// lists it), so that the CHM viewer shows it as the HTML pages do.
+TEST(HelpFileTest, EveryPageIsInTheContentsWithItsPictures) {
+  const QString chmls = QStandardPaths::findExecutable("chmls");
+  if (chmls.isEmpty()) GTEST_SKIP() << "chmls is not installed";
+  const QDir help(QStringLiteral(QX770_SOURCE_DIR "/docs/help"));
+  const auto read = [&help](const QString& name) {
+    QFile file(help.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+  };
+  QProcess list;
+  list.start(chmls, {"-n", "-p", "list", QStringLiteral(QX770_BINARY_DIR "/Help/QX770_GView_ENG.chm")});
+  ASSERT_TRUE(list.waitForFinished(30000));
+  const QString packed = QString::fromUtf8(list.readAllStandardOutput());
+  const QString contents = read("QX770_GView_ENG.hhc"), index = read("index.html");
+  const QRegularExpression picture(QStringLiteral(R"re(<img src="([^"]+)")re"));
+  for (const QString& page : help.entryList({"*.html"}, QDir::Files)) {
+    SCOPED_TRACE(page.toStdString());
+    EXPECT_TRUE(contents.contains(QStringLiteral("value=\"%1\"").arg(page)));
+    if (page != "index.html") {
+      EXPECT_TRUE(index.contains(QStringLiteral("href=\"%1\"").arg(page)));
+    }
+    for (auto it = picture.globalMatch(read(page)); it.hasNext();) {
+      const QString src = it.next().captured(1);
+      EXPECT_TRUE(help.exists(src)) << src.toStdString();
+      EXPECT_TRUE(packed.contains("/" + src)) << src.toStdString();
+    }
+  }
 }
