@@ -94,6 +94,19 @@
 // - A loop the user left out of the verdict (StepTolerances::judged, kept
 //   in Tolerance.CFG, or --loops) is neither split nor judged: it is listed
 //   as "not judged: left out by the user", as a loop not in use is listed.
+// - Excused records: the records of the excused stretches of the notes
+//   beside the log (LogNotes.h: the door opened as the test plan allows),
+//   given to AnalyseSteps. They are judged as a record that is not compared
+//   is: neither inside nor outside, in no figure. So a soak that leaves its
+//   band inside an excused stretch and is back inside after it passes; a run
+//   inside the band goes on across them; overshoot, share within, stability
+//   and the side PV came from skip them; a ramp's achieved rate, lag and
+//   share within skip them. SV, and so the steps found, the programmed rate,
+//   durations and settling times (clock time from the soak's start), is not
+//   touched, nor is the data. A soak or ramp whose records are all excused
+//   is not judged (StepVerdict: "excused"). The analysis keeps the excused
+//   stretches inside the range and their length (StepAnalysis::excused),
+//   which the verdict line states.
 // - A range with nothing judged gives "No step to judge" (StepVerdict).
 // - Soaks and ramps: share within = records within the band / records
 //   compared.
@@ -163,6 +176,8 @@ struct Step {
   // Cut by an end of the range or of a usable stretch (a ramp or jump also
   // by an end of the log): shown, never judged.
   bool cut = false;
+  // Every record of the soak or ramp is excused: shown, never judged.
+  bool excused = false;
 
   // Soaks and ramps are judged; jumps and loop-off stretches carry no
   // verdict and are not counted.
@@ -182,15 +197,24 @@ struct StepAnalysis {
   // (StepTolerances::judged): no steps, never judged.
   std::array<bool, 2> leftOut{false, false};
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
+  // The excused records inside the range: merged, in order, cut to the
+  // range; and their length, the time from each stretch's first record to
+  // its last summed (records when times are not usable).
+  std::vector<RecordRun> excused;
+  double excusedDuration = 0;
 };
 
 // Over records first..last (inclusive; first <= last < data.Count()); an
 // empty analysis otherwise. A loop with no finite SV in range has no steps.
-// The two loops are worked out on two threads.
+// excused: records left out of the judging (see above), in any order; those
+// outside the range do nothing. The two loops are worked out on two threads.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances);
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
 // The same on the data set's time line, built once by the caller.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances);
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
+
+// "H:MM:SS" of a duration in seconds, or "N records" when not timed.
+std::string SpanText(double span, bool timed);
 
 }  // namespace qx770
