@@ -647,16 +647,17 @@ namespace {
 void NoteExcused(StepAnalysis& analysis, const TimeLine& line, const std::vector<RecordRun>& excused,
                  std::size_t first, std::size_t last) {
   analysis.excused = RunsInRange(excused, first, last);
-  for (const RecordRun& r : analysis.excused) {
-    if (!analysis.timesUsable) {
-      analysis.excusedDuration += double(r.last - r.first);
-      continue;
-    }
-    for (const TimedStretch& s : line.StretchesIn(r.first, r.last))
-      analysis.excusedDuration += double(line.Elapsed(s.last) - line.Elapsed(s.first));
-  }
+  for (const RecordRun& r : analysis.excused) analysis.excusedDuration += RunLength(line, r, analysis.timesUsable);
 }
 }  // namespace
+
+double RunLength(const TimeLine& line, const RecordRun& run, bool timed) {
+  if (!timed) return double(run.last - run.first);
+  double length = 0;
+  for (const TimedStretch& s : line.StretchesIn(run.first, run.last))
+    length += double(line.Elapsed(s.last) - line.Elapsed(s.first));
+  return length;
+}
 
 // Each usable stretch of the range on its own times; a range with none in records.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,

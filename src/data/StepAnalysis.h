@@ -214,6 +214,11 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
                           const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
 
+// The length of a run of records as the analysis counts an excused
+// stretch's: seconds on the time line within its usable stretches, or
+// records when timed is false.
+double RunLength(const TimeLine& line, const RecordRun& run, bool timed);
+
 // "H:MM:SS" of a duration in seconds, or "N records" when not timed.
 std::string SpanText(double span, bool timed);
 

@@ -8,6 +8,12 @@
 //
 // Steps are numbered per loop in time order, soaks and ramps only (see
 // data/StepVerdict.h); the tables and the verdict line use the same numbers.
+//
+// Notes on the logs (data/LogNotes.h): the excused stretches among them are
+// left out of the tolerance figures and the verdict (data/StepAnalysis.h);
+// each excused stretch in the records reported is listed under the verdict
+// with its times, length and text, and every note in them stands in the
+// table "Notes" (time, end, excused, text) after the statistics.
 #include <QLocale>
 #include <QPageSize>
 #include <QDateTime>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "components/widgets/ReportFields.h"
+#include "data/LogNotes.h"
 #include "data/StepAnalysis.h"
 #include "data/TrendDataSet.h"
 
@@ -51,6 +58,11 @@ struct ReportSubject {
   // each (clock changes, loops not in use, gaps inside a step, excused
   // stretches): printed with the subject. Empty until the analysis gives them.
   QStringList analysisNotes;
+  // The notes on the logs, whatever their times (those in the records
+  // reported are printed, their excused stretches judged by), and the
+  // files they were read from ("RUN1.DAT.notes"), named in the subject.
+  std::vector<LogNote> notes;
+  QStringList notesFrom;
 
   // "A.DAT, B.DAT": every log, as the title and the pages' feet name it.
   QString Name() const { return source.logs.join(QStringLiteral(", ")); }
