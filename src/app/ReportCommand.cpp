@@ -1,6 +1,7 @@
 #include "app/ReportCommand.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
+
+#include <algorithm>
 
 namespace qx770 {
 
@@ -108,7 +111,7 @@ namespace {
 // The records to report on: one log read, or several joined; their name for
 // the report ("A.DAT, B.DAT" when joined).
 bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& data, ReportSource& source,
-                  QString* error) {
+                  QStringList& paths, QString* error) {
   for (const QString& path : command.logs) {
     if (!QFileInfo::exists(path))
       return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(path)));
@@ -123,6 +126,7 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
                              .arg(Native(command.logs.constFirst()), QString::fromLocal8Bit(load.result.error)));
     data = load.data;
     source = {{QFileInfo(command.logs.constFirst()).fileName()}, load.result.skipped};
+    paths = command.logs;
   } else {
     const JoinLoad join = ReadJoined(command.logs);
     if (!join.result.leftOut.empty()) {
@@ -133,7 +137,8 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
     }
     data = join.data;
     source.logs.clear();
-    for (const QString& path : join.JoinedPaths()) source.logs << QFileInfo(path).fileName();
+    paths = join.JoinedPaths();
+    for (const QString& path : paths) source.logs << QFileInfo(path).fileName();
     source.skippedLines = join.result.skipped;
   }
   if (!data || data->Empty())
@@ -141,6 +146,47 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
                 command.logs.size() == 1
                     ? QStringLiteral("The log %1 holds no complete record.").arg(Native(command.logs.constFirst()))
                     : QStringLiteral("The logs hold no complete record."));
+  return true;
+}
+
+// The notes of one file into subject; a file that cannot be read or holds
+// a line that is not a note refuses the report.
+bool ReadNotesFile(const QString& path, ReportSubject& subject, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return Fail(error, QStringLiteral("Cannot read the notes file %1: %2.").arg(Native(path), file.errorString()));
+  const QByteArray bytes = file.readAll();
+  const NotesFile notes = ParseNotes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  if (const std::vector<std::size_t> bad = notes.BadLineNumbers(); !bad.empty()) {
+    QStringList numbers;
+    for (std::size_t n : bad) numbers << QString::number(n);
+    return Fail(error, QStringLiteral("The notes file %1 has %2 that %3 no note: %4 (a note is start<TAB>end<TAB>"
+                                      "flags<TAB>text, flags empty or \"excused\").")
+                           .arg(Native(path), bad.size() == 1 ? QStringLiteral("a line") : QStringLiteral("lines"),
+                                bad.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                numbers.join(QStringLiteral(", "))));
+  }
+  for (const LogNote& note : notes.Notes()) subject.notes.push_back(note);
+  subject.notesFrom << QFileInfo(path).fileName();
+  return true;
+}
+
+// The notes beside each log (when there) and those of each --notes file,
+// every file once.
+bool ReadNotes(const ReportCommand& command, const QStringList& logs, ReportSubject& subject, QString* error) {
+  for (const QString& given : command.notes)
+    if (!QFileInfo::exists(given))
+      return Fail(error, QStringLiteral("Cannot read the notes file %1: there is no such file.").arg(Native(given)));
+  QStringList files;
+  for (const QString& log : logs)
+    if (const QString beside = log + QStringLiteral(".notes"); QFileInfo::exists(beside)) files << beside;
+  files << command.notes;
+  QStringList read;
+  for (const QString& path : files) {
+    if (std::any_of(read.begin(), read.end(), [&path](const QString& r) { return SameFile(r, path); })) continue;
+    if (!ReadNotesFile(path, subject, error)) return false;
+    read << path;
+  }
   return true;
 }
 }  // namespace
@@ -153,14 +199,16 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
   if (!FieldsFor(command, fields, error)) return false;
   std::shared_ptr<TrendDataSet> data;
   ReportSource source;
-  if (!ReadReported(command, data, source, error)) return false;
+  QStringList paths;
+  if (!ReadReported(command, data, source, paths, error)) return false;
   QWidget window;  // the main window's font, which its chart takes
   window.setFont(CaptionFont());
   auto* look = new ChartComponent(&window);
   SetUpLook(*look, settings);
-  const TestReportRequest request{MakeReportSubject(std::move(source), data, 0, data->Count() - 1, tolerances,
-                                                    TolerancesFrom(command), std::move(fields)),
-                                  look, QLocale(), command.allSteps};
+  ReportSubject subject = MakeReportSubject(std::move(source), data, 0, data->Count() - 1, tolerances,
+                                            TolerancesFrom(command), std::move(fields));
+  if (!ReadNotes(command, paths, subject, error)) return false;
+  const TestReportRequest request{std::move(subject), look, QLocale(), command.allSteps};
   QString why;
   if (!WriteTestReport(command.output, request, &why))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));
