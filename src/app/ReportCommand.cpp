@@ -1,7 +1,6 @@
 #include "app/ReportCommand.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -14,8 +13,6 @@
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
-
-#include <algorithm>
 
 namespace qx770 {
 
@@ -149,44 +146,13 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
   return true;
 }
 
-// The notes of one file into subject; a file that cannot be read or holds
-// a line that is not a note refuses the report.
-bool ReadNotesFile(const QString& path, ReportSubject& subject, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Fail(error, QStringLiteral("Cannot read the notes file %1: %2.").arg(Native(path), file.errorString()));
-  const QByteArray bytes = file.readAll();
-  const NotesFile notes = ParseNotes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-  if (const std::vector<std::size_t> bad = notes.BadLineNumbers(); !bad.empty()) {
-    QStringList numbers;
-    for (std::size_t n : bad) numbers << QString::number(n);
-    return Fail(error, QStringLiteral("The notes file %1 has %2 that %3 no note: %4 (a note is start<TAB>end<TAB>"
-                                      "flags<TAB>text, flags empty or \"excused\").")
-                           .arg(Native(path), bad.size() == 1 ? QStringLiteral("a line") : QStringLiteral("lines"),
-                                bad.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                                numbers.join(QStringLiteral(", "))));
-  }
-  for (const LogNote& note : notes.Notes()) subject.notes.push_back(note);
-  subject.notesFrom << QFileInfo(path).fileName();
-  return true;
-}
-
-// The notes beside each log (when there) and those of each --notes file,
-// every file once.
+// The notes beside each log (when there) and those of each --notes file;
+// any file that cannot be read or holds a line that is no note refuses.
 bool ReadNotes(const ReportCommand& command, const QStringList& logs, ReportSubject& subject, QString* error) {
-  for (const QString& given : command.notes)
-    if (!QFileInfo::exists(given))
-      return Fail(error, QStringLiteral("Cannot read the notes file %1: there is no such file.").arg(Native(given)));
-  QStringList files;
-  for (const QString& log : logs)
-    if (const QString beside = log + QStringLiteral(".notes"); QFileInfo::exists(beside)) files << beside;
-  files << command.notes;
-  QStringList read;
-  for (const QString& path : files) {
-    if (std::any_of(read.begin(), read.end(), [&path](const QString& r) { return SameFile(r, path); })) continue;
-    if (!ReadNotesFile(path, subject, error)) return false;
-    read << path;
-  }
+  NotesRead read = ReadNotesFor(logs, command.notes);
+  if (!read.problem.isEmpty()) return Fail(error, read.problem);
+  subject.notes = std::move(read.notes);
+  subject.notesFrom = read.from;
   return true;
 }
 }  // namespace

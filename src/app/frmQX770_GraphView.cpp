@@ -181,6 +181,9 @@ void frmQX770_GraphView::BuildGraphSetup() {
     return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), shownFile_,
                          [this](const QString& text) { ShowNote(text); }, ReportedSource()};
   };
+  setup->shownNotes = [this] {
+    return ReadNotesFor(joinedOrder_.size() > 1 ? joinedOrder_ : QStringList{shownFile_});
+  };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
                                 {setup->chbScroll, 960, 360, 1335, 255},

@@ -54,6 +54,11 @@ class GraphSetupControls : public QObject {
   // The window's part of a test report: the PDF to propose, the log shown
   // (whose file name the report carries) and where to report.
   std::function<TestReportJob()> reportJob;
+  // The notes on the logs shown (ReadNotesFor): their excused stretches are
+  // left out of the tolerance figures and the verdict in Statistics, Steps
+  // and the test report alike; a notes file that could not be used is
+  // noted. No notes when unset.
+  std::function<NotesRead()> shownNotes;
   // Where a settings file that could not be written, or Y limits refused,
   // are noted (the status bar).
   std::function<void(const QString&)> note;
@@ -113,6 +118,7 @@ class GraphSetupControls : public QObject {
   void NoteFailure(bool written, const QString& path, const QString& error);
   void SaveTolerances(const StepTolerances& tolerances);
   void SaveReportFields(const ReportFields& fields);
+  NotesRead ShownNotes() const;  // shownNotes' answer, its problem noted
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   bool settingLimit_ = false;  // a box's own text is being applied

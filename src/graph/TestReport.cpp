@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -907,6 +908,59 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   painter.Painter().end();
   if (!file.commit()) return Fail(error, file.errorString());
   return true;
+}
+
+namespace {
+// One notes file into read; false, with the problem, when it cannot be
+// read or has lines that are no note.
+bool ReadNotesFile(const QString& path, NotesRead& read) {
+  const QString shown = QDir::toNativeSeparators(path);
+  QFile file(path);
+  if (!QFileInfo::exists(path)) {
+    read.problem = QStringLiteral("Cannot read the notes file %1: there is no such file.").arg(shown);
+    return false;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    read.problem = QStringLiteral("Cannot read the notes file %1: %2.").arg(shown, file.errorString());
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  const NotesFile notes = ParseNotes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  if (const std::vector<std::size_t> bad = notes.BadLineNumbers(); !bad.empty()) {
+    QStringList numbers;
+    for (std::size_t n : bad) numbers << QString::number(n);
+    read.problem = QStringLiteral("The notes file %1 has %2: %3 (a note is start<TAB>end<TAB>flags<TAB>text, "
+                                  "flags empty or \"excused\").")
+                       .arg(shown, bad.size() == 1 ? QStringLiteral("a line that is no note")
+                                                   : QStringLiteral("lines that are no note"),
+                            numbers.join(QStringLiteral(", ")));
+    return false;
+  }
+  for (const LogNote& note : notes.Notes()) read.notes.push_back(note);
+  read.from << QFileInfo(path).fileName();
+  return true;
+}
+}  // namespace
+
+NotesRead ReadNotesFor(const QStringList& logPaths, const QStringList& others) {
+  QStringList files;
+  for (const QString& log : logPaths)
+    if (const QString beside = log + QStringLiteral(".notes"); !log.isEmpty() && QFileInfo::exists(beside)) files << beside;
+  files << others;
+  NotesRead read;
+  QStringList done;
+  for (const QString& path : files) {
+    if (std::any_of(done.begin(), done.end(), [&path](const QString& d) { return SameFile(d, path); })) continue;
+    done << path;
+    NotesRead one;
+    if (!ReadNotesFile(path, one)) {
+      if (read.problem.isEmpty()) read.problem = one.problem;
+      continue;
+    }
+    read.notes.insert(read.notes.end(), one.notes.begin(), one.notes.end());
+    read.from << one.from;
+  }
+  return read;
 }
 
 QString ReportStepsTsvPath(const QString& reportPdfPath) {

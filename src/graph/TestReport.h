@@ -43,6 +43,17 @@ struct ReportSource {
   std::optional<std::size_t> skippedLines;  // lines with fewer than nine fields, when the reader counted them
 };
 
+// The notes read for the logs shown or reported: the notes file beside each
+// log (its path + ".notes", when there) and the others given, each file once.
+struct NotesRead {
+  std::vector<LogNote> notes;  // every note of the files read, in their order
+  QStringList from;            // the file names read
+  // The first file that could not be read or holds lines that are no note,
+  // in a sentence for the user; its notes are not taken. Empty when none.
+  QString problem;
+};
+NotesRead ReadNotesFor(const QStringList& logPaths, const QStringList& others = {});
+
 // What a report covers: one description, whether the window or the command
 // line asks for the report, printed on page 1 and named on every page.
 struct ReportSubject {
