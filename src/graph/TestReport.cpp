@@ -945,7 +945,8 @@ bool ReadNotesFile(const QString& path, NotesRead& read) {
 NotesRead ReadNotesFor(const QStringList& logPaths, const QStringList& others) {
   QStringList files;
   for (const QString& log : logPaths)
-    if (const QString beside = log + QStringLiteral(".notes"); !log.isEmpty() && QFileInfo::exists(beside)) files << beside;
+    if (const QString beside = log + QStringLiteral(".notes"); !log.isEmpty() && QFileInfo::exists(beside))
+      files << beside;
   files << others;
   NotesRead read;
   QStringList done;
