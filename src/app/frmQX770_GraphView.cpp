@@ -24,6 +24,8 @@
 #include "app/LogLoading.h"
 #include "app/SeriesColorSettings.h"
 #include "app/frmSelect_Folder.h"
+#include "graph/ChartNotes.h"
+#include "graph/NotesStore.h"
 #include "components/BackgroundWork.h"
 #include "components/DesktopPlatform.h"
 #include "components/TextDecoding.h"
@@ -163,6 +165,7 @@ void frmQX770_GraphView::BuildControls() {
   setStatusBar(bar);
   followLabel_ = bar->StandingLabel();
   BuildFollowing();
+  BuildNotes();
   BuildComparison();
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
@@ -388,6 +391,7 @@ void frmQX770_GraphView::ShowJoined(const JoinLoad& load) {
   shownFile_ = joinedOrder_.constLast();
   skippedLines_ = load.result.skipped;
   follower_->Start(shownFile_, load.result.joined.back().result.bytes);
+  notes_->Show(joinedOrder_);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
 }
@@ -451,6 +455,7 @@ void frmQX770_GraphView::ShowLog(const QString& path, const LogLoad& load) {
   joinedPaths_.clear();
   joinedOrder_.clear();
   follower_->Start(path, load.result.bytes);
+  notes_->Show({path});
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
   ShowFollowState();
 }
@@ -511,6 +516,12 @@ QString frmQX770_GraphView::FollowText() const {
   return QStringLiteral("%1 logs joined, %2 records; %3")
       .arg(joinedOrder_.size())
       .arg(QString::fromStdString(FormatCount(data.Count())), follow);
+}
+
+void frmQX770_GraphView::BuildNotes() {
+  notes_ = new NotesStore(settings_, this);
+  connect(notes_, &NotesStore::Note, this, &frmQX770_GraphView::ShowNote);
+  new ChartNotes(ChartFX1, notes_);
 }
 
 void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
@@ -792,7 +803,8 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                             LogLoad load = ReadLog(path, progress);
                             return ChartComparison::Read{load.result, load.data};
                           },
-                          ReportedSource()};
+                          ReportedSource(),
+                          notes_};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

@@ -25,6 +25,7 @@ class ClickableLabel;
 class FileListComponent;
 class FolderWatch;
 class LogFollower;
+class NotesStore;
 struct TrendDataSet;
 class GradientLabel;
 class GraphSetupControls;
@@ -71,6 +72,8 @@ class frmQX770_GraphView : public QMainWindow {
   LogFollower& Follower() const { return *follower_; }
   // Comparing the shown log with another run ("Compare with...").
   ChartComparison& Comparison() const { return *comparison_; }
+  // The notes of the shown logs, which both graph windows show and change.
+  NotesStore& Notes() const { return *notes_; }
   // The status bar's standing text about the followed log.
   QString FollowText() const;
   // Opens what the command line or a drop names, for this run only
@@ -170,6 +173,7 @@ class frmQX770_GraphView : public QMainWindow {
   void TakeListing(const QStringList& names);
   void FolderUnreadable(const QString& reason);
   void ShowFollowState();
+  void BuildNotes();
 
   TabChain tabChain_;
   QString exeDir_;
@@ -186,6 +190,7 @@ class frmQX770_GraphView : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   bool loading_ = false;
   LogFollower* follower_ = nullptr;   // follows shownFile_
+  NotesStore* notes_ = nullptr;       // the notes of the shown logs
   ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
   struct HeldAppend {  // records that came while the range window was open
