@@ -184,8 +184,18 @@ void frmQX770_GraphView::BuildGraphSetup() {
     return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), shownFile_,
                          [this](const QString& text) { ShowNote(text); }, ReportedSource()};
   };
+  // The notes as the store holds them (beside each log, or kept in the
+  // settings folder), with the files they come from.
   setup->shownNotes = [this] {
-    return ReadNotesFor(joinedOrder_.size() > 1 ? joinedOrder_ : QStringList{shownFile_});
+    NotesRead read;
+    std::vector<bool> from(notes_->Logs().size(), false);
+    for (const NotesStore::Entry& e : notes_->Notes()) {
+      read.notes.push_back(e.note);
+      if (e.log < from.size()) from[e.log] = true;
+    }
+    for (std::size_t k = 0; k < from.size(); ++k)
+      if (from[k]) read.from << QFileInfo(notes_->NotesPath(k)).fileName();
+    return read;
   };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
