@@ -106,7 +106,7 @@ namespace {
 // The records to report on: one log read, or several joined; their name for
 // the report ("A.DAT, B.DAT" when joined).
 bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& data, ReportSource& source,
-                  QString* error) {
+                  QStringList& paths, QString* error) {
   for (const QString& path : command.logs) {
     if (!QFileInfo::exists(path))
       return Fail(error, QStringLiteral("Cannot read the log %1: there is no such file.").arg(Native(path)));
@@ -121,6 +121,7 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
                              .arg(Native(command.logs.constFirst()), QString::fromLocal8Bit(load.result.error)));
     data = load.data;
     source = {{QFileInfo(command.logs.constFirst()).fileName()}, load.result.skipped};
+    paths = command.logs;
   } else {
     const JoinLoad join = ReadJoined(command.logs);
     if (!join.result.leftOut.empty()) {
@@ -131,7 +132,8 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
     }
     data = join.data;
     source.logs.clear();
-    for (const QString& path : join.JoinedPaths()) source.logs << QFileInfo(path).fileName();
+    paths = join.JoinedPaths();
+    for (const QString& path : paths) source.logs << QFileInfo(path).fileName();
     source.skippedLines = join.result.skipped;
   }
   if (!data || data->Empty())
@@ -139,6 +141,16 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
                 command.logs.size() == 1
                     ? QStringLiteral("The log %1 holds no complete record.").arg(Native(command.logs.constFirst()))
                     : QStringLiteral("The logs hold no complete record."));
+  return true;
+}
+
+// The notes beside each log (when there) and those of each --notes file;
+// any file that cannot be read or holds a line that is no note refuses.
+bool ReadNotes(const ReportCommand& command, const QStringList& logs, ReportSubject& subject, QString* error) {
+  NotesRead read = ReadNotesFor(logs, command.notes);
+  if (!read.problem.isEmpty()) return Fail(error, read.problem);
+  subject.notes = std::move(read.notes);
+  subject.notesFrom = read.from;
   return true;
 }
 }  // namespace
@@ -151,14 +163,16 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
   if (!FieldsFor(command, fields, error)) return false;
   std::shared_ptr<TrendDataSet> data;
   ReportSource source;
-  if (!ReadReported(command, data, source, error)) return false;
+  QStringList paths;
+  if (!ReadReported(command, data, source, paths, error)) return false;
   QWidget window;  // the main window's font, which its chart takes
   window.setFont(CaptionFont());
   auto* look = new ChartComponent(&window);
   SetUpLook(*look, settings);
-  const TestReportRequest request{MakeReportSubject(std::move(source), data, 0, data->Count() - 1, tolerances,
-                                                    TolerancesFrom(command), std::move(fields)),
-                                  look, QLocale(), command.allSteps};
+  ReportSubject subject = MakeReportSubject(std::move(source), data, 0, data->Count() - 1, tolerances,
+                                            TolerancesFrom(command), std::move(fields));
+  if (!ReadNotes(command, paths, subject, error)) return false;
+  const TestReportRequest request{std::move(subject), look, QLocale(), command.allSteps};
   QString why;
   if (!WriteTestReport(command.output, request, &why))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));

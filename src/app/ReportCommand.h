@@ -8,6 +8,11 @@
 // never judged); the report's fields are those kept
 // in ReportFields.CFG with what --field NAME=VALUE gives instead; the chart
 // takes the series colours and the shown series the main window starts with.
+// Notes: the notes file beside each log (its path + ".notes", RUN1.DAT.notes;
+// none there is no note) and each --notes FILE (repeatable, in the order
+// given; a file named twice is read once) are read; their excused stretches
+// are left out of the figures and the verdict, and the report lists the notes
+// (data/LogNotes.h, graph/TestReport.h).
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -23,6 +28,7 @@ struct ReportCommand {
   std::optional<QString> loops;          // --loops as given
   QStringList fields;                    // --field NAME=VALUE, each as given, in order
   bool allSteps = false;                 // --all-steps
+  QStringList notes;                     // --notes FILE, each as given, in order
 };
 
 // A tolerance as typed (ParseTolerance: digits with "." for decimals, at most
@@ -34,7 +40,8 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
 
 // Writes the report; false with one line for the user in error (a missing or
 // unreadable log, a log without records, a bad tolerance or --loops, a --field without
-// a name and "=", an output that
+// a name and "=", a --notes file that is missing, a notes file that cannot be
+// read or has lines that are not notes (named by number), an output that
 // cannot be written). Of several logs, every one must read: a report that
 // left one out would pass a test on part of its records. exeDir: where the settings files are looked for.
 bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error);

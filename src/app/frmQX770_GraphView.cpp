@@ -25,6 +25,8 @@
 #include "app/SeriesColorSettings.h"
 #include "app/ShownRun.h"
 #include "app/frmSelect_Folder.h"
+#include "graph/ChartNotes.h"
+#include "graph/NotesStore.h"
 #include "components/BackgroundWork.h"
 #include "components/DesktopPlatform.h"
 #include "components/TextDecoding.h"
@@ -162,6 +164,7 @@ void frmQX770_GraphView::BuildControls() {
   setStatusBar(bar);
   followLabel_ = bar->StandingLabel();
   BuildFollowing();
+  BuildNotes();
   BuildComparison();
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1000);
@@ -183,6 +186,19 @@ void frmQX770_GraphView::BuildGraphSetup() {
   setup->reportJob = [this] {
     return TestReportJob{ReportPdfPath(OutputPathFor(QStringLiteral("pdf"))), ShownFile(),
                          [this](const QString& text) { ShowNote(text); }, ReportedSource()};
+  };
+  // The notes as the store holds them (beside each log, or kept in the
+  // settings folder), with the files they come from.
+  setup->shownNotes = [this] {
+    NotesRead read;
+    std::vector<bool> from(notes_->Logs().size(), false);
+    for (const NotesStore::Entry& e : notes_->Notes()) {
+      read.notes.push_back(e.note);
+      if (e.log < from.size()) from[e.log] = true;
+    }
+    for (std::size_t k = 0; k < from.size(); ++k)
+      if (from[k]) read.from << QFileInfo(notes_->NotesPath(k)).fileName();
+    return read;
   };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
@@ -393,6 +409,7 @@ void frmQX770_GraphView::ShowShownSet(bool sameRun) {
   ShowSharedSet(*ChartFX1);
   if (compared && !ChartFX1->Comparison()) ChartFX1->SetComparison(compared);
   grewWhileShown_ = false;
+  notes_->Show(run_->Current()->parts);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
 }
 
@@ -497,6 +514,12 @@ void frmQX770_GraphView::BuildFollowing() {
 }
 
 QString frmQX770_GraphView::FollowText() const { return run_->FollowText(); }
+
+void frmQX770_GraphView::BuildNotes() {
+  notes_ = new NotesStore(settings_, this);
+  connect(notes_, &NotesStore::Note, this, &frmQX770_GraphView::ShowNote);
+  new ChartNotes(ChartFX1, notes_);
+}
 
 void frmQX770_GraphView::ShowFollowState() { followLabel_->setText(FollowText()); }
 
@@ -688,7 +711,8 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                             LogLoad load = ReadLog(path, progress);
                             return ChartComparison::Read{load.result, load.data};
                           },
-                          ReportedSource()};
+                          ReportedSource(),
+                          notes_};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

@@ -25,6 +25,7 @@ class ClickableLabel;
 class FileListComponent;
 class FolderWatch;
 class LogFollower;
+class NotesStore;
 class ShownRun;
 struct TrendDataSet;
 class GradientLabel;
@@ -74,6 +75,8 @@ class frmQX770_GraphView : public QMainWindow {
   ShownRun& Run() const { return *run_; }
   // Comparing the shown log with another run ("Compare with...").
   ChartComparison& Comparison() const { return *comparison_; }
+  // The notes of the shown logs, which both graph windows show and change.
+  NotesStore& Notes() const { return *notes_; }
   // The status bar's standing text about the followed log.
   QString FollowText() const;
   // Opens what the command line or a drop names, for this run only
@@ -171,6 +174,7 @@ class frmQX770_GraphView : public QMainWindow {
   void TakeListing(const QStringList& names);
   void FolderUnreadable(const QString& reason);
   void ShowFollowState();
+  void BuildNotes();
 
   TabChain tabChain_;
   QString exeDir_;
@@ -183,6 +187,7 @@ class frmQX770_GraphView : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   ShownRun* run_ = nullptr;  // what is shown
   bool grewWhileShown_ = false;  // records were appended to it since it was read
+  NotesStore* notes_ = nullptr;  // the notes of the shown logs
   ChartComparison* comparison_ = nullptr;  // the chart's comparison with another run
   FolderWatch* folderWatch_ = nullptr;  // keeps File1 up to date
   bool folderGone_ = false;      // the list's folder cannot be read (noted once)

@@ -1,6 +1,6 @@
 // QX770_GView: viewer for QX770 temperature and humidity controller logs.
 //   QX770_GView [FILE.DAT... | FOLDER]
-//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] [--loops L] LOG.DAT...
+//   QX770_GView --report OUT.pdf [--tolerance T,H] [--rate-tolerance P] [--loops L] [--notes FILE]... LOG.DAT...
 // Each start is a program of its own: a second start (say, "Open With" on
 // another log) opens a second window beside the first.
 #include <QApplication>
@@ -51,6 +51,13 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                                    "Chamber, Specimen, Operator or a name of your own), instead of the kept one; "
                                    "repeatable."),
                     QStringLiteral("NAME=VALUE")});
+  parser.addOption({QStringLiteral("notes"),
+                    QStringLiteral("With --report: a notes file to read besides the one beside each log (the log's "
+                                   "name + \".notes\", read when there); repeatable. Their excused stretches are "
+                                   "left out of the tolerance figures and the verdict, and the report lists the "
+                                   "notes. A file that cannot be read or has a line that is not a note stops the "
+                                   "report."),
+                    QStringLiteral("FILE")});
   parser.addOption({QStringLiteral("all-steps"),
                     QStringLiteral("With --report: every step in the PDF, however many pages; otherwise a report "
                                    "too long for 20 pages holds the failed and the first and last steps, and puts "
@@ -149,6 +156,7 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
   command.logs = paths;
   command.fields = parser.values(QStringLiteral("field"));
   command.allSteps = parser.isSet(QStringLiteral("all-steps"));
+  command.notes = parser.values(QStringLiteral("notes"));
   if (parser.isSet(QStringLiteral("tolerance"))) command.tolerance = parser.value(QStringLiteral("tolerance"));
   if (parser.isSet(QStringLiteral("rate-tolerance")))
     command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));
@@ -177,8 +185,8 @@ int Run(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList paths = PathsToOpen(parser, app);
   if (parser.isSet(QStringLiteral("tolerance")) || parser.isSet(QStringLiteral("rate-tolerance")) ||
-      parser.isSet(QStringLiteral("loops")))
-    return Refuse(QStringLiteral("--tolerance, --rate-tolerance and --loops go with --report."));
+      parser.isSet(QStringLiteral("loops")) || parser.isSet(QStringLiteral("notes")))
+    return Refuse(QStringLiteral("--tolerance, --rate-tolerance, --loops and --notes go with --report."));
   QGuiApplication::setDesktopFileName(QStringLiteral(QX770_APP_ID));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral(QX770_APP_ID), QIcon(QStringLiteral(":/qx770/icon.png"))));

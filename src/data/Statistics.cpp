@@ -56,18 +56,22 @@ double FirstFinite(const double* values, std::size_t first, std::size_t last) {
 // outside is counted without a branch per record; only a run that grows past
 // the longest so far takes one.
 void LoopPass(const double* sv, const double* pv, const double* mv, std::size_t first, std::size_t last,
-              const ToleranceRule& rule, SeriesStats* out3, LoopStats& loop) {
+              const ToleranceRule& rule, const std::vector<RecordRun>& excused, SeriesStats* out3,
+              LoopStats& loop) {
   Moments m[3] = {Moments(FirstFinite(sv, first, last)), Moments(FirstFinite(pv, first, last)),
                   Moments(FirstFinite(mv, first, last))};
   const double allowed = rule.AllowedSteps();
-  std::size_t run = 0, compared = 0, within = 0;
+  std::size_t run = 0, compared = 0, within = 0, left = 0;
   double maxSteps = 0;
+  RunCursor skip(excused);
   for (std::size_t i = first; i <= last; ++i) {
     m[0].Add(sv[i]);
     m[1].Add(pv[i]);
     m[2].Add(mv[i]);
     const double steps = rule.Steps(sv[i], pv[i]);
-    const bool comparable = ToleranceRule::Comparable(sv[i], pv[i]);
+    const bool isExcused = skip.Holds(i);
+    left += isExcused;
+    const bool comparable = !isExcused && ToleranceRule::Comparable(sv[i], pv[i]);
     compared += comparable;
     maxSteps = comparable && steps > maxSteps ? steps : maxSteps;
     within += comparable && steps <= allowed;
@@ -78,6 +82,7 @@ void LoopPass(const double* sv, const double* pv, const double* mv, std::size_t 
     }
   }
   loop.compared += compared;
+  loop.excused += left;
   loop.within += within;
   loop.maxDeviation = std::max(loop.maxDeviation, maxSteps / rule.StepsPerUnit());
   for (int k = 0; k < 3; ++k) out3[k] = m[k].Result();
@@ -86,18 +91,19 @@ void LoopPass(const double* sv, const double* pv, const double* mv, std::size_t 
 }  // namespace
 
 ViewStats ComputeViewStats(const TrendDataSet& data, std::size_t first, std::size_t last,
-                           const std::array<double, 2>& tolerances) {
+                           const std::array<double, 2>& tolerances, const std::vector<RecordRun>& excused) {
   ViewStats stats;
   if (data.Empty() || first > last || last >= data.Count()) return stats;
+  const std::vector<RecordRun> left = RunsInRange(excused, first, last);
   const ToleranceRule tempRule = ToleranceRule::ForLoop(data, Loop::Temperature, tolerances[0]);
   const ToleranceRule humiRule = ToleranceRule::ForLoop(data, Loop::Humidity, tolerances[1]);
   // The two loops side by side.
   RunParts(2, [&](std::size_t part) {
     if (part == 0)
-      LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tempRule, &stats.series[0],
+      LoopPass(data.TempSv.data(), data.TempPv.data(), data.TempMv.data(), first, last, tempRule, left, &stats.series[0],
                stats.loops[int(Loop::Temperature)]);
     else
-      LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, humiRule, &stats.series[3],
+      LoopPass(data.HumiSv.data(), data.HumiPv.data(), data.HumiMv.data(), first, last, humiRule, left, &stats.series[3],
                stats.loops[int(Loop::Humidity)]);
   });
   return stats;

@@ -11,9 +11,16 @@
 // left out, as the chart leaves them out; a record whose SV or PV is not
 // finite has no deviation: it is not counted in the share and it ends a
 // stretch outside the tolerance.
+//
+// Excused records (the excused stretches of the notes beside the log, see
+// LogNotes.h) are left out of the tolerance figures alone, as a record with
+// no deviation is: not compared, not within, not in the largest deviation,
+// and they end a stretch outside. The series' own figures (minimum, maximum,
+// mean, deviation) take every record: excusing never changes the data.
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "data/ToleranceRule.h"
 #include "data/TrendDataSet.h"
@@ -27,7 +34,8 @@ struct SeriesStats {
 };
 
 struct LoopStats {
-  std::size_t compared = 0;      // records with a finite SV and PV
+  std::size_t compared = 0;      // records with a finite SV and PV, not excused
+  std::size_t excused = 0;       // records left out as excused
   double maxDeviation = 0;       // largest |PV - SV|, at the resolution compared
   std::size_t within = 0;        // records with |PV - SV| <= tolerance
   double ShareWithin() const { return compared ? double(within) / double(compared) : 0; }
@@ -44,8 +52,9 @@ struct ViewStats {
 
 // Over records first..last (inclusive; first <= last < data.Count()).
 // tolerances: the allowed |PV - SV| per loop (temperature in °C, humidity in %).
+// excused: records left out of the tolerance figures (see above), in any order.
 // The two loops are worked out on two threads.
 ViewStats ComputeViewStats(const TrendDataSet& data, std::size_t first, std::size_t last,
-                           const std::array<double, 2>& tolerances);
+                           const std::array<double, 2>& tolerances, const std::vector<RecordRun>& excused = {});
 
 }  // namespace qx770

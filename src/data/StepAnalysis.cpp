@@ -309,17 +309,20 @@ struct Deviations {
 // The side PV came from into a soak: -1 from below, +1 from above, 0 when
 // unknown. From the step before when it moved SV, else from PV's side at the
 // soak's first compared record (0 when PV is on SV there).
-int ComingFrom(const Step& soak, const Step* before, LoopSeries s, double scale) {
+int ComingFrom(const Step& soak, const Step* before, LoopSeries s, double scale,
+               const std::vector<RecordRun>& excused) {
   if (before && before->svTo != before->svFrom) return before->svTo > before->svFrom ? -1 : 1;
+  RunCursor skip(excused);
   for (std::size_t i = soak.first; i <= soak.last; ++i) {
-    if (!ToleranceRule::Comparable(s.sv[i], s.pv[i])) continue;
+    if (skip.Holds(i) || !ToleranceRule::Comparable(s.sv[i], s.pv[i])) continue;
     const double d = ToleranceRule::Whole((s.pv[i] - soak.svFrom) * scale);
     return d > 0 ? 1 : d < 0 ? -1 : 0;
   }
   return 0;
 }
 
-// "H:MM:SS" of a duration in seconds, or "N records".
+}  // namespace
+
 std::string SpanText(double span, bool timed) {
   if (!timed) return std::to_string(std::int64_t(span)) + (span == 1 ? " record" : " records");
   const std::int64_t t = std::int64_t(std::llround(span));
@@ -328,6 +331,8 @@ std::string SpanText(double span, bool timed) {
                 (long long)(t % 60));
   return text;
 }
+
+namespace {
 
 // The clock time of a record's label ("07:40:00"), or "record N" (from 1).
 std::string AtText(const TrendDataSet& data, std::size_t i) {
@@ -340,12 +345,20 @@ std::string AtText(const TrendDataSet& data, std::size_t i) {
   return "record " + std::to_string(i + 1);
 }
 
+// Every record of the step is excused: it is not judged.
+bool AllExcused(const Step& step, const std::vector<RecordRun>& excused) {
+  for (const RecordRun& r : excused)
+    if (r.first <= step.first && step.last <= r.last) return true;
+  return false;
+}
+
 // One pass: PV against the soak's SV (a glitch of SV does not move it).
 // Settled at the first record of the first run inside the band that lasts
 // the shortest soak (a minute and three records); from there every record
 // must stay inside: the first run outside after it fails the soak.
+// Excused records are passed over as records not compared are.
 void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
-               const TrendDataSet& data, std::optional<double> maxSettling) {
+               const TrendDataSet& data, std::optional<double> maxSettling, const std::vector<RecordRun>& excused) {
   if (clock.Short(step.first, step.last)) return;  // too short to judge
   const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps(), sv = step.svFrom;
   Deviations all;
@@ -353,9 +366,10 @@ void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule
   // The first record of the current run inside; once settled, the first
   // record outside and the first back inside after it.
   std::optional<std::size_t> inside, outside, back;
+  RunCursor skip(excused);
   for (std::size_t i = step.first; i <= step.last; ++i) {
     const double pv = s.pv[i];
-    if (!ToleranceRule::Comparable(s.sv[i], pv)) continue;
+    if (skip.Holds(i) || !ToleranceRule::Comparable(s.sv[i], pv)) continue;
     all.Add(sv, pv, scale, allowed);
     const bool in = std::abs(ToleranceRule::Whole((pv - sv) * scale)) <= allowed;
     if (step.settledAt) {
@@ -371,11 +385,12 @@ void JudgeSoak(Step& step, const Step* before, LoopSeries s, const ToleranceRule
     if (!inside) inside = i;
     if (!clock.Short(*inside, i)) {
       step.settledAt = *inside;
+      RunCursor run(excused);
       for (std::size_t k = *inside; k <= i; ++k)
-        if (ToleranceRule::Comparable(s.sv[k], s.pv[k])) tail.Add(s.pv[k]);
+        if (!run.Holds(k) && ToleranceRule::Comparable(s.sv[k], s.pv[k])) tail.Add(s.pv[k]);
     }
   }
-  const int from = ComingFrom(step, before, s, scale);
+  const int from = ComingFrom(step, before, s, scale, excused);
   step.overshoot = (from < 0 ? all.above : from > 0 ? all.below : std::max(all.above, all.below)) / scale;
   step.shareWithin = all.compared ? double(all.within) / double(all.compared) : 0;
   step.judged = true;
@@ -428,15 +443,18 @@ double ProgrammedRate(const Step& step, const double* sv, const Clock& clock) {
 
 // One forward pass: the least-squares slope of PV against time (sums kept
 // from the ramp's first record and first PV), the lag and the share within.
+// Excused records take no part.
 void JudgeRamp(Step& step, LoopSeries s, const ToleranceRule& rule, const Clock& clock,
-               const StepTolerances& tolerances) {
+               const StepTolerances& tolerances, const std::vector<RecordRun>& excused) {
   const double scale = rule.StepsPerUnit(), allowed = rule.AllowedSteps();
   const double x0 = clock.At(step.first);
   double y0 = 0;
   bool haveY0 = false;
   double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   Deviations all;
+  RunCursor skip(excused);
   for (std::size_t i = step.first; i <= step.last; ++i) {
+    if (skip.Holds(i)) continue;
     const double pv = s.pv[i];
     all.Add(s.sv[i], pv, scale, allowed);
     if (!Finite(pv)) continue;
@@ -489,7 +507,8 @@ void MarkCut(std::vector<Step>& steps, Edge opening, Edge closing) {
 
 // The steps of one loop over first..last, in which it is on throughout.
 void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last, Edge opening,
-                 Edge closing, const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
+                 Edge closing, const StepTolerances& tolerances, const std::vector<RecordRun>& excused,
+                 const Clock& clock, std::vector<Step>& out) {
   const int svSeries = SvSeries(loop);
   const LoopSeries s{data.Series(svSeries).data(), data.Series(PvSeries(loop)).data()};
   // SV's own resolution tells its flat stretches and single steps apart.
@@ -502,11 +521,12 @@ void AnalyseLoop(const TrendDataSet& data, Loop loop, std::size_t first, std::si
   const ToleranceRule rule = ToleranceRule::ForLoop(data, loop, tolerances.band[std::size_t(loop)]);
   for (std::size_t k = 0; k < steps.size(); ++k) {
     Step& step = steps[k];
-    if (step.cut) continue;
+    step.excused = step.kind != StepKind::Jump && AllExcused(step, excused);
+    if (step.cut || step.excused) continue;
     if (step.kind == StepKind::Soak)
       JudgeSoak(step, k > 0 ? &steps[k - 1] : nullptr, s, rule, clock, data,
-                tolerances.maxSettling[std::size_t(loop)]);
-    if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances);
+                tolerances.maxSettling[std::size_t(loop)], excused);
+    if (step.kind == StepKind::Ramp && step.svFrom != step.svTo) JudgeRamp(step, s, rule, clock, tolerances, excused);
   }
   out.insert(out.end(), steps.begin(), steps.end());
 }
@@ -554,7 +574,8 @@ Step OffStep(Loop loop, const LoopRun& run, const Clock& clock) {
 // The steps of one loop over a usable stretch first..last (or the range
 // when it has none): loop-off stretches and the steps between them.
 void AnalyseStretch(const TrendDataSet& data, Loop loop, std::size_t first, std::size_t last,
-                    const StepTolerances& tolerances, const Clock& clock, std::vector<Step>& out) {
+                    const StepTolerances& tolerances, const std::vector<RecordRun>& excused, const Clock& clock,
+                    std::vector<Step>& out) {
   const Edge before = first == 0 ? Edge::LogEnd : Edge::Cut;
   const Edge after = last + 1 == data.Count() ? Edge::LogEnd : Edge::Cut;
   const std::vector<LoopRun> runs = OffAndOn(data.Series(SvSeries(loop)).data(),
@@ -563,7 +584,7 @@ void AnalyseStretch(const TrendDataSet& data, Loop loop, std::size_t first, std:
     const Edge opening = run.first == first ? before : Edge::LoopOff;
     const Edge closing = run.last == last ? after : Edge::LoopOff;
     if (!run.off) {
-      AnalyseLoop(data, loop, run.first, run.last, opening, closing, tolerances, clock, out);
+      AnalyseLoop(data, loop, run.first, run.last, opening, closing, tolerances, excused, clock, out);
       continue;
     }
     std::vector<Step> off{OffStep(loop, run, clock)};
@@ -615,16 +636,34 @@ bool NotInUse(const TrendDataSet& data, Loop loop, double band) {
 }
 
 namespace {
+// The excused stretches inside first..last and their length: on the time
+// line within its usable stretches, else in records.
+void NoteExcused(StepAnalysis& analysis, const TimeLine& line, const std::vector<RecordRun>& excused,
+                 std::size_t first, std::size_t last) {
+  analysis.excused = RunsInRange(excused, first, last);
+  for (const RecordRun& r : analysis.excused) analysis.excusedDuration += RunLength(line, r, analysis.timesUsable);
+}
+}  // namespace
 
+double RunLength(const TimeLine& line, const RecordRun& run, bool timed) {
+  if (!timed) return double(run.last - run.first);
+  double length = 0;
+  for (const TimedStretch& s : line.StretchesIn(run.first, run.last))
+    length += double(line.Elapsed(s.last) - line.Elapsed(s.first));
+  return length;
+}
+
+namespace {
 // Each usable stretch of the range on its own times; a range with none in records.
 StepAnalysis AnalyseRange(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances) {
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused) {
   StepAnalysis analysis;
   std::vector<TimedStretch> stretches = line.StretchesIn(first, last);
   analysis.timesUsable = !stretches.empty();
   if (stretches.empty()) stretches.push_back({first, last});
   for (const ClockChange& c : line.ClockChanges())
     if (c.record > first && c.record <= last) analysis.clockChanges.push_back(c);
+  NoteExcused(analysis, line, excused, first, last);
   RunParts(2, [&](std::size_t part) {
     const Loop loop = part == 0 ? Loop::Temperature : Loop::Humidity;
     analysis.notInUse[part] = NotInUse(data, loop, tolerances.band[part]);
@@ -632,7 +671,7 @@ StepAnalysis AnalyseRange(const TrendDataSet& data, const TimeLine& line, std::s
     for (const TimedStretch& s : stretches) {
       if (analysis.notInUse[part] || analysis.leftOut[part]) break;
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
-      AnalyseStretch(data, loop, s.first, s.last, tolerances, clock, analysis.loops[part]);
+      AnalyseStretch(data, loop, s.first, s.last, tolerances, analysis.excused, clock, analysis.loops[part]);
     }
   });
   return analysis;
@@ -696,24 +735,25 @@ std::vector<Step> SelectLoop(const std::vector<Step>& steps, const TrendDataSet&
 }  // namespace
 
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances) {
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused) {
   if (data.Empty() || first > last || last >= data.Count()) return {};
-  return SelectSteps(AnalyseWholeSet(data, tolerances), data, first, last);
+  return SelectSteps(AnalyseWholeSet(data, tolerances, excused), data, first, last);
 }
 
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances) {
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused) {
   if (data.Empty() || first > last || last >= data.Count() || line.Count() != data.Count()) return {};
   WholeSteps whole;
-  whole.analysis = AnalyseRange(data, line, 0, data.Count() - 1, tolerances);
+  whole.analysis = AnalyseRange(data, line, 0, data.Count() - 1, tolerances, excused);
   whole.line = line;
   return SelectSteps(whole, data, first, last);
 }
 
-WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances) {
+WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances,
+                           const std::vector<RecordRun>& excused) {
   WholeSteps whole;
   whole.line = TimeLine(data);
-  if (!data.Empty()) whole.analysis = AnalyseRange(data, whole.line, 0, data.Count() - 1, tolerances);
+  if (!data.Empty()) whole.analysis = AnalyseRange(data, whole.line, 0, data.Count() - 1, tolerances, excused);
   return whole;
 }
 
@@ -727,21 +767,25 @@ StepAnalysis SelectSteps(const WholeSteps& whole, const TrendDataSet& data, std:
   shown.leftOut = all.leftOut;
   for (const ClockChange& c : all.clockChanges)
     if (c.record > first && c.record <= last) shown.clockChanges.push_back(c);
+  NoteExcused(shown, whole.line, all.excused, first, last);
   for (std::size_t l = 0; l < 2; ++l)
     shown.loops[l] = SelectLoop(all.loops[l], data, whole.line, all.timesUsable, first, last, followed);
   return shown;
 }
 
 std::shared_ptr<const WholeSteps> WholeStepsCache::Of(const std::shared_ptr<const TrendDataSet>& data,
-                                                      const StepTolerances& tolerances) {
+                                                      const StepTolerances& tolerances,
+                                                      const std::vector<RecordRun>& excused) {
   if (!data) return nullptr;
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (!kept_ || data_.lock() != data || count_ != data->Count() || !(tolerances_ == tolerances)) {
+  if (!kept_ || data_.lock() != data || count_ != data->Count() || !(tolerances_ == tolerances) ||
+      excused_ != excused) {
     kept_.reset();  // the old set's steps go before the new ones are worked out
-    kept_ = std::make_shared<const WholeSteps>(AnalyseWholeSet(*data, tolerances));
+    kept_ = std::make_shared<const WholeSteps>(AnalyseWholeSet(*data, tolerances, excused));
     data_ = data;
     count_ = data->Count();
     tolerances_ = tolerances;
+    excused_ = excused;
   }
   return kept_;
 }

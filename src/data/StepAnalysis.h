@@ -107,7 +107,20 @@
 // - A loop the user left out of the verdict (StepTolerances::judged, kept
 //   in Tolerance.CFG, or --loops) is neither split nor judged: it is listed
 //   as "not judged: left out by the user", as a loop not in use is listed.
-// - A range that shows nothing judged gives "No step to judge" (StepVerdict).
+// - Excused records: the records of the excused stretches of the notes
+//   beside the log (LogNotes.h: the door opened as the test plan allows),
+//   given to AnalyseSteps. They are judged as a record that is not compared
+//   is: neither inside nor outside, in no figure. So a soak that leaves its
+//   band inside an excused stretch and is back inside after it passes; a run
+//   inside the band goes on across them; overshoot, share within, stability
+//   and the side PV came from skip them; a ramp's achieved rate, lag and
+//   share within skip them. SV, and so the steps found, the programmed rate,
+//   durations and settling times (clock time from the soak's start), is not
+//   touched, nor is the data. A soak or ramp whose records are all excused
+//   is not judged (StepVerdict: "excused"). The analysis keeps the excused
+//   stretches inside the range and their length (StepAnalysis::excused),
+//   which the verdict line states.
+// - A range with nothing judged gives "No step to judge" (StepVerdict).
 // - Soaks and ramps: share within = records within the band / records
 //   compared.
 // - Jumps carry no verdict and are not counted.
@@ -181,6 +194,8 @@ struct Step {
   // The last step of a log that is being followed: it goes on. Shown as in
   // progress (not cut), never judged.
   bool inProgress = false;
+  // Every record of the soak or ramp is excused: shown, never judged.
+  bool excused = false;
 
   // Soaks and ramps are judged; jumps and loop-off stretches carry no
   // verdict and are not counted.
@@ -200,6 +215,11 @@ struct StepAnalysis {
   // (StepTolerances::judged): no steps, never judged.
   std::array<bool, 2> leftOut{false, false};
   std::array<std::vector<Step>, 2> loops;  // by Loop, in time order
+  // The excused records inside the range: merged, in order, cut to the
+  // range; and their length, the time from each stretch's first record to
+  // its last summed (records when times are not usable).
+  std::vector<RecordRun> excused;
+  double excusedDuration = 0;
 };
 
 // The steps of the whole data set, found and judged on its time line: what
@@ -208,7 +228,9 @@ struct WholeSteps {
   TimeLine line;
   StepAnalysis analysis;  // over every record of the set
 };
-WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances);
+// excused: records left out of the judging (see above), in any order.
+WholeSteps AnalyseWholeSet(const TrendDataSet& data, const StepTolerances& tolerances,
+                           const std::vector<RecordRun>& excused = {});
 
 // The steps that records first..last (inclusive; first <= last <
 // data.Count(), the set whole was worked out on) show, as the header says:
@@ -220,10 +242,18 @@ StepAnalysis SelectSteps(const WholeSteps& whole, const TrendDataSet& data, std:
 
 // AnalyseWholeSet and SelectSteps in one (the log not followed).
 StepAnalysis AnalyseSteps(const TrendDataSet& data, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances);
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
 // The same on the data set's time line, built once by the caller.
 StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::size_t first, std::size_t last,
-                          const StepTolerances& tolerances);
+                          const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
+
+// The length of a run of records as the analysis counts an excused
+// stretch's: seconds on the time line within its usable stretches, or
+// records when timed is false.
+double RunLength(const TimeLine& line, const RecordRun& run, bool timed);
+
+// "H:MM:SS" of a duration in seconds, or "N records" when not timed.
+std::string SpanText(double span, bool timed);
 
 // The whole set's steps of the last data set and tolerances asked for,
 // kept until another set (or the same set grown by an append) or other
@@ -232,13 +262,14 @@ StepAnalysis AnalyseSteps(const TrendDataSet& data, const TimeLine& line, std::s
 class WholeStepsCache {
  public:
   std::shared_ptr<const WholeSteps> Of(const std::shared_ptr<const TrendDataSet>& data,
-                                       const StepTolerances& tolerances);
+                                       const StepTolerances& tolerances, const std::vector<RecordRun>& excused = {});
 
  private:
   std::mutex mutex_;
   std::weak_ptr<const TrendDataSet> data_;
   std::size_t count_ = 0;
   StepTolerances tolerances_;
+  std::vector<RecordRun> excused_;
   std::shared_ptr<const WholeSteps> kept_;
 };
 

@@ -42,7 +42,8 @@ std::optional<Failure> FirstFailure(const std::vector<Step>& steps) {
 }
 }  // namespace
 
-StepVerdict JudgeSteps(const StepAnalysis& analysis) {
+namespace {
+StepVerdict Judge(const StepAnalysis& analysis) {
   StepVerdict verdict;
   for (const std::vector<Step>& steps : analysis.loops)
     for (const Step& step : steps)
@@ -69,12 +70,28 @@ StepVerdict JudgeSteps(const StepAnalysis& analysis) {
   if (!first.step->reason.empty()) verdict.text += ", " + first.step->reason;
   return verdict;
 }
+}  // namespace
+
+std::string ExcusedWords(const StepAnalysis& analysis) {
+  const std::size_t n = analysis.excused.size();
+  if (n == 0) return {};
+  return std::to_string(n) + (n == 1 ? " stretch" : " stretches") + " excused (" +
+         SpanText(analysis.excusedDuration, analysis.timesUsable) + ")";
+}
+
+StepVerdict JudgeSteps(const StepAnalysis& analysis) {
+  StepVerdict verdict = Judge(analysis);
+  const std::string excused = ExcusedWords(analysis);
+  if (verdict.judged > 0 && !excused.empty()) verdict.text += (verdict.pass ? ", " : "; ") + excused;
+  return verdict;
+}
 
 std::string NotJudgedWhy(const Step& step) {
   if (step.judged || step.kind == StepKind::Jump) return {};
   if (step.kind == StepKind::Off) return "loop off";
   if (step.inProgress) return "in progress";
   if (step.cut) return "cut";
+  if (step.excused) return "excused";
   return step.kind == StepKind::Soak ? "too short to judge" : "no rate to compare";
 }
 

@@ -10,6 +10,10 @@
 //                                                 temperature step first when
 //                                                 both start at one record),
 //   "No step to judge"                           nothing was judged (never PASS).
+// Excused stretches inside the range (StepAnalysis::excused) are said after
+// a verdict: "PASS: 19 of 19 steps, 1 stretch excused (0:08:00)", "FAIL:
+// step 3, temperature, not settled; 2 stretches excused (0:14:00)" (their
+// count and their length added up; "(40 records)" without usable times).
 //
 // What is not judged is said, never left out silently: each step that is
 // shown but not judged says why (NotJudgedWhy), and the analysis as a whole
@@ -46,8 +50,13 @@ struct StepVerdict {
 
 StepVerdict JudgeSteps(const StepAnalysis& analysis);
 
+// "1 stretch excused (0:08:00)" of the analysis' excused stretches; empty
+// when there are none.
+std::string ExcusedWords(const StepAnalysis& analysis);
+
 // Why a soak or ramp (or loop-off stretch) shown is not judged: "loop off",
-// "in progress" (the last step of a followed log), "cut", "too short to judge" (a soak under a minute or three records), "no
+// "in progress" (the last step of a followed log), "cut", "excused" (every record of it excused), "too short
+// to judge" (a soak under a minute or three records), "no
 // rate to compare" (a ramp without two PV readings at different times);
 // empty for a judged step and for a jump (which is never judged).
 std::string NotJudgedWhy(const Step& step);

@@ -51,3 +51,22 @@ std::vector<RecordRun> OutsideRuns(const TrendDataSet& data, Loop loop, double t
 }
 
 }  // namespace qx770
+
+namespace qx770 {
+
+std::vector<RecordRun> RunsInRange(std::vector<RecordRun> runs, std::size_t first, std::size_t last) {
+  std::sort(runs.begin(), runs.end(), [](const RecordRun& a, const RecordRun& b) { return a.first < b.first; });
+  std::vector<RecordRun> merged;
+  for (RecordRun r : runs) {
+    if (r.first > r.last || r.last < first || r.first > last) continue;
+    r.first = std::max(r.first, first);
+    r.last = std::min(r.last, last);
+    if (!merged.empty() && r.first <= merged.back().last + 1)
+      merged.back().last = std::max(merged.back().last, r.last);
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+}  // namespace qx770

@@ -60,6 +60,25 @@ struct RecordRun {
   bool operator==(const RecordRun&) const = default;
 };
 
+// runs merged (overlapping or next to each other), in order, cut to
+// first..last; those outside it dropped. Runs with first > last are none.
+std::vector<RecordRun> RunsInRange(std::vector<RecordRun> runs, std::size_t first, std::size_t last);
+
+// Whether records lie in runs (merged and in order, as RunsInRange gives
+// them), asked in increasing order of records: a pass over records keeps one.
+class RunCursor {
+ public:
+  explicit RunCursor(const std::vector<RecordRun>& runs) : runs_(&runs) {}
+  bool Holds(std::size_t i) {
+    while (k_ < runs_->size() && (*runs_)[k_].last < i) ++k_;
+    return k_ < runs_->size() && (*runs_)[k_].first <= i;
+  }
+
+ private:
+  const std::vector<RecordRun>* runs_;
+  std::size_t k_ = 0;
+};
+
 // The stretches of records first..last (inclusive, last < data.Count()) of
 // one loop that lie outside the tolerance, in order. A record that is not
 // compared ends a stretch.

@@ -317,15 +317,23 @@ void GraphSetupControls::SaveReportFields(const ReportFields& fields) {
   NoteFailure(settings_.WriteReportFields(fields, &error), settings_.ReportFieldsFile(), error);
 }
 
+NotesRead GraphSetupControls::ShownNotes() const {
+  if (!shownNotes) return {};
+  NotesRead read = shownNotes();
+  if (!read.problem.isEmpty() && note) note(read.problem);
+  return read;
+}
+
 void GraphSetupControls::ChartFX1_Statistics() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
   const auto [first, last] = *view;
+  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
   StatisticsDialog dialog(
       owner_, StatisticsRange{first, last, data->Count()},
-      [data, first = first, last = last](std::array<double, 2> tolerances) {
-        return ComputeViewStats(*data, first, last, tolerances);
+      [data, first = first, last = last, excused](std::array<double, 2> tolerances) {
+        return ComputeViewStats(*data, first, last, tolerances, excused);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); }, settings_.ReadTolerances());
   dialog.SetReportFields(settings_.ReadReportFields());
@@ -339,10 +347,11 @@ void GraphSetupControls::ChartFX1_Steps() {
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
   const auto [first, last] = *view;
+  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
   StepsSource source{
       StatisticsRange{first, last, data->Count()},
-      [data, first = first, last = last, cache = steps_, followed = Followed()](const StepTolerances& tolerances) {
-        return SelectSteps(*cache->Of(data, tolerances), *data, first, last, followed);
+      [data, first = first, last = last, cache = steps_, followed = Followed(), excused](const StepTolerances& tolerances) {
+        return SelectSteps(*cache->Of(data, tolerances, excused), *data, first, last, followed);
       },
       [data](std::size_t i) { return DecodeText(data->Labels[i]); },
       {data->Decimals[std::size_t(SvSeries(Loop::Temperature))], data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
@@ -387,8 +396,11 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   TestReportRequest request;
   request.subject = MakeReportSubject(job.source, data, first, last, settings_.ReadTolerances(),
                                       QStringLiteral("Tolerance.CFG"), settings_.ReadReportFields());
-  request.subject.steps = steps_->Of(data, request.subject.tolerances);
+  NotesRead notes = ShownNotes();
+  request.subject.steps = steps_->Of(data, request.subject.tolerances, ExcusedRecords(notes.notes, *data));
   request.subject.followed = Followed();
+  request.subject.notes = std::move(notes.notes);
+  request.subject.notesFrom = notes.from;
   request.look = chart_;
   SaveTestReport(owner_, request, job);
 }

@@ -57,6 +57,11 @@ class GraphSetupControls : public QObject {
   // Whether the chart's log is being followed (its last step is then in
   // progress); not followed when unset.
   std::function<bool()> followed;
+  // The notes on the logs shown (ReadNotesFor): their excused stretches are
+  // left out of the tolerance figures and the verdict in Statistics, Steps
+  // and the test report alike; a notes file that could not be used is
+  // noted. No notes when unset.
+  std::function<NotesRead()> shownNotes;
   // Where a settings file that could not be written, or Y limits refused,
   // are noted (the status bar).
   std::function<void(const QString&)> note;
@@ -116,6 +121,7 @@ class GraphSetupControls : public QObject {
   void NoteFailure(bool written, const QString& path, const QString& error);
   void SaveTolerances(const StepTolerances& tolerances);
   void SaveReportFields(const ReportFields& fields);
+  NotesRead ShownNotes() const;  // shownNotes' answer, its problem noted
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   bool settingLimit_ = false;  // a box's own text is being applied

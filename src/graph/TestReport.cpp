@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -82,12 +83,15 @@ struct WithinCount {
   std::size_t within = 0, compared = 0;
 };
 
-WithinCount CountWithin(const TrendDataSet& data, const Step& step, double band) {
+WithinCount CountWithin(const TrendDataSet& data, const Step& step, double band,
+                        const std::vector<RecordRun>& excused) {
   const ToleranceRule rule = ToleranceRule::ForLoop(data, step.loop, band);
   const std::vector<double>& sv = data.Series(SvSeries(step.loop));
   const std::vector<double>& pv = data.Series(PvSeries(step.loop));
   WithinCount n;
+  RunCursor skip(excused);
   for (std::size_t i = step.first; i <= step.last; ++i) {
+    if (skip.Holds(i)) continue;
     n.compared += ToleranceRule::Comparable(sv[i], pv[i]);
     n.within += rule.Within(sv[i], pv[i]);
   }
@@ -175,7 +179,7 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
     QStringList cells = shown.rows[i];
     const Step& step = steps[i];
     if (within >= 0 && !cells[within].isEmpty()) {
-      const WithinCount n = CountWithin(data, step, subject.tolerances.band[std::size_t(loop)]);
+      const WithinCount n = CountWithin(data, step, subject.tolerances.band[std::size_t(loop)], analysis.excused);
       cells[within] = Text(FormatShare(n.within, n.compared));
     }
     const QString records = Count(step.first + 1) + QStringLiteral("–") + Count(step.last + 1);
@@ -208,9 +212,9 @@ QString SeriesUnit(const QString& series) {
   return series.startsWith(QStringLiteral("HUMI")) ? QStringLiteral(" (%RH)") : QStringLiteral(" (°C)");
 }
 
-std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r) {
+std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r, const std::vector<RecordRun>& excused) {
   const TrendDataSet& data = *r.data;
-  const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band);
+  const ViewStats stats = ComputeViewStats(data, r.first, r.last, r.tolerances.band, excused);
   const std::array<TextTable, 2> text =
       StatisticsTables(stats, r.tolerances.band, [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
   std::array<ReportTable, 2> tables;
@@ -295,6 +299,10 @@ QStringList Legend(const StepTolerances& t) {
                      "the last step of a log still followed (\"in progress\"), a soak under "
                      "a minute or three records, a loop not in use (SV 0.0, or PV never near SV with MV 0) and a "
                      "stretch in which a loop is off (\"Loop off\": SV 0.0 and MV 0) are not judged; with nothing judged the verdict reads \"No step to judge\"."),
+      QStringLiteral("Excused:\tthe records of a note's stretch marked excused (the door opened as the test plan "
+                     "allows) are left out of every tolerance figure and of the verdict, as a record not compared "
+                     "is; the data and the chart keep them. A step all of whose records are excused is not "
+                     "judged. The verdict line gives the excused stretches' count and their length added up."),
   };
 }
 
@@ -305,14 +313,65 @@ struct ReportContent {
   bool judged = false, pass = false;
   QStringList fields;   // "Label:\tvalue" lines, an empty value to fill in by hand
   QStringList summary;  // "Label:\tvalue" lines
+  QStringList excused;  // "Excused:\tfrom to to, length: text" lines, under the verdict
   std::vector<ReportTable> statistics;
+  ReportTable notes;    // every note in the records reported; no rows when none
   std::array<ReportTable, 2> steps;  // temperature, humidity: every step
   QStringList legend;
 };
 
+// The notes of the subject whose records lie in those reported, with their
+// records cut to them.
+std::vector<std::pair<const LogNote*, RecordRun>> NotesInRange(const ReportSubject& r) {
+  std::vector<std::pair<const LogNote*, RecordRun>> in;
+  for (const LogNote& note : r.notes)
+    if (const std::optional<RecordRun> run = NoteRecords(note, *r.data))
+      if (run->last >= r.first && run->first <= r.last)
+        in.emplace_back(&note, RecordRun{std::max(run->first, r.first), std::min(run->last, r.last)});
+  return in;
+}
+
+// Each excused stretch in the records reported: its records' times, the
+// length the verdict counts, its text.
+QStringList ExcusedLines(const ReportSubject& r, const StepAnalysis& analysis) {
+  const TimeLine line(*r.data);
+  QStringList lines;
+  for (const auto& [note, run] : NotesInRange(r)) {
+    if (!note->excused || !note->IsStretch()) continue;
+    lines << QStringLiteral("Excused:\t%1 to %2, %3: %4")
+                 .arg(DecodeText(r.data->Labels[run.first]), DecodeText(r.data->Labels[run.last]),
+                      Text(SpanText(RunLength(line, run, analysis.timesUsable), analysis.timesUsable)),
+                      Text(note->text));
+  }
+  return lines;
+}
+
+// Every note in the records reported, in time order as the file gives them.
+ReportTable NotesTable(const ReportSubject& r) {
+  ReportTable table;
+  table.title = QStringLiteral("Notes");
+  table.text.header = {QStringLiteral("Time"), QStringLiteral("End"), QStringLiteral("Excused"), QStringLiteral("Text")};
+  for (const auto& [note, run] : NotesInRange(r))
+    table.text.rows.push_back({Text(note->start), Text(note->end),
+                               note->excused && note->IsStretch() ? QStringLiteral("yes") : QString(),
+                               Text(note->text)});
+  table.align = {kLeft, kLeft, Qt::AlignHCenter | Qt::AlignVCenter, kLeft};
+  table.wrapColumn = 3;
+  return table;
+}
+
+// Where the notes came from and how many fall outside the records reported.
+QString NotesLine(const ReportSubject& r, std::size_t inRange) {
+  const QString from = r.notesFrom.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.notesFrom.join(", "));
+  QString line = QStringLiteral("Notes:\t%1 in the records reported%2").arg(Count(inRange), from);
+  if (r.notes.size() > inRange) line += QStringLiteral("; %1 outside them").arg(Count(r.notes.size() - inRange));
+  return line;
+}
+
 ReportContent Content(const ReportSubject& r) {
+  const std::vector<RecordRun> excused = ExcusedRecords(r.notes, *r.data);
   const std::shared_ptr<const WholeSteps> whole =
-      r.steps ? r.steps : std::make_shared<const WholeSteps>(AnalyseWholeSet(*r.data, r.tolerances));
+      r.steps ? r.steps : std::make_shared<const WholeSteps>(AnalyseWholeSet(*r.data, r.tolerances, excused));
   const StepAnalysis analysis = SelectSteps(*whole, *r.data, r.first, r.last, r.followed);
   const StepVerdict verdict = JudgeSteps(analysis);
   ReportContent c;
@@ -325,10 +384,13 @@ ReportContent Content(const ReportSubject& r) {
   const auto label = [&r](std::size_t i) { return DecodeText(r.data->Labels[i]); };
   withNotes.analysisNotes << StepNotes(analysis, label);
   c.summary = SubjectLines(withNotes);
+  c.excused = ExcusedLines(r, analysis);
+  c.notes = NotesTable(r);
+  if (!r.notes.empty() || !r.notesFrom.isEmpty()) c.summary << NotesLine(r, c.notes.text.rows.size());
   if (!analysis.timesUsable)
     c.summary << QStringLiteral(
         "Times:\tnot every record has a usable time stamp: durations count records, rates are per record");
-  for (ReportTable& t : StatisticsSection(r)) c.statistics.push_back(std::move(t));
+  for (ReportTable& t : StatisticsSection(r, excused)) c.statistics.push_back(std::move(t));
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) c.steps[std::size_t(loop)] = StepTable(analysis, loop, r);
   c.legend = Legend(r.tolerances);
   return c;
@@ -724,6 +786,10 @@ void LayOut(PageFlow& flow, const ReportContent& content, const std::array<Repor
   const QColor colour = !content.judged ? kOpenColour : content.pass ? kPassColour : kFailColour;
   flow.Line(content.headline, kVerdictPt, true, colour);
   flow.Gap(4);
+  if (!content.excused.isEmpty()) {
+    flow.Pairs(content.excused, kBodyPt);
+    flow.Gap(4);
+  }
   flow.Pairs(content.fields, kBodyPt, true);
   flow.Gap(4);
   flow.Pairs(content.summary, kBodyPt);
@@ -735,6 +801,10 @@ void LayOut(PageFlow& flow, const ReportContent& content, const std::array<Repor
   flow.NewPage();
   for (const ReportTable& table : content.statistics) {
     flow.Table(table);
+    flow.Gap(8);
+  }
+  if (!content.notes.text.rows.empty()) {
+    flow.Table(content.notes);
     flow.Gap(8);
   }
   if (!stepsNote.isEmpty()) {
@@ -898,6 +968,60 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   painter.Painter().end();
   if (!file.commit()) return Fail(error, file.errorString());
   return true;
+}
+
+namespace {
+// One notes file into read; false, with the problem, when it cannot be
+// read or has lines that are no note.
+bool ReadNotesFile(const QString& path, NotesRead& read) {
+  const QString shown = QDir::toNativeSeparators(path);
+  QFile file(path);
+  if (!QFileInfo::exists(path)) {
+    read.problem = QStringLiteral("Cannot read the notes file %1: there is no such file.").arg(shown);
+    return false;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    read.problem = QStringLiteral("Cannot read the notes file %1: %2.").arg(shown, file.errorString());
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  const NotesFile notes = ParseNotes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  if (const std::vector<std::size_t> bad = notes.BadLineNumbers(); !bad.empty()) {
+    QStringList numbers;
+    for (std::size_t n : bad) numbers << QString::number(n);
+    read.problem = QStringLiteral("The notes file %1 has %2: %3 (a note is start<TAB>end<TAB>flags<TAB>text, "
+                                  "flags empty or \"excused\").")
+                       .arg(shown, bad.size() == 1 ? QStringLiteral("a line that is no note")
+                                                   : QStringLiteral("lines that are no note"),
+                            numbers.join(QStringLiteral(", ")));
+    return false;
+  }
+  for (const LogNote& note : notes.Notes()) read.notes.push_back(note);
+  read.from << QFileInfo(path).fileName();
+  return true;
+}
+}  // namespace
+
+NotesRead ReadNotesFor(const QStringList& logPaths, const QStringList& others) {
+  QStringList files;
+  for (const QString& log : logPaths)
+    if (const QString beside = log + QStringLiteral(".notes"); !log.isEmpty() && QFileInfo::exists(beside))
+      files << beside;
+  files << others;
+  NotesRead read;
+  QStringList done;
+  for (const QString& path : files) {
+    if (std::any_of(done.begin(), done.end(), [&path](const QString& d) { return SameFile(d, path); })) continue;
+    done << path;
+    NotesRead one;
+    if (!ReadNotesFile(path, one)) {
+      if (read.problem.isEmpty()) read.problem = one.problem;
+      continue;
+    }
+    read.notes.insert(read.notes.end(), one.notes.begin(), one.notes.end());
+    read.from << one.from;
+  }
+  return read;
 }
 
 QString ReportStepsTsvPath(const QString& reportPdfPath) {

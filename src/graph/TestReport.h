@@ -8,6 +8,12 @@
 //
 // Steps are numbered per loop in time order, soaks and ramps only (see
 // data/StepVerdict.h); the tables and the verdict line use the same numbers.
+//
+// Notes on the logs (data/LogNotes.h): the excused stretches among them are
+// left out of the tolerance figures and the verdict (data/StepAnalysis.h);
+// each excused stretch in the records reported is listed under the verdict
+// with its times, length and text, and every note in them stands in the
+// table "Notes" (time, end, excused, text) after the statistics.
 #include <QLocale>
 #include <QPageSize>
 #include <QDateTime>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "components/widgets/ReportFields.h"
+#include "data/LogNotes.h"
 #include "data/StepAnalysis.h"
 #include "data/TrendDataSet.h"
 
@@ -35,6 +42,17 @@ struct ReportSource {
   QStringList logs;                         // every log's file name, in the set's order
   std::optional<std::size_t> skippedLines;  // lines with fewer than nine fields, when the reader counted them
 };
+
+// The notes read for the logs shown or reported: the notes file beside each
+// log (its path + ".notes", when there) and the others given, each file once.
+struct NotesRead {
+  std::vector<LogNote> notes;  // every note of the files read, in their order
+  QStringList from;            // the file names read
+  // The first file that could not be read or holds lines that are no note,
+  // in a sentence for the user; its notes are not taken. Empty when none.
+  QString problem;
+};
+NotesRead ReadNotesFor(const QStringList& logPaths, const QStringList& others = {});
 
 // What a report covers: one description, whether the window or the command
 // line asks for the report, printed on page 1 and named on every page.
@@ -55,6 +73,11 @@ struct ReportSubject {
   // each (clock changes, loops not in use, gaps inside a step, excused
   // stretches): printed with the subject. Empty until the analysis gives them.
   QStringList analysisNotes;
+  // The notes on the logs, whatever their times (those in the records
+  // reported are printed, their excused stretches judged by), and the
+  // files they were read from ("RUN1.DAT.notes"), named in the subject.
+  std::vector<LogNote> notes;
+  QStringList notesFrom;
 
   // "A.DAT, B.DAT": every log, as the title and the pages' feet name it.
   QString Name() const { return source.logs.join(QStringLiteral(", ")); }

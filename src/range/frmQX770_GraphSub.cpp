@@ -23,6 +23,7 @@
 #include "components/widgets/WindowPlacement.h"
 #include "components/widgets/WindowParts.h"
 #include "data/mdlQX770_Common.h"
+#include "graph/ChartNotes.h"
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "output/ScreenCapture.h"
@@ -42,6 +43,7 @@ frmQX770_GraphSub::frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent)
   if (parent) setFont(parent->font());
   setModal(true);
   BuildControls();
+  if (links_.notes) new ChartNotes(ChartFX1, links_.notes);
   tmrRefresh.setInterval(50);
   tmrRefresh.setSingleShot(true);
   connect(&tmrRefresh, &QTimer::timeout, this, &frmQX770_GraphSub::tmrRefresh_Timer);

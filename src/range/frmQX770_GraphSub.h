@@ -29,6 +29,7 @@ class ChartDataArray;
 class ClickableLabel;
 class GraphSetupControls;
 class GridComponent;
+class NotesStore;
 
 // A stretch of the loaded log: records first..last, both included.
 struct RecordRange {
@@ -51,6 +52,7 @@ struct RangeWindowLinks {
   // Reads a log to compare with (the opener's read, on any thread).
   std::function<ChartComparison::Read(const QString& path, const ReadProgress& progress)> readLog;
   ReportSource reportSource;  // the logs shown (every joined one), as a test report names them
+  NotesStore* notes = nullptr;  // the notes of the logs shown, shared with the opener
 };
 
 class frmQX770_GraphSub : public QDialog {

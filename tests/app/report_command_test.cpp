@@ -197,10 +197,43 @@ TEST_F(ReportCommandTest, NamesALoopNotInUse) {
     EXPECT_TRUE(all.contains(QRegularExpression(pattern))) << pattern << "\n" << all.toStdString();
 }
 
+// The door opened for eight minutes in the last soak (PV 6 °C down at
+// 08:48..08:55): the notes beside the log excuse it, and a note given with
+// --notes is read too; both files are named, the verdict passes and says so.
+TEST_F(ReportCommandTest, NotesBesideTheLogAndGivenExcuseAStretch) {
+  std::vector<ChamberRecord> records = SoakRampSoak(false);
+  for (std::size_t i = 48; i <= 55; ++i) records[i].tempPv = 79.0;
+  const QString door = dir.filePath("DOOR.DAT"), extra = dir.filePath("extra.notes"), out = dir.filePath("out.pdf");
+  for (const auto& [path, text] : {std::pair{door, ChamberLogText(records)},
+                                   {door + ".notes", std::string("# by the sequencer\r\n2026-03-02 08:47:00\t2026-03-02 "
+                                                                 "08:55:00\texcused\tdoor opened\r\n")},
+                                   {extra, std::string("2026-03-02 08:30:00\t\t\tsample photo\n")}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(text));
+  }
+  const ProgramRun run = RunProgram({"--report", out, "--notes", extra, "--notes", door + ".notes", door});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  const QString all = desktop::ReadReportPdf(out).text.join("\f");
+  for (const char* pattern : {R"(PASS: 4 of 4 steps, 1 stretch excused \(0:08:00\)\n)",
+                              R"(Excused:\s+2026-03-02 08:47:00 to 2026-03-02 08:55:00, 0:08:00: door opened\n)",
+                              R"(Notes:\s+2 in the records reported \(DOOR\.DAT\.notes, extra\.notes\)\n)",
+                              R"(2026-03-02 08:30:00\s+sample photo\n)"})
+    EXPECT_TRUE(all.contains(QRegularExpression(pattern))) << pattern << "\n" << all.toStdString();
+}
+
 TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
   QFile blocker(dir.filePath("a file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  const QString bad = dir.filePath("bad.notes"), badOne = dir.filePath("one.notes");
+  for (const auto& [path, text] : {std::pair{bad, "2026-03-02 08:30:00\t\t\tfine\nnot a note\n"
+                                                 "2026-03-02 08:30:00\t\texcused\ta moment cannot be excused\n"},
+                                   {badOne, "2026-03-02 08:40:00\t2026-03-02 08:30:00\t\tends before it starts\n"}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
   const QString out = dir.filePath("out.pdf");
   struct Case {
     QStringList args;
@@ -221,6 +254,14 @@ TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
       {{"--report", out, dir.path()}, "Cannot read the log " + QDir::toNativeSeparators(dir.path()) + ": "},
       {{"--report", log, log}, "Cannot write the report " + QDir::toNativeSeparators(log) + ": it is the log itself."},
       {{"--report", out}, "--report needs a log file."},
+      {{"--report", out, "--notes", dir.filePath("none.notes"), log},
+       "Cannot read the notes file " + QDir::toNativeSeparators(dir.filePath("none.notes")) + ": there is no such file."},
+      {{"--report", out, "--notes", bad, log},
+       "The notes file " + QDir::toNativeSeparators(bad) + " has lines that are no note: 2, 3 ("},
+      {{"--report", out, "--notes", badOne, log},
+       "The notes file " + QDir::toNativeSeparators(badOne) + " has a line that is no note: 1 ("},
+      {{"--report", out, "--notes", dir.path(), log},
+       "Cannot read the notes file " + QDir::toNativeSeparators(dir.path()) + ": "},
       {{"--report", out, log, dir.filePath("NONE.DAT")},
        "Cannot read the log " + QDir::toNativeSeparators(dir.filePath("NONE.DAT")) + ": there is no such file."},
   };
@@ -239,7 +280,8 @@ TEST_F(ReportCommandTest, RefusesWithOneLineAndStatusOne) {
 TEST(ReportCommandHelpTest, HelpNamesTheReportAndItsOptions) {
   const ProgramRun run = RunProgram({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"--report <OUT.pdf>", "--tolerance <T,H>", "--rate-tolerance <P>", "test report"})
+  for (const char* text :
+       {"--report <OUT.pdf>", "--tolerance <T,H>", "--rate-tolerance <P>", "--notes <FILE>", "test report"})
     EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
 }
 

@@ -160,6 +160,50 @@ TEST_F(TestReportTest, TextReadsBackAsWritten) {
   }
 }
 
+// The door opened for eight minutes in the last soak (PV 6 °C down at
+// 08:48..08:55, band 2 °C): a FAIL, until a note excuses 08:47..08:55. Then
+// the verdict passes and says so, the stretch stands under it, the notes in
+// the log's records fill the table "Notes" and the one outside them is
+// counted; the figures skip the nine excused records, the series keep them.
+TEST_F(TestReportTest, AnExcusedStretchIsListedAndLeftOutOfTheFigures) {
+  std::vector<ChamberRecord> program = SoakRampSoak(false);
+  for (std::size_t i = 48; i <= 55; ++i) program[i].tempPv = 79.0;
+  const std::string log = ChamberLogText(program);
+  EXPECT_TRUE(Report(log, "DOOR.DAT").text.value(0).contains(
+      "FAIL: 1 of 4 steps; first: step 3, temperature, out of tolerance at 08:48:00 for 0:08:00"));
+
+  auto set = std::make_shared<TrendDataSet>();
+  ASSERT_TRUE(ReadLogFile(QFileInfo(data.filePath("DOOR.DAT")).filesystemFilePath(), *set).ok);
+  ReportSubject subject = MakeReportSubject({{"DOOR.DAT"}, 0}, set, 0, set->Count() - 1, {}, "Tolerance.CFG", {});
+  subject.notes = ParseNotes("2026-03-02 08:20:00\t\t\tsample photo\n"
+                             "2026-03-02 08:47:00\t2026-03-02 08:55:00\texcused\tdoor opened to look at the samples\n"
+                             "2026-03-03 10:00:00\t\t\tafter the log\n")
+                      .Notes();
+  subject.notesFrom = {"DOOR.DAT.notes"};
+  QString error;
+  ASSERT_TRUE(WriteTestReport(pdf, {subject, nullptr, QLocale::c(), false}, &error)) << error.toStdString();
+  const ReportPdf r = ReadReportPdf(pdf);
+  const QString first = r.text.value(0);
+  EXPECT_EQ(OneLine(r, R"(^\s*PASS: )").trimmed(), "PASS: 4 of 4 steps, 1 stretch excused (0:08:00)");
+  EXPECT_TRUE(first.contains(QRegularExpression(
+      R"(Excused:\s+2026-03-02 08:47:00 to 2026-03-02 08:55:00, 0:08:00: door opened to look at the samples\n)")))
+      << first.toStdString();
+  EXPECT_TRUE(first.contains(QRegularExpression(R"(Notes:\s+2 in the records reported \(DOOR\.DAT\.notes\); 1 outside them\n)")));
+  OneLine(r, R"(^\s*Time\s+End\s+Excused\s+Text\s*$)");
+  OneLine(r, R"(^\s*2026-03-02 08:20:00\s+sample photo\s*$)");
+  OneLine(r, R"(^\s*2026-03-02 08:47:00\s+2026-03-02 08:55:00\s+yes\s+door opened to look at the samples\s*$)");
+  EXPECT_TRUE(r.Lines("after the log").isEmpty());
+  // Soak 3, records 41..61: 21, of which 47..55 (nine) excused; the other
+  // twelve on SV: 100.0%, no overshoot, ± 0.00.
+  OneLine(
+      r,
+      R"(^\s*3\s+Soak\s+08:40:00\s+09:00:00\s+41–61\s+0:20:00\s+85\.0\s+0:00:00\s+0\.00\s+± 0\.00\s+0\.00\s+100\.0%\s+PASS\s*$)");
+  // The whole log: 61 - 9 = 52 records compared, all on SV. The series keep
+  // the door: PV = 3655 - 8 x 6 = 3607 over 61, mean 59.131.
+  OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
+  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+59\.13\s+)");
+}
+
 // Landscape paper of the locale's measurement system; several pages for a
 // long program, each with the log's name and "Page n of N".
 TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {

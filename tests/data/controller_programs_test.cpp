@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <cstdio>
@@ -58,6 +59,7 @@ struct Generated {
   std::array<std::vector<Written>, 2> segments;
   std::string reason;       // of the injected failure, empty when none
   std::size_t failing = 0;  // the temperature segment it lies in
+  RecordRun door{1, 0};     // the records the door pulled down (none: first > last)
 };
 
 double Tenths(double v) { return std::round(v * 10) / 10; }
@@ -168,6 +170,7 @@ Generated Generate(const Program& p, unsigned seed) {
     case Fault::Door: {  // PV 9 °C down for six minutes, from the soak's middle
       const std::size_t records = std::size_t(360 / p.interval);
       for (std::size_t i = middle; i < middle + records; ++i) tpv[i] -= 9;
+      g.door = {middle, middle + records - 1};
       g.reason = "out of tolerance at " + ClockText(times[middle]) + " for 0:06:00";
       g.failing = p.fault.segment;
       break;
@@ -300,6 +303,51 @@ void ExpectSameStep(const Step& got, const Step& whole, const std::string& at) {
   EXPECT_FALSE(got.cut) << at;
 }
 
+// A soak's figures worked out by hand in tenths of a degree, records in
+// excused left out: settled at the first record of the first run inside the
+// band (20 tenths) lasting a minute and three records; outside after it;
+// overshoot above SV (PV comes from below); PV's spread after settling.
+struct SoakByHand {
+  std::size_t settledAt = 0, compared = 0, within = 0;
+  bool settled = false, outsideAfter = false;
+  long long overshoot = 0, min = LLONG_MAX, max = LLONG_MIN;
+  std::vector<long long> tail;
+};
+
+SoakByHand WorkSoak(const TrendDataSet& d, const Written& w, RecordRun excused, int dt) {
+  const auto tenths = [](double v) { return std::llround(v * 10); };
+  const long long sv = tenths(w.svFrom);
+  SoakByHand h;
+  std::size_t runStart = 0;
+  bool inRun = false;
+  for (std::size_t i = w.first; i <= w.last; ++i) {
+    if (i >= excused.first && i <= excused.last) continue;
+    const long long dev = tenths(d.TempPv[i]) - sv;
+    const bool in = std::llabs(dev) <= 20;
+    ++h.compared;
+    h.within += in;
+    h.overshoot = std::max(h.overshoot, dev);
+    if (h.settled) {
+      h.outsideAfter = h.outsideAfter || !in;
+      h.tail.push_back(tenths(d.TempPv[i]));
+      continue;
+    }
+    if (!in) {
+      inRun = false;
+      continue;
+    }
+    if (!inRun) inRun = true, runStart = i;
+    if (i - runStart + 1 >= 3 && (i - runStart) * std::size_t(dt) >= 60) {
+      h.settled = true;
+      h.settledAt = runStart;
+      for (std::size_t k = runStart; k <= i; ++k)
+        if (k < excused.first || k > excused.last) h.tail.push_back(tenths(d.TempPv[k]));
+    }
+  }
+  for (long long v : h.tail) h.min = std::min(h.min, v), h.max = std::max(h.max, v);
+  return h;
+}
+
 }  // namespace
 
 // A zoom selects the whole log's steps: those wholly inside it read exactly
@@ -384,4 +432,63 @@ TEST(ControllerProgramsTest, TheLastStepOfAFollowedLogIsInProgress) {
                         "In progress:\ttemperature 1, humidity 1, not judged (the log is followed: its last step goes on)"),
               notes.end());
   }
+}
+
+// The door opened during a settled soak, as the test plan allows: excused
+// (from a minute before it to 70 s after), the soak passes and the
+// verdict says so; its figures are those worked out by hand without the
+// excused records; the other steps and the series' own figures are as they
+// were, and the tolerance figures of the whole log skip the excused records.
+TEST(ControllerProgramsTest, AnExcusedDoorOpeningPasses) {
+  const Program p{Cycle(), {}, 10, {Fault::Door, 2}};
+  const Generated g = Generate(p, 20260329);
+  const std::size_t n = g.data.Count();
+  const RecordRun excused{g.door.first - 6, g.door.last + 7};  // 49 records 10 s apart: 0:08:00
+  const StepAnalysis plain = AnalyseSteps(g.data, 0, n - 1, {});
+  const StepAnalysis a = AnalyseSteps(g.data, 0, n - 1, {}, {excused});
+  ASSERT_EQ(JudgeSteps(plain).text, Verdict(g));  // FAIL: the door
+  ASSERT_EQ((excused.last - excused.first) * std::size_t(p.interval), 480u);
+  Generated passing = g;
+  passing.reason.clear();
+  EXPECT_EQ(JudgeSteps(a).text, Verdict(passing) + ", 1 stretch excused (0:08:00)");
+
+  const Written& w = g.segments[0][2];
+  const SoakByHand h = WorkSoak(g.data, w, excused, p.interval);
+  ASSERT_TRUE(h.settled);
+  EXPECT_FALSE(h.outsideAfter);
+  ASSERT_EQ(a.loops[0].size(), g.segments[0].size());
+  const Step& soak = a.loops[0][2];
+  EXPECT_TRUE(soak.pass) << soak.reason;
+  EXPECT_EQ(soak.settledAt, std::optional<std::size_t>(h.settledAt));
+  EXPECT_DOUBLE_EQ(soak.settlingTime, double((h.settledAt - w.first) * std::size_t(p.interval)));
+  EXPECT_DOUBLE_EQ(soak.shareWithin, double(h.within) / double(h.compared));
+  EXPECT_DOUBLE_EQ(soak.overshoot, double(h.overshoot) / 10);
+  EXPECT_NEAR(soak.halfRange, double(h.max - h.min) / 20, 1e-9);
+  double mean = 0, squares = 0;
+  for (long long v : h.tail) mean += double(v) / 10 / double(h.tail.size());
+  for (long long v : h.tail) squares += (double(v) / 10 - mean) * (double(v) / 10 - mean);
+  EXPECT_NEAR(soak.stdDev, std::sqrt(squares / double(h.tail.size() - 1)), 1e-9);
+  for (std::size_t l = 0; l < 2; ++l)
+    for (std::size_t k = 0; k < a.loops[l].size(); ++k) {
+      if (l == 0 && k == 2) continue;
+      EXPECT_EQ(a.loops[l][k].shareWithin, plain.loops[l][k].shareWithin) << l << ", " << k;
+      EXPECT_EQ(a.loops[l][k].pass, plain.loops[l][k].pass) << l << ", " << k;
+    }
+
+  // The whole log's tolerance figures, by hand; the series' own untouched.
+  const ViewStats stats = ComputeViewStats(g.data, 0, n - 1, {2.0, 5.0}, {excused});
+  const ViewStats plainStats = ComputeViewStats(g.data, 0, n - 1, {2.0, 5.0});
+  std::size_t compared = 0, within = 0;
+  long long largest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i >= excused.first && i <= excused.last) continue;
+    const long long dev = std::llabs(std::llround(g.data.TempPv[i] * 10) - std::llround(g.data.TempSv[i] * 10));
+    ++compared, within += dev <= 20, largest = std::max(largest, dev);
+  }
+  EXPECT_EQ(stats.loops[0].compared, compared);
+  EXPECT_EQ(stats.loops[0].within, within);
+  EXPECT_EQ(stats.loops[0].excused, excused.last - excused.first + 1);
+  EXPECT_DOUBLE_EQ(stats.loops[0].maxDeviation, double(largest) / 10);
+  EXPECT_EQ(stats.series[1].min, plainStats.series[1].min);  // the door's low PV stays in the data
+  EXPECT_EQ(stats.series[1].mean, plainStats.series[1].mean);
 }

@@ -690,3 +690,76 @@ TEST(StepAnalysisTest, LoopOffStretchesAreShownAndNeverJudged) {
     ExpectSteps(a.loops[1], r.humidity, r.name);
   }
 }
+
+// Excused records are judged as records not compared are: a soak that leaves
+// its band only inside an excused stretch passes; a stretch that misses the
+// first record outside does not save it. Stretches are merged and cut to the
+// range, and the verdict gives their count and length. 40 records of 15 s:
+// PV 20.0 below SV (band 2.0) at records 10..15.
+TEST(StepAnalysisTest, ExcusedStretchesAreLeftOutOfTheJudging) {
+  LoopTenths t;
+  t.Hold(10, 500, 500).Hold(6, 500, 300).Hold(24, 500, 500);
+  const TrendDataSet d = Data(t, {});
+  struct Row {
+    const char* what;
+    std::vector<RecordRun> excused;
+    const char* verdict;
+    double share;  // of the temperature soak
+  };
+  const char* failed = "FAIL: step 1, temperature, out of tolerance at 08:02:30 for 0:01:30";
+  const std::vector<Row> rows = {
+      {"none", {}, failed, 34.0 / 40},
+      {"the records outside", {{10, 15}}, "PASS: 2 of 2 steps, 1 stretch excused (0:01:15)", 1},
+      {"all but the first outside", {{11, 15}},
+       "FAIL: step 1, temperature, out of tolerance at 08:02:30 for 0:01:30; 1 stretch excused (0:01:00)", 34.0 / 35},
+      {"two overlapping, out of order", {{12, 15}, {10, 13}}, "PASS: 2 of 2 steps, 1 stretch excused (0:01:15)", 1},
+      {"two next to each other", {{10, 12}, {13, 15}}, "PASS: 2 of 2 steps, 1 stretch excused (0:01:15)", 1},
+      {"two apart", {{10, 15}, {30, 31}}, "PASS: 2 of 2 steps, 2 stretches excused (0:01:30)", 1},
+      {"past the log's end", {{10, 15}, {35, 100}}, "PASS: 2 of 2 steps, 2 stretches excused (0:02:15)", 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const StepAnalysis a = AnalyseSteps(d, 0, d.Count() - 1, {}, r.excused);
+    ASSERT_EQ(a.loops[0].size(), 1u);
+    EXPECT_EQ(JudgeSteps(a).text, r.verdict);
+    EXPECT_DOUBLE_EQ(a.loops[0][0].shareWithin, r.share);
+    EXPECT_EQ(a.loops[0][0].settledAt, std::optional<std::size_t>(0));
+  }
+  // Every record excused: nothing judged, and each soak says why.
+  const StepAnalysis all = AnalyseSteps(d, 0, d.Count() - 1, {}, {{0, 39}});
+  EXPECT_EQ(JudgeSteps(all).text, "No step to judge");
+  for (const std::vector<Step>& loop : all.loops) {
+    ASSERT_EQ(loop.size(), 1u);
+    EXPECT_EQ(NotJudgedWhy(loop[0]), "excused");
+  }
+  // A range that holds part of a stretch counts that part.
+  EXPECT_EQ(ExcusedWords(AnalyseSteps(d, 0, 12, {}, {{10, 15}})), "1 stretch excused (0:00:30)");
+}
+
+// A ramp's achieved rate, lag and share within skip excused records: PV on
+// SV but for four records 10.0 behind; excused, the ramp passes with the
+// slope of the other records (worked out from exact integer sums).
+TEST(StepAnalysisTest, ExcusedRecordsTakeNoPartInARampsFigures) {
+  LoopTenths t;
+  t.Hold(10, 250, 250);
+  for (int k = 1; k <= 40; ++k) t.Add(250 + 5 * k, 250 + 5 * k - (k >= 20 && k < 24 ? 100 : 0));
+  t.Hold(10, 450, 450);
+  const TrendDataSet d = Data(t, {});
+  const StepAnalysis spoilt = AnalyseSteps(d, 0, d.Count() - 1, {});
+  const StepAnalysis excused = AnalyseSteps(d, 0, d.Count() - 1, {}, {{29, 32}});
+  ASSERT_EQ(spoilt.loops[0].size(), 3u);
+  ASSERT_EQ(excused.loops[0].size(), 3u);
+  const Step &before = spoilt.loops[0][1], &after = excused.loops[0][1];
+  ASSERT_EQ(after.kind, StepKind::Ramp);
+  ASSERT_EQ(after.first, 9u);
+  ASSERT_EQ(after.last, 49u);
+  EXPECT_DOUBLE_EQ(before.maxLag, 10.0);
+  EXPECT_DOUBLE_EQ(after.maxLag, 0.0);
+  EXPECT_DOUBLE_EQ(after.shareWithin, 1.0);
+  std::vector<int> pv = t.pv;
+  for (std::size_t i = 29; i <= 32; ++i) pv[i] = kInfinity;  // left out as an unreadable field would be
+  ExpectNear(after.achievedRate, SlopePerRecord(pv, 9, 49) * 60 / kSecondsPerRecord, "achieved rate");
+  EXPECT_DOUBLE_EQ(after.programmedRate, 2.0);
+  EXPECT_TRUE(after.pass) << after.reason;
+  EXPECT_EQ(after.programmedRate, before.programmedRate);  // SV is not touched
+}

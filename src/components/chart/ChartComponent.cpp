@@ -889,6 +889,15 @@ void ChartComponent::SetBandTolerances(const std::array<double, 2>& tolerances) 
 
 std::array<double, 2> ChartComponent::GetBandTolerances() const { return d->band->Tolerances(); }
 
+namespace {
+// N without Ctrl, Alt or Meta: a note at the read-out's record.
+bool IsNoteKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  return key->key() == Qt::Key_N && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+}  // namespace
+
 // The menu key (or Shift+F10) with the plot focused. A right-click opens
 // the menu through the zoom's click, which tells a click from a drag.
 bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
@@ -896,6 +905,11 @@ bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
                        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse;
   const bool shiftF10 = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
                         static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+  if (watched == d->plot && IsNoteKey(event)) {
+    if (event->type() == QEvent::ShortcutOverride) event->accept();  // the chart's key, not a window's shortcut
+    else if (const auto record = NoteRecord()) emit AddNoteRequested(*record);
+    return true;
+  }
   if (watched != d->plot || !(menuKey || shiftF10)) return QWidget::eventFilter(watched, event);
   ShowMenuFromKeyboard();
   return true;
@@ -938,12 +952,13 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
   steps->setEnabled(inView);
   QAction* report = menu.addAction(tr("Test &Report..."));
   report->setEnabled(inView);
-  QAction* band = menu.addAction(tr("Tolerance ba&nd"));
+  QAction* band = menu.addAction(tr("Tolerance ban&d"));
   band->setCheckable(true);
   band->setChecked(d->band->On());
   menu.addAction(tr("Whole &log"), this, [this] { ResetZoom(); })->setEnabled(d->data && d->data->count > 0);
   d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
   AddCompareActions(menu);
+  AddNoteActions(menu, d->plot->mapFromGlobal(globalPos));
   QAction* chosen = menu.exec(globalPos);
   if (chosen == statistics) emit StatisticsRequested();
   if (chosen == steps) emit StepsRequested();
@@ -952,6 +967,29 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
     SetToleranceBand(band->isChecked());
     emit ToleranceBandToggled(band->isChecked());
   }
+}
+
+// "Add note here..." at the record at plotPos, "Add note from A to B..."
+// while both markers are set, and "Notes...".
+void ChartComponent::AddNoteActions(QMenu& menu, const QPoint& plotPos) {
+  menu.addSeparator();
+  const std::size_t first = d->data ? d->data->first : 0;
+  const std::optional<std::size_t> point = d->readout->RecordAtX(plotPos.x());
+  menu.addAction(tr("Add note &here..."), this, [this, point, first] { emit AddNoteRequested(first + *point); })
+      ->setEnabled(point.has_value());
+  const auto a = d->readout->Marker(ChartReadout::MarkerA), b = d->readout->Marker(ChartReadout::MarkerB);
+  menu.addAction(tr("Add note &from A to B..."), this,
+                 [this, a, b, first] { emit AddStretchNoteRequested(first + std::min(*a, *b), first + std::max(*a, *b)); })
+      ->setEnabled(a && b);
+  menu.addAction(tr("&Notes..."), this, [this] { emit NotesRequested(); })->setEnabled(d->data && d->data->count > 0);
+}
+
+std::optional<std::size_t> ChartComponent::NoteRecord() const {
+  if (!d->data || d->data->count == 0) return std::nullopt;
+  std::optional<std::size_t> point = d->readout->Cursor();
+  if (!point) point = d->readout->RecordAtX(d->plot->axisRect()->center().x());
+  if (!point) return std::nullopt;
+  return d->data->first + *point;
 }
 
 // "Compare with...", "Remove comparison" and the two alignments, of which

@@ -190,6 +190,11 @@ class ChartComponent : public QWidget {
   void SetBandTolerances(const std::array<double, 2>& tolerances);
   std::array<double, 2> GetBandTolerances() const;
 
+  // The record of the data set a note made now goes to: the read-out's
+  // cursor (under the mouse, or moved there by keys), or without one the
+  // record in the middle of the view; nothing without data.
+  std::optional<std::size_t> NoteRecord() const;
+
   // A run compared with the shown one (CompareOverlay.h): drawn over it,
   // lined up by the alignment chosen in the menu (SessionAlignMode), listed
   // in the read-out. It stays while the chart shows the same data set (any
@@ -232,6 +237,12 @@ class ChartComponent : public QWidget {
   void CompareRequested();
   // A comparison was set, removed (also by a load of another set) or lined up anew.
   void ComparisonChanged();
+  // Notes: "Add note here..." (or the key N with the plot focused) for a
+  // record, "Add note from A to B..." for the records between the markers
+  // (first <= last), "Notes..." for the list. Records of the data set.
+  void AddNoteRequested(std::size_t record);
+  void AddStretchNoteRequested(std::size_t first, std::size_t last);
+  void NotesRequested();
 
  protected:
   // The menu key (or Shift+F10) with the plot focused opens the chart's menu.
@@ -241,6 +252,7 @@ class ChartComponent : public QWidget {
   void ShowMenu(const QPoint& globalPos);
   void ShowMenuFromKeyboard();
   void AddCompareActions(QMenu& menu);
+  void AddNoteActions(QMenu& menu, const QPoint& plotPos);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -67,6 +67,8 @@ class ChartReadout : public QWidget {
   std::optional<std::size_t> Cursor() const { return shown_ ? cursor_ : std::nullopt; }
   int CursorX() const { return cursorX_; }
   QRect BoxRect() const { return shown_ ? box_ : QRect(); }
+  // The point in view nearest column x of the plot; nothing without data.
+  std::optional<std::size_t> RecordAtX(int x) const { return RecordAt(x); }
   QStringList Lines() const;
   // The widgets of the window that stand over the plot (buttons, edit boxes),
   // in the plot's pixels: the box keeps clear of them, and so does the legend.

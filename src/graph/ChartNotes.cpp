@@ -1,0 +1,91 @@
+#include "graph/ChartNotes.h"
+
+#include <QString>
+
+#include "components/chart/ChartComponent.h"
+#include "components/widgets/NoteDialog.h"
+#include "components/widgets/NotesDialog.h"
+#include "graph/NotesStore.h"
+
+namespace qx770 {
+
+namespace {
+QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+QString When(const LogNote& note) {
+  return note.IsStretch() ? QObject::tr("From %1 to %2").arg(Text(note.start), Text(note.end))
+                          : QObject::tr("At %1").arg(Text(note.start));
+}
+}  // namespace
+
+ChartNotes::ChartNotes(ChartComponent* chart, NotesStore* store) : QObject(chart), chart_(chart), store_(store) {
+  connect(chart, &ChartComponent::AddNoteRequested, this, &ChartNotes::AddNote);
+  connect(chart, &ChartComponent::AddStretchNoteRequested, this, &ChartNotes::AddStretchNote);
+  connect(chart, &ChartComponent::NotesRequested, this, &ChartNotes::ListNotes);
+}
+
+std::vector<std::optional<RecordRun>> ChartNotes::NoteRecordsShown() const {
+  std::vector<std::optional<RecordRun>> runs;
+  const auto data = chart_->Data();
+  for (const NotesStore::Entry& e : store_->Notes()) runs.push_back(data ? NoteRecords(e.note, *data) : std::nullopt);
+  return runs;
+}
+
+void ChartNotes::AddNote(std::size_t record) { AddFor(record, record, false); }
+void ChartNotes::AddStretchNote(std::size_t first, std::size_t last) { AddFor(first, last, true); }
+
+void ChartNotes::AddFor(std::size_t first, std::size_t last, bool stretch) {
+  const auto data = chart_->Data();
+  if (!data || last >= data->Count()) return;
+  const LogNote at{data->Labels[first].str(), stretch ? data->Labels[last].str() : std::string(), false, {}};
+  NoteDialog dialog(chart_->window(), When(at), stretch);
+  if (dialog.exec() != QDialog::Accepted) return;
+  store_->Add(*data, first, last, stretch, dialog.Excused(), dialog.Text());
+}
+
+void ChartNotes::ListNotes() {
+  NotesDialog list(chart_->window(), Rows());
+  connect(&list, &NotesDialog::RowChosen, this, &ChartNotes::CentreOn);
+  connect(&list, &NotesDialog::EditRequested, this, [this, &list](int row) { EditNote(list, row); });
+  connect(&list, &NotesDialog::DeleteRequested, this, [this, &list](int row) {
+    if (row >= 0) store_->Remove(std::size_t(row));
+  });
+  // Notes written meanwhile (by hand, by a sequencer, by this dialog) show at once.
+  connect(store_, &NotesStore::Changed, &list, [this, &list] { list.SetRows(Rows()); });
+  list.exec();
+}
+
+void ChartNotes::EditNote(NotesDialog& list, int row) {
+  if (row < 0 || std::size_t(row) >= store_->Notes().size()) return;
+  const LogNote was = store_->Notes()[std::size_t(row)].note;
+  NoteDialog dialog(&list, When(was), was.IsStretch(), Text(was.text), was.excused);
+  if (dialog.exec() != QDialog::Accepted) return;
+  LogNote now = was;
+  now.text = dialog.Text().toUtf8().toStdString();
+  now.excused = was.IsStretch() && dialog.Excused();
+  store_->Replace(std::size_t(row), now);
+}
+
+// The note's records in the middle of the view, its zoom kept (a stretch
+// wider than the view is shown whole).
+void ChartNotes::CentreOn(int row) {
+  const auto data = chart_->Data();
+  if (!data || row < 0 || std::size_t(row) >= store_->Notes().size()) return;
+  const auto run = NoteRecords(store_->Notes()[std::size_t(row)].note, *data);
+  const auto view = chart_->RecordsInView();
+  if (!run || !view) return;
+  const std::size_t width = view->second - view->first, span = run->last - run->first;
+  if (span >= width) return chart_->ShowRecords(run->first, run->last);
+  const std::size_t middle = run->first + span / 2, half = width / 2;
+  const std::size_t first = middle > half ? std::min(middle - half, data->Count() - 1 - width) : 0;
+  chart_->ShowRecords(first, first + width);
+}
+
+std::vector<NoteRow> ChartNotes::Rows() const {
+  std::vector<NoteRow> rows;
+  for (const NotesStore::Entry& e : store_->Notes())
+    rows.push_back({Text(e.note.start), Text(e.note.end), e.note.excused, Text(e.note.text)});
+  return rows;
+}
+
+}  // namespace qx770
