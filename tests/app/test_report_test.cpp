@@ -201,7 +201,7 @@ TEST_F(TestReportTest, AnExcusedStretchIsListedAndLeftOutOfTheFigures) {
   // The whole log: 61 - 9 = 52 records compared, all on SV. The series keep
   // the door: PV = 3655 - 8 x 6 = 3607 over 61, mean 59.131.
   OneLine(r, R"(^\s*TEMP\. PV-SV \(°C\)\s+2\.00\s+0\.00\s+100\.0%\s+0\s*$)");
-  OneLine(r, R"(^\s*TEMP\. PV\s+25\.00\s+85\.00\s+59\.13\s+)");
+  OneLine(r, R"(^\s*TEMP\. PV \(°C\)\s+25\.00\s+85\.00\s+59\.13\s+)");
 }
 
 // Landscape paper of the locale's measurement system; several pages for a
