@@ -8,12 +8,16 @@
 //
 // Record 0 has no time stamp: over records 1.. the analysis uses the times
 // (BM_StepAnalysis10M), over 0.. it counts records (BM_StepAnalysis10MRecords).
+// BM_StepsAndCycles10M adds finding the cycles (the day's program repeats
+// 1,736 times) and their verdict to the first: what "Steps..." and the
+// report work out.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
 #include <vector>
 
+#include "data/Cycles.h"
 #include "data/StepAnalysis.h"
 
 namespace {
@@ -80,6 +84,20 @@ void Run(benchmark::State& state, std::size_t first) {
 }
 
 void BM_StepAnalysis10M(benchmark::State& state) { Run(state, 1); }
+
+void BM_StepsAndCycles10M(benchmark::State& state) {
+  const qx770::TrendDataSet& data = Data();
+  std::size_t cycles = 0;
+  for (auto _ : state) {
+    const qx770::StepAnalysis a = qx770::AnalyseSteps(data, 1, data.Count() - 1, {});
+    const qx770::CycleAnalysis c = qx770::FindCycles(a, {1, 1});
+    const qx770::CycleVerdict v = qx770::JudgeCycles(a, c);
+    cycles = c.cycles.size();
+    benchmark::DoNotOptimize(v);
+  }
+  state.counters["cycles"] = double(cycles);
+}
+BENCHMARK(BM_StepsAndCycles10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepAnalysis10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StepAnalysis10MRecords(benchmark::State& state) { Run(state, 0); }
