@@ -145,7 +145,7 @@ bool ReadReported(const ReportCommand& command, std::shared_ptr<TrendDataSet>& d
 }
 }  // namespace
 
-bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error) {
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error, QString* verdict) {
   const SettingsFiles settings(exeDir);
   StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
@@ -162,7 +162,7 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
                                                     TolerancesFrom(command), std::move(fields)),
                                   look, QLocale(), command.allSteps};
   QString why;
-  if (!WriteTestReport(command.output, request, &why))
+  if (!WriteTestReport(command.output, request, &why, verdict))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));
   return true;
 }

@@ -36,6 +36,7 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
 // a name and "=", an output that
 // cannot be written). Of several logs, every one must read: a report that
 // left one out would pass a test on part of its records. exeDir: where the settings files are looked for.
-bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error);
+// verdict, when given, gets the report's verdict line (printed on the command line).
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error, QString* verdict = nullptr);
 
 }  // namespace qx770
