@@ -133,30 +133,29 @@ CycleAnalysis CyclesOf(const StepAnalysis& a, Loop loop, const Run& run, int dec
   return ca;
 }
 
-// Which cycle a step starting at record r counts in (the last cycle takes
-// its last record too when it runs to the loop's end: no step starts after).
-std::optional<std::size_t> CycleAt(const std::vector<Cycle>& cycles, std::size_t r, bool lastToEnd) {
-  const auto after = std::upper_bound(cycles.begin(), cycles.end(), r,
+}  // namespace
+
+std::optional<std::size_t> CycleOfStep(const std::vector<Cycle>& cycles, const Step& s) {
+  const auto after = std::upper_bound(cycles.begin(), cycles.end(), s.first,
                                       [](std::size_t rec, const Cycle& c) { return rec < c.first; });
   if (after == cycles.begin()) return std::nullopt;
   const std::size_t k = std::size_t(after - cycles.begin()) - 1;
-  const Cycle& c = cycles[k];
-  const bool inside = r < c.last || (lastToEnd && k + 1 == cycles.size() && r == c.last);
-  return inside ? std::optional<std::size_t>(k) : std::nullopt;
+  return s.last <= cycles[k].last ? std::optional<std::size_t>(k) : std::nullopt;
 }
+
+namespace {
 
 // Assigns each step of both loops to the judged cycle it starts in, numbers
 // it there and judges the cycles.
 void Judge(const StepAnalysis& a, CycleAnalysis& ca) {
   std::vector<std::array<int, 2>> next(ca.cycles.size(), {1, 1});
-  const bool lastToEnd = !ca.cycles.empty() && ca.cycles.back().endStep == a.loops[std::size_t(*ca.loop)].size();
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
     const std::size_t l = std::size_t(loop);
     const std::vector<Step>& steps = a.loops[l];
     ca.cycleOf[l].assign(steps.size(), std::nullopt);
     ca.numberInCycle[l].assign(steps.size(), std::nullopt);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      const std::optional<std::size_t> k = CycleAt(ca.cycles, steps[i].first, lastToEnd);
+      const std::optional<std::size_t> k = CycleOfStep(ca.cycles, steps[i]);
       if (!k || ca.cycles[*k].cut) continue;
       ca.cycleOf[l][i] = k;
       if (!IsElement(steps[i])) continue;

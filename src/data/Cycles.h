@@ -32,10 +32,10 @@
 // - A cycle holding a cut step (of the cycling loop) is cut: shown, never
 //   judged, and its steps are judged as steps outside the cycles.
 //
-// A cycle's steps are the steps of both loops whose first record lies in
-// the cycle (from its first record, up to but not including the next
-// cycle's first record; the last cycle up to its last, and including it
-// when no element follows).
+// A cycle's steps are the steps of both loops that lie in its records (the
+// last one counted in the later of two cycles that meet at its first
+// record): a humidity soak held across many cycles lies in none, and is
+// judged as a step outside the cycles.
 // Per loop they are numbered in the cycle from 1, soaks and ramps only, in
 // time order: "cycle 213, step 3, temperature" is the third soak or ramp of
 // the temperature loop that starts in cycle 213. A cycle passes when every
@@ -112,6 +112,10 @@ struct CycleAnalysis {
   std::array<std::vector<std::optional<int>>, 2> numberInCycle;
   bool Found() const { return loop.has_value(); }
 };
+
+// The cycle whose records hold the step (see above), cut or not; nothing
+// when none does.
+std::optional<std::size_t> CycleOfStep(const std::vector<Cycle>& cycles, const Step& step);
 
 // svDecimals: per Loop, the decimals the log writes that SV with
 // (kDecimalsUnknown: compared to a millionth).

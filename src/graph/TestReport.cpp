@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -371,7 +372,10 @@ void AddCycles(ReportContent& c, const StepAnalysis& analysis, const ReportSubje
   c.cycles = CycleTable(analysis, cycles, r);
   const std::size_t lastCycle = cycles.cycles.size() - 1;
   for (std::size_t l = 0; l < 2; ++l)
-    for (const std::optional<std::size_t>& k : cycles.cycleOf[l]) c.cycleEnds[l].push_back(k && (*k == 0 || *k == lastCycle));
+    for (const Step& s : analysis.loops[l]) {
+      const std::optional<std::size_t> k = CycleOfStep(cycles.cycles, s);
+      c.cycleEnds[l].push_back(k && (*k == 0 || *k == lastCycle));
+    }
 }
 
 // ---- Pages ----------------------------------------------------------------
@@ -769,7 +773,9 @@ int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content,
 
 // The step tables the PDF holds: all of them when they fit in kMaxPages (or
 // allSteps), else the first and last steps of each loop and as many failed
-// ones, from the first, as fit. Sets stepsNote to what the PDF says of the
+// ones, from the first, as fit; with cycles, every cycle and every failed
+// step, and the steps of the first and last cycle (the pages may then pass
+// kMaxPages: a cycle table is never cut). Sets stepsNote to what the PDF says of the
 // steps left out (empty when none is).
 std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, const ReportContent& content,
                                       bool allSteps, const QString& tsvName, QString& stepsNote) {
@@ -791,6 +797,8 @@ std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, con
     return std::array<ReportTable, 2>{OnDays(Shortened(content.steps[0], kEndSteps, failing, tsvName, ends(0))),
                                       OnDays(Shortened(content.steps[1], kEndSteps, failing, tsvName, ends(1)))};
   };
+  // With cycles every failed step is held, however many pages they take.
+  if (content.cycles) return cut(std::numeric_limits<std::size_t>::max());
   // The most failed steps per loop that still fit.
   std::size_t low = 0, high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
   while (low < high) {
