@@ -275,10 +275,11 @@ TEST(StepsDialogTest, CyclesHaveATableOfTheirOwn) {
   std::vector<std::pair<std::size_t, std::size_t>> want, chosen;
   for (std::size_t k = 0; k < 3; ++k) want.emplace_back(g->segments[0][starts[k]].first, g->segments[0][starts[k + 1]].first);
   QObject::connect(&dialog, &StepsDialog::StepChosen, [&](std::size_t a, std::size_t b) { chosen.emplace_back(a, b); });
-  EXPECT_TRUE(cycles->hasFocus()) << "the cycle table is the first stop";
+  EXPECT_TRUE(dialog.Table(Loop::Temperature)->hasFocus()) << "the focus starts where it did without cycles";
   QTest::mouseClick(cycles->viewport(), Qt::LeftButton, {}, cycles->visualRect(cycles->model()->index(1, 2)).center());
   QTest::keyClick(cycles, Qt::Key_Down);
   QTest::keyClick(cycles, Qt::Key_Return);
+  EXPECT_TRUE(cycles->hasFocus());
   EXPECT_EQ(chosen, (std::vector<std::pair<std::size_t, std::size_t>>{want[1], want[2]}));
   QTest::keyClick(cycles, Qt::Key_Tab);
   EXPECT_TRUE(dialog.Table(Loop::Temperature)->hasFocus());

@@ -265,7 +265,7 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   connect(report, &QPushButton::clicked, this, &StepsDialog::btnReport_Click);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   Recompute();
-  (cycles_.Found() ? tblCycles : tables_[0])->setFocus();
+  tables_[0]->setFocus();
   FitWidth();
 }
 
