@@ -8,6 +8,7 @@
 // never judged); the report's fields are those kept
 // in ReportFields.CFG with what --field NAME=VALUE gives instead; the chart
 // takes the series colours and the shown series the main window starts with.
+// A report written prints its verdict line (the PDF's headline) on stdout.
 #include <QString>
 #include <QStringList>
 #include <array>

@@ -24,6 +24,8 @@
 // is not judged. A click on a row, or Enter on it, zooms the chart to the
 // cycle's records (StepChosen, as for a step); Copy puts it first, under
 // the title "Cycles" and the verdict. Without cycles the table is hidden.
+// It is a Tab stop of its own after "Tolerances..."; the focus starts in
+// the temperature table, with cycles or without.
 //
 // With a run compared with the shown one, each table ends in a column
 // "Compared: <file>" holding, for each numbered step, the compared run's
