@@ -10,6 +10,9 @@
 // (records 1..), whatever range asks (BM_StepAnalysis10M: the whole set).
 // BM_StepsOfAZoom10M: "Steps..." opened again on a zoom of a day, the
 // whole set's steps kept (WholeStepsCache): only the selecting is timed.
+// BM_StepsAndCycles10M adds finding the cycles (the day's program repeats
+// 1,736 times) and their verdict to the first: what "Steps..." and the
+// report work out.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/Cycles.h"
 #include "data/StepAnalysis.h"
 
 namespace {
@@ -83,6 +87,20 @@ void Run(benchmark::State& state, std::size_t first) {
 }
 
 void BM_StepAnalysis10M(benchmark::State& state) { Run(state, 1); }
+
+void BM_StepsAndCycles10M(benchmark::State& state) {
+  const qx770::TrendDataSet& data = Data();
+  std::size_t cycles = 0;
+  for (auto _ : state) {
+    const qx770::StepAnalysis a = qx770::AnalyseSteps(data, 1, data.Count() - 1, {});
+    const qx770::CycleAnalysis c = qx770::FindCycles(a, {1, 1});
+    const qx770::CycleVerdict v = qx770::JudgeCycles(a, c);
+    cycles = c.cycles.size();
+    benchmark::DoNotOptimize(v);
+  }
+  state.counters["cycles"] = double(cycles);
+}
+BENCHMARK(BM_StepsAndCycles10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepAnalysis10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StepsOfAZoom10M(benchmark::State& state) {

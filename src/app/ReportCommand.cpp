@@ -155,7 +155,7 @@ bool ReadNotes(const ReportCommand& command, const QStringList& logs, ReportSubj
 }
 }  // namespace
 
-bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error) {
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error, QString* verdict) {
   const SettingsFiles settings(exeDir);
   StepTolerances tolerances = settings.ReadTolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
@@ -174,7 +174,7 @@ bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QStri
   if (!ReadNotes(command, paths, subject, error)) return false;
   const TestReportRequest request{std::move(subject), look, QLocale(), command.allSteps};
   QString why;
-  if (!WriteTestReport(command.output, request, &why))
+  if (!WriteTestReport(command.output, request, &why, verdict))
     return Fail(error, QStringLiteral("Cannot write the report %1: %2.").arg(Native(command.output), why));
   return true;
 }

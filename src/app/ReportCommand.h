@@ -13,6 +13,7 @@
 // given; a file named twice is read once) are read; their excused stretches
 // are left out of the figures and the verdict, and the report lists the notes
 // (data/LogNotes.h, graph/TestReport.h).
+// A report written prints its verdict line (the PDF's headline) on stdout.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -44,6 +45,7 @@ std::optional<std::array<double, 2>> ParseBandTolerances(const QString& text);
 // read or has lines that are not notes (named by number), an output that
 // cannot be written). Of several logs, every one must read: a report that
 // left one out would pass a test on part of its records. exeDir: where the settings files are looked for.
-bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error);
+// verdict, when given, gets the report's verdict line (printed on the command line).
+bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error, QString* verdict = nullptr);
 
 }  // namespace qx770

@@ -162,7 +162,9 @@ int WriteReport(QCommandLineParser& parser, int& argc, char** argv) {
     command.rateTolerance = parser.value(QStringLiteral("rate-tolerance"));
   if (parser.isSet(QStringLiteral("loops"))) command.loops = parser.value(QStringLiteral("loops"));
   QString error;
-  if (!qx770::RunReportCommand(command, QCoreApplication::applicationDirPath(), &error)) return Refuse(error);
+  QString verdict;
+  if (!qx770::RunReportCommand(command, QCoreApplication::applicationDirPath(), &error, &verdict)) return Refuse(error);
+  qx770::WriteToCommandLine(qx770::CommandLineStream::Output, verdict + QLatin1Char('\n'));
   return 0;
 }
 

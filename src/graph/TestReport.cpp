@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/ToleranceDialog.h"
+#include "data/Cycles.h"
 #include "data/NumberFormat.h"
 #include "data/Statistics.h"
 #include "data/StepVerdict.h"
@@ -250,6 +252,9 @@ QString Headline(const StepVerdict& verdict) {
       .arg(Count(verdict.judged - verdict.passed), Count(verdict.judged), text.mid(fail.size()));
 }
 
+struct ReportContent;
+void AddCycles(ReportContent& c, const StepAnalysis& analysis, const ReportSubject& r);
+
 // The subject as "Label:\tvalue" lines.
 QStringList SubjectLines(const ReportSubject& r) {
   const TrendDataSet& data = *r.data;
@@ -306,6 +311,27 @@ QStringList Legend(const StepTolerances& t) {
   };
 }
 
+// The cycle table as the "Steps" dialog shows it, headers over their units.
+ReportTable CycleTable(const StepAnalysis& analysis, const CycleAnalysis& cycles, const ReportSubject& subject) {
+  const TrendDataSet& data = *subject.data;
+  ReportTable table;
+  table.title = QStringLiteral("Cycles");
+  table.text = CycleTableText(analysis, cycles, data.Decimals[std::size_t(SvSeries(*cycles.loop))],
+                              [&data](std::size_t i) { return DecodeText(data.Labels[i]); });
+  for (QString& h : table.text.header) h = ReportHeader({h}).front().replace(QStringLiteral(" within"), QStringLiteral("\nwithin"));
+  for (std::size_t k = 0; k < cycles.cycles.size(); ++k)
+    table.dates.push_back(StepDates(data, Step{.first = cycles.cycles[k].first, .last = cycles.cycles[k].last},
+                                    table.text.rows[k][1]));
+  table.startColumn = 1, table.endColumn = 2;
+  table.align.assign(table.text.header.size(), kRight);
+  table.align[1] = table.align[2] = kLeft;
+  table.resultColumn = int(table.text.header.size()) - 2;
+  table.wrapColumn = int(table.text.header.size()) - 1;
+  table.align[std::size_t(table.resultColumn)] = Qt::AlignHCenter | Qt::AlignVCenter;
+  table.align[std::size_t(table.wrapColumn)] = kLeft;
+  return table;
+}
+
 // Everything the pages show, worked out before the first is drawn.
 struct ReportContent {
   QString name;         // of the subject, on every page
@@ -318,6 +344,10 @@ struct ReportContent {
   ReportTable notes;    // every note in the records reported; no rows when none
   std::array<ReportTable, 2> steps;  // temperature, humidity: every step
   QStringList legend;
+  // With cycles: their table, and per loop the step rows a shortened report
+  // keeps besides the failed ones (those of the first and last cycle).
+  std::optional<ReportTable> cycles;
+  std::array<std::vector<bool>, 2> cycleEnds;
 };
 
 // The notes of the subject whose records lie in those reported, with their
@@ -379,6 +409,7 @@ ReportContent Content(const ReportSubject& r) {
   c.headline = Headline(verdict);
   c.judged = verdict.judged > 0;
   c.pass = verdict.pass;
+  AddCycles(c, analysis, r);
   for (const auto& [name, value] : r.fields.Printed()) c.fields << name + QStringLiteral(":\t") + value;
   ReportSubject withNotes = r;
   const auto label = [&r](std::size_t i) { return DecodeText(r.data->Labels[i]); };
@@ -393,7 +424,36 @@ ReportContent Content(const ReportSubject& r) {
   for (ReportTable& t : StatisticsSection(r, excused)) c.statistics.push_back(std::move(t));
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) c.steps[std::size_t(loop)] = StepTable(analysis, loop, r);
   c.legend = Legend(r.tolerances);
+  if (c.cycles)
+    c.legend << QStringLiteral(
+        "Cycles:\twhere the soaks and ramps of a loop repeat (at least twice, jumps and loop-off stretches left "
+        "out), each repetition is a cycle; its steps are numbered in it (\"cycle 13, step 3\"). A cycle PASSES when "
+        "every judged step of it passed; one holding a cut step is not judged. Hot and cold soak: the time at the "
+        "highest and lowest soak SV of the cycle and the share of its records within the band; rates: the achieved "
+        "rate of its first ramp up and down. Steps before, after or outside the cycles are judged as steps.");
   return c;
+}
+
+// The cycles of the analysis, when its steps repeat: the headline over
+// cycles and steps, the cycle table, and the step rows of the first and last
+// cycle for a shortened report.
+void AddCycles(ReportContent& c, const StepAnalysis& analysis, const ReportSubject& r) {
+  const TrendDataSet& data = *r.data;
+  const CycleAnalysis cycles =
+      FindCycles(analysis, {data.Decimals[std::size_t(SvSeries(Loop::Temperature))],
+                            data.Decimals[std::size_t(SvSeries(Loop::Humidity))]});
+  if (!cycles.Found()) return;
+  const CycleVerdict verdict = JudgeCycles(analysis, cycles);
+  c.headline = Text(CycleHeadline(verdict));
+  c.judged = verdict.cycles + verdict.steps > 0;
+  c.pass = verdict.pass;
+  c.cycles = CycleTable(analysis, cycles, r);
+  const std::size_t lastCycle = cycles.cycles.size() - 1;
+  for (std::size_t l = 0; l < 2; ++l)
+    for (const Step& s : analysis.loops[l]) {
+      const std::optional<std::size_t> k = CycleOfStep(cycles.cycles, s);
+      c.cycleEnds[l].push_back(k && (*k == 0 || *k == lastCycle));
+    }
 }
 
 // ---- Pages ----------------------------------------------------------------
@@ -749,10 +809,14 @@ void PageFlow::DayRow(const Layout& layout, const QString& day, const QRectF& at
 // The steps the PDF holds when not all of them fit: the first and last
 // `ends` rows of a loop and its first `failing` failed steps, each run of
 // rows left out standing as one note row that says where they are.
-ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t failing, const QString& tsvName) {
+// With cycles, the rows kept besides the failed ones are those given in
+// cycleEnds (the first and last cycle's steps) instead of the ends.
+ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t failing, const QString& tsvName,
+                      const std::vector<bool>* cycleEnds = nullptr) {
   const std::vector<QStringList>& rows = full.text.rows;
   std::vector<bool> keep(rows.size(), false);
-  for (std::size_t r = 0; r < rows.size(); ++r) keep[r] = r < ends || r + ends >= rows.size();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    keep[r] = cycleEnds ? r < cycleEnds->size() && (*cycleEnds)[r] : r < ends || r + ends >= rows.size();
   for (std::size_t r = 0; r < rows.size() && failing > 0; ++r)
     if (full.resultColumn >= 0 && rows[r].value(full.resultColumn) == QLatin1String("FAIL")) {
       keep[r] = true;
@@ -803,6 +867,10 @@ void LayOut(PageFlow& flow, const ReportContent& content, const std::array<Repor
     flow.Table(table);
     flow.Gap(8);
   }
+  if (content.cycles) {
+    flow.Table(OnDays(*content.cycles));
+    flow.Gap(8);
+  }
   if (!content.notes.text.rows.empty()) {
     flow.Table(content.notes);
     flow.Gap(8);
@@ -833,22 +901,32 @@ int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content,
 
 // The step tables the PDF holds: all of them when they fit in kMaxPages (or
 // allSteps), else the first and last steps of each loop and as many failed
-// ones, from the first, as fit. Sets stepsNote to what the PDF says of the
+// ones, from the first, as fit; with cycles, every cycle and every failed
+// step, and the steps of the first and last cycle (the pages may then pass
+// kMaxPages: a cycle table is never cut). Sets stepsNote to what the PDF says of the
 // steps left out (empty when none is).
 std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, const ReportContent& content,
                                       bool allSteps, const QString& tsvName, QString& stepsNote) {
   stepsNote.clear();
   const std::array<ReportTable, 2> every{OnDays(content.steps[0]), OnDays(content.steps[1])};
   if (allSteps || PagesOf(writer, base, content, every, stepsNote) <= kMaxPages) return every;
-  stepsNote = QStringLiteral(
-                  "Not every step fits in this report: it holds every failed step that fits, and the "
-                  "first and last %1 of each loop. Every step is in %2, beside this report.")
-                  .arg(kEndSteps)
-                  .arg(tsvName);
+  stepsNote = content.cycles ? QStringLiteral(
+                                   "Not every step fits in this report: it holds every cycle, every failed step that "
+                                   "fits, and the steps of the first and last cycle. Every step is in %1, beside this "
+                                   "report.")
+                                   .arg(tsvName)
+                             : QStringLiteral(
+                                   "Not every step fits in this report: it holds every failed step that fits, and the "
+                                   "first and last %1 of each loop. Every step is in %2, beside this report.")
+                                   .arg(kEndSteps)
+                                   .arg(tsvName);
   const auto cut = [&](std::size_t failing) {
-    return std::array<ReportTable, 2>{OnDays(Shortened(content.steps[0], kEndSteps, failing, tsvName)),
-                                      OnDays(Shortened(content.steps[1], kEndSteps, failing, tsvName))};
+    const auto ends = [&](std::size_t l) { return content.cycles ? &content.cycleEnds[l] : nullptr; };
+    return std::array<ReportTable, 2>{OnDays(Shortened(content.steps[0], kEndSteps, failing, tsvName, ends(0))),
+                                      OnDays(Shortened(content.steps[1], kEndSteps, failing, tsvName, ends(1)))};
   };
+  // With cycles every failed step is held, however many pages they take.
+  if (content.cycles) return cut(std::numeric_limits<std::size_t>::max());
   // The most failed steps per loop that still fit.
   std::size_t low = 0, high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
   while (low < high) {
@@ -925,11 +1003,12 @@ QFont ReadBackFont(QFont font) {
 
 }  // namespace
 
-bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error) {
+bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error, QString* headline) {
   const ReportSubject& subject = request.subject;
   if (!subject.data || subject.first > subject.last || subject.last >= subject.data->Count())
     return Fail(error, QStringLiteral("there are no records to report"));
   const ReportContent content = Content(subject);
+  if (headline) *headline = content.headline;
   // The chart takes its text font from the window it stands in, as the
   // look's chart did from its own.
   QWidget window;

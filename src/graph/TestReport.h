@@ -14,6 +14,12 @@
 // each excused stretch in the records reported is listed under the verdict
 // with its times, length and text, and every note in them stands in the
 // table "Notes" (time, end, excused, text) after the statistics.
+//
+// When the steps repeat (data/Cycles.h), the verdict line judges cycles
+// ("PASS: 30 of 30 cycles", "FAIL: 1 of 30 cycles; first: cycle 13, step 3,
+// ..."), and a cycle table follows the statistics; a report too long for
+// every step holds every cycle, the failed steps and the steps of the first
+// and last cycle.
 #include <QLocale>
 #include <QPageSize>
 #include <QDateTime>
@@ -103,7 +109,9 @@ struct TestReportRequest {
 // Writes the report to path in one step: a part file beside it is renamed
 // over path once complete, so a failure leaves an older file whole. False
 // with the reason in error.
-bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error = nullptr);
+// headline, when given, gets the report's verdict line.
+bool WriteTestReport(const QString& path, const TestReportRequest& request, QString* error = nullptr,
+                     QString* headline = nullptr);
 
 // Where a report too long for every step puts them all: "<report
 // name>-steps.tsv" beside the PDF: UTF-8, per loop its title line, the

@@ -89,6 +89,7 @@ TEST_F(ReportCommandTest, WritesTheReportWithoutADisplayAndTakesTheTolerancesGiv
     const ProgramRun run = RunProgram({"--report", out, "--tolerance", tolerance, "--rate-tolerance", "12.5", log});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.trimmed(), verdict) << "the command line prints the verdict line";
     const desktop::ReportPdf r = desktop::ReadReportPdf(out);
     EXPECT_TRUE(r.text.value(0).contains(verdict)) << r.text.value(0).toStdString();
     EXPECT_TRUE(
@@ -283,6 +284,23 @@ TEST(ReportCommandHelpTest, HelpNamesTheReportAndItsOptions) {
   for (const char* text :
        {"--report <OUT.pdf>", "--tolerance <T,H>", "--rate-tolerance <P>", "--notes <FILE>", "test report"})
     EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
+}
+
+// The bundled cycling sample (five cycles and a tail soak, read from its SV
+// column: see tests/data/cycles_test.cpp): the command line and the PDF's
+// headline give the one verdict line, and the PDF a row a cycle from the
+// first record at 25.0 of each (rows 1, 751, 1561, 2371, 3181).
+TEST_F(ReportCommandTest, ACyclingLogIsJudgedPerCycle) {
+  const QString out = dir.filePath("cycles.pdf");
+  const ProgramRun run = RunProgram({"--report", out, QStringLiteral(QX770_SOURCE_DIR "/samples/cycle_test.dat")});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out.trimmed(), "PASS: 5 of 5 cycles, 1 of 1 other step");
+  const desktop::ReportPdf r = desktop::ReadReportPdf(out);
+  EXPECT_TRUE(r.text.value(0).contains("PASS: 5 of 5 cycles, 1 of 1 other step")) << r.text.value(0).toStdString();
+  const QStringList rows = r.Lines(R"(^\s*\d\s+\d\d:\d\d:\d\d\s+\d\d:\d\d:\d\d.*\bPASS\b)");
+  ASSERT_EQ(rows.size(), 5) << r.text.join("\f").toStdString();
+  const QStringList records{"1–751", "751–1,561", "1,561–2,371", "2,371–3,181", "3,181–3,991"};
+  for (int k = 0; k < 5; ++k) EXPECT_TRUE(rows[k].contains(" " + records[k] + " ")) << rows[k].toStdString();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "graph/GraphSetupControls.h"
 #include "graph/TestReport.h"
 #include "support/ChamberLogs.h"
+#include "support/ControllerPrograms.h"
 #include "support/DesktopStandIns.h"
 #include "support/PopupMenus.h"
 #include "support/ReportPdf.h"
@@ -228,26 +229,31 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
     // step; the last ramp runs into the log's end, cut and not judged.
     EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*PASS\s*$)").size(), 80);
     EXPECT_EQ(r.Lines(R"(^\s*79\s+Soak\s)").size(), 1);
-    EXPECT_GE(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 3);
+    // Page 1, the statistics and the 20 cycles, and the last page.
+    EXPECT_GE(r.Lines(R"(Temperature steps \(continued\))").size(), r.pages - 4);
   }
 }
 
-// A log too long for 20 pages: the PDF holds the failed steps and the first
-// and last ones, says where every step is, and the .tsv beside it holds
-// every step, each printed row cell for cell; --all-steps prints them all.
-TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
-  std::vector<ChamberRecord> program = ManySteps(600);  // 2,400 temperature steps
+// A log too long for 20 pages, its program repeating 600 times: the PDF
+// holds every cycle, the failed steps and the steps of the first and last
+// cycle, says where every step is, and the .tsv beside it holds every step,
+// each printed row cell for cell; --all-steps prints them all.
+TEST_F(TestReportTest, LongCyclingLogHoldsEveryCycleAndFailedStepWithEveryStepInTheTsv) {
+  std::vector<ChamberRecord> program = ManySteps(600);  // 2,400 temperature steps, 4 a cycle
   for (std::size_t cycle : {100u, 400u})                // two soaks at 30.0 held 3 °C low: not settled
     for (std::size_t k = 0; k < 10; ++k) program[cycle * 40 + 20 + k].tempPv = 27.0;
   const ReportPdf r = Report(ChamberLogText(program), "LONG.DAT");
-  EXPECT_LE(r.pages, 20);
   const QString all = r.text.join("\f");
+  // The last cycle ends in a ramp cut by the log's end: shown, not judged.
+  EXPECT_TRUE(all.contains("FAIL: 2 of 599 cycles; first: cycle 101, step 3, temperature, not settled"))
+      << all.toStdString();
+  EXPECT_EQ(r.Lines(R"(^\s*(101|401)\s.*\bFAIL\b\s+step 3, temperature, not settled)").size(), 2u);
+  EXPECT_EQ(r.Lines(R"(^\s*600\s.*not judged: cut)").size(), 1u);
   EXPECT_TRUE(all.contains("LONG-report-steps.tsv")) << "the PDF names the table";
   // Each low soak fails, and so does the ramp after it, which starts 3 °C
   // low (its reason may wrap onto a line of its own). The last ramp runs
   // into the log's end: cut, not judged.
   EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\bFAIL\b)").size(), 4u);
-  EXPECT_TRUE(all.contains("FAIL: 4 of 2,400 steps; first: step 403, temperature, not settled")) << all.toStdString();
 
   QFile tsv(data.filePath("LONG-report-steps.tsv"));
   ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
@@ -273,11 +279,11 @@ TEST_F(TestReportTest, LongLogStaysUnderTwentyPagesWithEveryStepInTheTsv) {
     EXPECT_GT(at, 0) << line.toStdString() << "\n" << temperature[printed[0]].toStdString();
     ++compared;
   }
-  EXPECT_EQ(compared, 4 + 5 + 4) << "the failed rows, the first five and the last five (the last, cut, has no number)";
+  EXPECT_EQ(compared, 4 + 4 + 3) << "the failed rows, the first and the last cycle's (its last, cut, has no number)";
   EXPECT_EQ(r.Lines(R"(^\s*2399\s+Soak\s)").size(), 1) << "the last step judged";
 
   const ReportPdf every = Report(ChamberLogText(program), "LONG.DAT", QLocale::c(), nullptr, {}, true);
-  EXPECT_GT(every.pages, 20);
+  EXPECT_GT(every.pages, r.pages);
   EXPECT_EQ(every.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\b(PASS|FAIL)\b)").size(), 2399u + 1u);
 }
 
@@ -349,6 +355,42 @@ TEST_F(TestReportTest, LongReasonsAndFieldsWrapInsideThePage) {
                                  QString("outside 09:05:00 for 0:02:00")})
       EXPECT_TRUE(words.contains(QString(whole).remove(' '))) << whole.toStdString();
   }
+// A generated cycling program (ten cycles, a record a minute, a door opened
+// in cycle 7's hot soak): the headline counts and names the failing cycle,
+// and the cycle table holds a row a cycle over the records the program wrote.
+TEST_F(TestReportTest, CyclesOfAGeneratedProgramInTheHeadlineAndTheirTable) {
+  using namespace qx770::programs;
+  Program p;
+  p.interval = 60;
+  std::vector<std::size_t> starts;  // segments where each cycle begins, and the tail
+  p.temperature = {{StepKind::Soak, 23, 1200}, {StepKind::Jump, 25, 0}};
+  for (int k = 0; k < 10; ++k) {
+    starts.push_back(p.temperature.size());
+    p.temperature.insert(p.temperature.end(), {{StepKind::Soak, 25, 600}, {StepKind::Ramp, 85, 1800},
+                                               {StepKind::Soak, 85, 1800}, {StepKind::Jump, 25, 0}});
+  }
+  starts.push_back(p.temperature.size());
+  p.temperature.push_back({StepKind::Soak, 25, 900});
+  p.fault = {Fault::Door, starts[6] + 2};
+  const Generated g = Generate(p, 11);
+  const auto set = std::make_shared<TrendDataSet>(g.data);
+  pdf = data.filePath("CYCLES-report.pdf");
+  QString error;
+  const TestReportRequest request{
+      MakeReportSubject({{"CYCLES.DAT"}, 0}, set, 0, set->Count() - 1, {}, "Tolerance.CFG", {}), nullptr,
+      QLocale::c(), false};
+  ASSERT_TRUE(WriteTestReport(pdf, request, &error)) << error.toStdString();
+  const ReportPdf r = ReadReportPdf(pdf);
+  EXPECT_TRUE(r.text.value(0).contains("FAIL: 1 of 10 cycles; first: cycle 7, step 3, temperature, " +
+                                        QString::fromStdString(g.reason)))
+      << r.text.value(0).toStdString();
+  for (std::size_t k = 0; k < 10; ++k) {
+    const std::size_t first = g.segments[0][starts[k]].first, last = g.segments[0][starts[k + 1]].first;
+    const QString records = QStringLiteral("%1–%2").arg(first + 1).arg(last + 1);
+    const QString row = OneLine(r, QStringLiteral(R"(^\s*%1\s+\d\d:\d\d:\d\d\s+\d\d:\d\d:\d\d\s+%2\s)").arg(k + 1).arg(records));
+    EXPECT_TRUE(row.contains(k == 6 ? "FAIL" : "PASS")) << row.toStdString();
+  }
+  EXPECT_TRUE(OneLine(r, R"(^\s*7\s+\d\d:\d\d:\d\d.*FAIL)").contains("step 3, temperature, out"));
 }
 
 // Each step on one line of the page, on A4 and on the narrower Letter: the

@@ -13,6 +13,7 @@
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/ToleranceDialog.h"
 #include "support/DesktopStandIns.h"
+#include "support/ControllerPrograms.h"
 #include "support/FocusWalk.h"
 
 using namespace qx770;
@@ -239,4 +240,70 @@ TEST(StepsDialogTest, SaysWhatIsNotJudged) {
   for (const QLabel* l : dialog.findChildren<QLabel*>())
     shown = shown || (l->isVisible() && l->text().contains("Humidity off: 1 stretch"));
   EXPECT_TRUE(shown);
+}
+
+// A program that repeats: the cycle table stands first, its rows and Copy
+// as the program wrote the cycles, a row chosen by mouse or Enter zooms to
+// the cycle's records, and Tab goes on from it to the loops' tables. A
+// program without repeats has no cycle table (the tests above).
+TEST(StepsDialogTest, CyclesHaveATableOfTheirOwn) {
+  using namespace qx770::programs;
+  Program p;
+  p.interval = 60;
+  std::vector<std::size_t> starts;  // segments where each cycle begins, and the tail
+  p.temperature = {{StepKind::Soak, 23, 1200}, {StepKind::Jump, 25, 0}};
+  for (int k = 0; k < 3; ++k) {
+    starts.push_back(p.temperature.size());
+    p.temperature.insert(p.temperature.end(), {{StepKind::Soak, 25, 600}, {StepKind::Ramp, 85, 1800},
+                                               {StepKind::Soak, 85, 1800}, {StepKind::Jump, 25, 0}});
+  }
+  starts.push_back(p.temperature.size());
+  p.temperature.push_back({StepKind::Soak, 25, 900});
+  const auto g = std::make_shared<Generated>(Generate(p, 7));
+  const auto label = [g](std::size_t i) { return QString::fromStdString(std::string(g->data.Labels[i])); };
+  StepsSource source{StatisticsRange{0, g->data.Count() - 1, g->data.Count()},
+                     [g](const StepTolerances& t) { return AnalyseSteps(g->data, 0, g->data.Count() - 1, t); },
+                     label,
+                     {1, 1},
+                     std::nullopt};
+  StepsDialog dialog(nullptr, source, StepTolerances{});
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTableWidget* cycles = dialog.CycleTable();
+  ASSERT_TRUE(cycles->isVisible());
+  ASSERT_EQ(cycles->rowCount(), 3);
+  std::vector<std::pair<std::size_t, std::size_t>> want, chosen;
+  for (std::size_t k = 0; k < 3; ++k) want.emplace_back(g->segments[0][starts[k]].first, g->segments[0][starts[k + 1]].first);
+  QObject::connect(&dialog, &StepsDialog::StepChosen, [&](std::size_t a, std::size_t b) { chosen.emplace_back(a, b); });
+  EXPECT_TRUE(dialog.Table(Loop::Temperature)->hasFocus()) << "the focus starts where it did without cycles";
+  QTest::mouseClick(cycles->viewport(), Qt::LeftButton, {}, cycles->visualRect(cycles->model()->index(1, 2)).center());
+  QTest::keyClick(cycles, Qt::Key_Down);
+  QTest::keyClick(cycles, Qt::Key_Return);
+  EXPECT_TRUE(cycles->hasFocus());
+  EXPECT_EQ(chosen, (std::vector<std::pair<std::size_t, std::size_t>>{want[1], want[2]}));
+  QTest::keyClick(cycles, Qt::Key_Tab);
+  EXPECT_TRUE(dialog.Table(Loop::Temperature)->hasFocus());
+  QTest::keyClick(dialog.Table(Loop::Temperature), Qt::Key_Backtab);
+  EXPECT_TRUE(cycles->hasFocus());
+
+  const QStringList lines = dialog.TableText().split('\n');
+  ASSERT_GE(lines.size(), 6);
+  // Outside the cycles: the lead-in soak, the tail soak and humidity's soak.
+  EXPECT_EQ(lines[0], "Cycles\tPASS: 3 of 3 cycles, 3 of 3 other steps");
+  EXPECT_EQ(lines[1], "No.\tStart\tEnd\tRecords\tDuration\tHot soak (85.0 °C)\tHot within\tCold soak (25.0 °C)\tCold "
+                      "within\tRate up (°C/min)\tRate down (°C/min)\tResult\tNotes");
+  for (std::size_t k = 0; k < 3; ++k) {
+    const QStringList cells = lines[int(k) + 2].split('\t');
+    ASSERT_EQ(cells.size(), 13);
+    EXPECT_EQ(cells[1], label(want[k].first));
+    EXPECT_EQ(cells[2], label(want[k].second));
+    EXPECT_EQ(cells[3], QStringLiteral("%1–%2").arg(want[k].first + 1).arg(want[k].second + 1));
+    const long long minutes = (long long)(want[k].second - want[k].first);  // a record a minute
+    EXPECT_EQ(cells[4], QStringLiteral("%1:%2:00").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0')));
+    const long long hot = std::llround(g->segments[0][starts[k] + 2].seconds);
+    EXPECT_EQ(cells[5], QStringLiteral("0:%1:%2").arg(hot / 60, 2, 10, QLatin1Char('0')).arg(hot % 60, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(cells[11], "PASS");
+  }
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "Temperature");
 }

@@ -250,7 +250,7 @@ STEPS=$(wait_window "Steps" 15) || fail "\"Steps...\" opened no \"Steps\" dialog
 wait_settled "$STEPS" 15 || fail "the \"Steps\" dialog was not drawn"
 shot 04g-steps-dialog
 
-step "\"Copy\" in \"Steps\": both tables on the clipboard, tab-separated, each step starting at a time stamp of the log"
+step "\"Copy\" in \"Steps\": both tables (and any cycle table) on the clipboard, tab-separated, each step starting at a time stamp of the log"
 # The temperature table has the focus: Tab, Tab past the humidity table to
 # the first button of the row, "Copy"; Space presses it.
 xclip -selection clipboard -i <<<"nothing copied yet"
@@ -262,6 +262,11 @@ clipboard_after "nothing copied yet" >"$WORK/steps.txt" || fail "\"Copy\" put no
 tr -d '\r' <"$WORK/data/$FIRST_LOG" | awk -F'\t' '{ print $2 " " $3 }' >"$WORK/stamps.txt"
 awk -F'\t' -v stamps="$WORK/stamps.txt" '
   BEGIN { while ((getline s <stamps) > 0) known[s] = 1 }
+  # The cycle table, when the program repeats: "Cycles<TAB>verdict", its
+  # header and rows, up to a blank line.
+  $1 == "Cycles" && NF == 2 && !titles { incycles = 1; next }
+  incycles && $0 == "" { incycles = 0; next }
+  incycles { next }
   $0 == "" { next }
   $0 == "Temperature" || $0 == "Humidity" { titles++; next }
   # The notes on the analysis as a whole come first: "Label:<TAB>text".

@@ -156,7 +156,45 @@ QTableWidget* MakeTable(QWidget* parent) {
   return table;
 }
 
+// A cycle's cells: its number, records, figures and result.
+QStringList CycleCells(const Cycle& c, std::size_t number, bool timesUsable,
+                       const std::function<QString(std::size_t)>& label) {
+  const auto rate = [](const std::optional<double>& r) { return r ? Rate(*r) : QString(); };
+  QString result, notes;
+  if (c.judged) {
+    result = c.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+    if (c.failure)
+      notes = QStringLiteral("step %1, %2").arg(c.failure->step).arg(QString::fromLatin1(LoopWord(c.failure->loop))) +
+              (c.failure->reason.empty() ? QString() : QStringLiteral(", ") + Text(c.failure->reason));
+  } else {
+    notes = c.cut ? QStringLiteral("not judged: cut") : QStringLiteral("not judged: no step to judge");
+  }
+  return {QString::number(number), label(c.first), label(c.last),
+          Text(FormatCount(c.first + 1)) + QStringLiteral("–") + Text(FormatCount(c.last + 1)),
+          Span(c.duration, timesUsable), Span(c.hotSoak, timesUsable), Share(c.hotShare), Span(c.coldSoak, timesUsable),
+          Share(c.coldShare), rate(c.rateUp), rate(c.rateDown), result, notes};
+}
+
 }  // namespace
+
+TextTable CycleTableText(const StepAnalysis& analysis, const CycleAnalysis& cycles, int svDecimals,
+                         const std::function<QString(std::size_t)>& label) {
+  const Loop loop = cycles.loop.value_or(Loop::Temperature);
+  const QString unit = QString::fromUtf8(kLoopUnits[int(loop)]);
+  const bool timed = analysis.timesUsable;
+  const QString span = timed ? QString() : QStringLiteral(" (records)");
+  const QString per = unit + (timed ? QStringLiteral("/min") : QStringLiteral("/record"));
+  const QString hot = SetValue(cycles.hotSv, svDecimals), cold = SetValue(cycles.coldSv, svDecimals);
+  TextTable text;
+  text.header << QStringLiteral("No.") << QStringLiteral("Start") << QStringLiteral("End") << QStringLiteral("Records")
+              << QStringLiteral("Duration") + span << QStringLiteral("Hot soak (%1 %2)").arg(hot, unit) + span
+              << QStringLiteral("Hot within") << QStringLiteral("Cold soak (%1 %2)").arg(cold, unit) + span
+              << QStringLiteral("Cold within") << QStringLiteral("Rate up (%1)").arg(per)
+              << QStringLiteral("Rate down (%1)").arg(per) << QStringLiteral("Result") << QStringLiteral("Notes");
+  for (std::size_t k = 0; k < cycles.cycles.size(); ++k)
+    text.rows.push_back(CycleCells(cycles.cycles[k], k + 1, timed, label));
+  return text;
+}
 
 TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
                         const std::function<QString(std::size_t)>& label) {
@@ -202,6 +240,13 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   toleranceRow->addWidget(lblTolerances, 1);
   toleranceRow->addWidget(btnTolerances);
   layout->addLayout(toleranceRow);
+  lblCycles = new QLabel(this);
+  tblCycles = MakeTable(this);
+  tblCycles->installEventFilter(this);
+  lblCycles->setBuddy(tblCycles);
+  layout->addWidget(lblCycles);
+  layout->addWidget(tblCycles, 1);
+  connect(tblCycles, &QTableWidget::cellClicked, this, [this](int row) { ChooseCycle(row); });
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
     QTableWidget*& table = tables_[std::size_t(loop)];
     table = MakeTable(this);
@@ -216,7 +261,7 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
   auto* report = new QPushButton(QStringLiteral("Test &Report..."), this);
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   layout->addLayout(ButtonRow({copy, report, close}));
-  TabThrough({btnTolerances, tables_[0], tables_[1], copy, report, close});
+  TabThrough({btnTolerances, tblCycles, tables_[0], tables_[1], copy, report, close});
   connect(btnTolerances, &QPushButton::clicked, this, &StepsDialog::btnTolerances_Click);
   connect(copy, &QPushButton::clicked, this, &StepsDialog::btnCopy_Click);
   connect(report, &QPushButton::clicked, this, &StepsDialog::btnReport_Click);
@@ -229,7 +274,7 @@ StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepToleranc
 // As wide as the wider table's columns, within the screen.
 void StepsDialog::FitWidth() {
   int wanted = 0;
-  for (const QTableWidget* table : tables_) {
+  for (const QTableWidget* table : {tables_[0], tables_[1], tblCycles}) {
     int columns = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < table->columnCount(); ++c) columns += table->columnWidth(c);
     wanted = std::max(wanted, columns);
@@ -252,6 +297,34 @@ void StepsDialog::Recompute() {
   lblTolerances->setText(ToleranceSummary(tolerances_));
   Fill(Loop::Temperature);
   Fill(Loop::Humidity);
+  FillCycles();
+}
+
+void StepsDialog::FillCycles() {
+  cycles_ = FindCycles(analysis_, source_.svDecimals);
+  const bool found = cycles_.Found();
+  cycleVerdict_ = found ? Text(JudgeCycles(analysis_, cycles_).text) : QString();
+  lblCycles->setText(QStringLiteral("C&ycles: %1").arg(cycleVerdict_));
+  lblCycles->setVisible(found);
+  tblCycles->setVisible(found);
+  const int decimals = found ? source_.svDecimals[std::size_t(*cycles_.loop)] : kDecimalsUnknown;
+  const TextTable text = CycleTableText(analysis_, cycles_, decimals, source_.label);
+  tblCycles->clear();
+  tblCycles->setColumnCount(int(text.header.size()));
+  QStringList header = text.header;
+  for (QString& h : header) h.replace(QStringLiteral(" ("), QStringLiteral("\n(")).replace(QStringLiteral(" within"), QStringLiteral("\nwithin"));
+  tblCycles->setHorizontalHeaderLabels(header);
+  tblCycles->setRowCount(int(text.rows.size()));
+  for (int r = 0; r < int(text.rows.size()); ++r)
+    for (int c = 0; c < int(text.header.size()); ++c)
+      tblCycles->setItem(r, c, new QTableWidgetItem(text.rows[std::size_t(r)].value(c)));
+  if (!text.rows.empty()) tblCycles->setCurrentCell(0, 0);
+  tblCycles->resizeColumnsToContents();
+}
+
+void StepsDialog::ChooseCycle(int row) {
+  if (row < 0 || std::size_t(row) >= cycles_.cycles.size()) return;
+  emit StepChosen(cycles_.cycles[std::size_t(row)].first, cycles_.cycles[std::size_t(row)].last);
 }
 
 void StepsDialog::Fill(Loop loop) {
@@ -308,6 +381,10 @@ void StepsDialog::ChooseRow(Loop loop, int row) {
 bool StepsDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == tblCycles && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      ChooseCycle(tblCycles->currentRow());
+      return true;
+    }
     for (Loop loop : {Loop::Temperature, Loop::Humidity})
       if (watched == tables_[std::size_t(loop)] && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         ChooseRow(loop, tables_[std::size_t(loop)]->currentRow());
@@ -332,6 +409,7 @@ void StepsDialog::btnTolerances_Click() {
 QString StepsDialog::TableText() const {
   QStringList lines = notes_;
   if (!lines.isEmpty()) lines << QString();
+  if (cycles_.Found()) lines << QStringLiteral("Cycles\t") + cycleVerdict_ << TabLines(tblCycles) << QString();
   for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
     if (loop == Loop::Humidity) lines << QString();
     lines << QString::fromLatin1(kLoopTitles[int(loop)]) << TabLines(tables_[std::size_t(loop)]);

@@ -16,6 +16,17 @@
 // tab-separated text, each under a title line and its header row; "Test
 // Report..." asks for a report (TestReportRequested). Esc closes.
 //
+// When the steps repeat (data/Cycles.h), a cycle table stands above the
+// loops' tables, its title giving the verdict over cycles and steps: one
+// row a cycle, its number, start and end, records, duration, the time in
+// the hot and the cold soak and their share within the band, the achieved
+// rates up and down, and the result with its first failing step or why it
+// is not judged. A click on a row, or Enter on it, zooms the chart to the
+// cycle's records (StepChosen, as for a step); Copy puts it first, under
+// the title "Cycles" and the verdict. Without cycles the table is hidden.
+// It is a Tab stop of its own after "Tolerances..."; the focus starts in
+// the temperature table, with cycles or without.
+//
 // With a run compared with the shown one, each table ends in a column
 // "Compared: <file>" holding, for each numbered step, the compared run's
 // step of the same number (over its records that line up with those in
@@ -29,6 +40,7 @@
 
 #include "components/widgets/ReportFields.h"
 #include "components/widgets/StatisticsDialog.h"
+#include "data/Cycles.h"
 #include "data/StepAnalysis.h"
 
 class QLabel;
@@ -61,6 +73,12 @@ struct StepsSource {
 TextTable StepTableText(const StepAnalysis& analysis, Loop loop, int svDecimals,
                         const std::function<QString(std::size_t)>& label);
 
+// The cycles as text, as the dialog's cycle table shows them: the header
+// (the hot and cold SV with the loop's unit, rates per minute or per record)
+// and one row a cycle. svDecimals: of the cycling loop's SV.
+TextTable CycleTableText(const StepAnalysis& analysis, const CycleAnalysis& cycles, int svDecimals,
+                         const std::function<QString(std::size_t)>& label);
+
 // What the analysis says beside its steps (AnalysisNotes), "Label:\tvalue"
 // lines: loops not in use, loop-off stretches, cut steps, glitches, clock
 // changes.
@@ -76,9 +94,13 @@ class StepsDialog : public QDialog {
   void SetReportFields(const ReportFields& fields) { fields_ = fields; }
   const StepAnalysis& Analysis() const { return analysis_; }
   QTableWidget* Table(Loop loop) const { return tables_[std::size_t(loop)]; }
+  const CycleAnalysis& Cycles() const { return cycles_; }
+  QTableWidget* CycleTable() const { return tblCycles; }
   // What "Copy" puts on the clipboard: the notes (StepNotes) and a blank
   // line when there are any; then per loop a title line, the header row and
-  // one line a step, tab-separated; a blank line between the two.
+  // one line a step, tab-separated; a blank line between the two. With
+  // cycles, their table comes first: "Cycles", a tab and the verdict, the
+  // header row and one line a cycle, then a blank line.
   QString TableText() const;
 
  signals:
@@ -96,6 +118,8 @@ class StepsDialog : public QDialog {
   void FitWidth();
   void Fill(Loop loop);
   void FillCompared(Loop loop);
+  void FillCycles();
+  void ChooseCycle(int row);
   void ChooseRow(Loop loop, int row);
   void btnTolerances_Click();
   void btnCopy_Click();
@@ -105,12 +129,16 @@ class StepsDialog : public QDialog {
   StepTolerances tolerances_;
   ReportFields fields_;
   StepAnalysis analysis_;
+  CycleAnalysis cycles_;           // of analysis_
+  QString cycleVerdict_;           // the verdict over cycles and steps, when there are cycles
   StepAnalysis comparedAnalysis_;  // of source_.compared, when there is one
   QLabel* lblTimes;       // shown when the log has no usable time stamps
   QLabel* lblNotes;       // what is not judged, and the clock's changes (StepNotes)
   QLabel* lblTolerances;  // the tolerances in force
   QStringList notes_;     // StepNotes of analysis_
   std::array<QTableWidget*, 2> tables_{};
+  QLabel* lblCycles;         // "Cycles: " and the verdict
+  QTableWidget* tblCycles;   // shown when there are cycles
 };
 
 }  // namespace qx770
