@@ -355,6 +355,8 @@ TEST_F(TestReportTest, LongReasonsAndFieldsWrapInsideThePage) {
                                  QString("outside 09:05:00 for 0:02:00")})
       EXPECT_TRUE(words.contains(QString(whole).remove(' '))) << whole.toStdString();
   }
+}
+
 // A generated cycling program (ten cycles, a record a minute, a door opened
 // in cycle 7's hot soak): the headline counts and names the failing cycle,
 // and the cycle table holds a row a cycle over the records the program wrote.
