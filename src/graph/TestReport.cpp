@@ -21,6 +21,7 @@
 #include "components/TextDecoding.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
+#include "components/chart/NotesOverlay.h"
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/StepsDialog.h"
@@ -981,6 +982,9 @@ void SetUpChart(ChartComponent& chart, const TestReportRequest& r) {
   ChartDataArray array;
   array.AddDataSet(r.subject.data, r.subject.first, r.subject.last);
   chart.LoadChartData(array);
+  // The notes of the chart reported from, on the same records.
+  if (r.look && r.look->Data() == r.subject.data)
+    chart.Overlay<NotesOverlay>()->SetNotes(r.look->Overlay<NotesOverlay>()->Notes());
 }
 
 bool Fail(QString* error, const QString& why) {

@@ -20,6 +20,7 @@
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartCodes.h"
 #include "components/chart/ChartComponent.h"
+#include "components/chart/NotesOverlay.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/StepsDialog.h"
 #include "components/widgets/ToleranceDialog.h"
@@ -44,11 +45,12 @@ class TestReportTest : public AppFixture {
   // The report of every record of the log text, written by WriteTestReport.
   ReportPdf Report(const std::string& log, const QString& name, const QLocale& locale = QLocale::c(),
                    const ChartComponent* look = nullptr, StepTolerances tolerances = {}, bool allSteps = false,
-                   ReportFields fields = {}) {
+                   ReportFields fields = {}, const std::function<void(std::shared_ptr<const TrendDataSet>)>& read = {}) {
     const QString dat = data.filePath(name);
     WriteFile(dat, log);
     auto set = std::make_shared<TrendDataSet>();
     EXPECT_TRUE(ReadLogFile(QFileInfo(dat).filesystemFilePath(), *set).ok);
+    if (read) read(set);
     pdf = data.filePath(QFileInfo(name).completeBaseName() + "-report.pdf");
     QString error;
     const TestReportRequest request{
@@ -478,6 +480,34 @@ TEST_F(TestReportTest, ChartOnPageOneTakesTheLookOfTheChartGiven) {
   };
   EXPECT_GT(countInPlot(qRgb(0xFF, 0xA0, 0x00)), 100) << "TEMP. SV's line in the orange given";
   EXPECT_EQ(countInPlot(qRgb(0xA0, 0x00, 0xA0)), 0) << "HUMI. SV hidden";
+}
+
+// The chart reported from shows notes on the log it shows: page 1's chart
+// has their flags (amber) and their shading, as the chart prints them.
+TEST_F(TestReportTest, ChartOnPageOneShowsTheNotesOfTheChartGiven) {
+  ChartComponent look;
+  SetupSeries(look);
+  look.SetChart3D(false);
+  const auto amberOnPageOne = [&](bool withNotes) {
+    Report(ChamberLogText(SoakRampSoak(false)), "CHAMBER.DAT", QLocale::c(), &look, {}, false, {},
+           [&](std::shared_ptr<const TrendDataSet> set) {
+             ChartDataArray array;
+             array.AddDataSet(set);
+             look.LoadChartData(array);
+             std::vector<ChartNote> notes;
+             if (withNotes) notes = {{10, 10, false, QStringLiteral("door"), false}, {30, 40, true, "cut", false}};
+             look.Overlay<NotesOverlay>()->SetNotes(notes);
+           });
+    const QImage page = desktop::PdfPagePixels(pdf, 1, 144);
+    EXPECT_FALSE(page.isNull());
+    const QRgb amber = NotesOverlay::FlagColour(false).rgb() & 0xFFFFFF;
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) n += (page.pixel(x, y) & 0xFFFFFF) == amber;
+    return n;
+  };
+  EXPECT_EQ(amberOnPageOne(false), 0);
+  EXPECT_GT(amberOnPageOne(true), 2 * 20) << "two flags' pennants";
 }
 
 // ---- "Test Report..." in the main window ------------------------------------

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QPrinter>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,12 +20,8 @@
 
 #include "components/Colour.h"
 #include "components/chart/ChartDecor.h"
-#include "components/chart/ChartPartMarks.h"
-#include "components/chart/ChartReadout.h"
 #include "components/chart/ChartZoom.h"
-#include "components/chart/CompareOverlay.h"
 #include "components/chart/ReplotBatch.h"
-#include "components/chart/ToleranceBand.h"
 #include "components/chart/TrendPlottable.h"
 #include "components/chart/XLabelTicker.h"
 
@@ -175,12 +172,6 @@ class ChartPlot : public QCustomPlot {
   QString wrapKey_;           // what the legend was last wrapped for
 };
 
-// The charts that exist, so that a new alignment reaches all of them.
-std::vector<ChartComponent*>& LiveCharts() {
-  static std::vector<ChartComponent*> charts;
-  return charts;
-}
-
 // Values and labels gathered between OpenData(1, ...) and CloseData(1).
 struct PendingValues {
   TrendDataSet set;
@@ -188,6 +179,12 @@ struct PendingValues {
 };
 
 }  // namespace
+
+// The charts that exist, so that a new alignment reaches all of them.
+std::vector<ChartComponent*>& ChartComponent::LiveCharts() {
+  static std::vector<ChartComponent*> charts;
+  return charts;
+}
 
 // ---- The data-array object ------------------------------------------------
 
@@ -228,11 +225,8 @@ struct ChartComponent::Impl {
   QCPTextElement* title = nullptr;
   ChartBackdrop* backdrop = nullptr;
   ChartBorder* border = nullptr;
-  ChartPartMarks* partMarks = nullptr;  // the logs of a joined set, its gaps
   ChartZoom* zoom = nullptr;
-  ChartReadout* readout = nullptr;  // cursor, read-out and markers
-  std::unique_ptr<ToleranceBand> band;  // off until turned on
-  std::unique_ptr<CompareOverlay> compare;  // a run compared with the shown one
+  std::vector<std::unique_ptr<ChartOverlay>> overlays;  // in drawing order
   std::shared_ptr<const ChartSeriesData> data;
   std::shared_ptr<ChartSeriesData> growing;  // data, for DataGrew
   std::optional<PendingValues> pending;
@@ -263,7 +257,30 @@ struct ChartComponent::Impl {
   void ApplyPens() {
     const int width = std::clamp<int>(lineWidth, 0, kMaxPenWidth);
     for (int s = 0; s < kSeriesCount; ++s) series[s]->setPen(QPen(ToQColor(colours[s]), width));
-    compare->Sync();
+    SeriesChanged();
+  }
+  void SeriesChanged() {
+    for (const auto& o : overlays) o->SeriesChanged();
+  }
+  // Each overlay is told what the window's widgets and the other overlays cover.
+  void TellCovers();
+  // For a print or a picture: the overlays paint as there while one is held.
+  class OffScreen {
+   public:
+    explicit OffScreen(const Impl& d) : d_(d) {
+      for (const auto& o : d_.overlays) o->SetOffScreen(true);
+    }
+    ~OffScreen() {
+      for (const auto& o : d_.overlays) o->SetOffScreen(false);
+    }
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+   private:
+    const Impl& d_;
+  };
+  void PaintOver(QPainter& painter) const {
+    for (const auto& o : overlays) o->PaintOver(painter);
   }
   void ApplyAxis(int a) {
     ValueAxis(a)->setRange(std::min(axisMin[a], axisMax[a]), std::max(axisMin[a], axisMax[a]));
@@ -273,8 +290,6 @@ struct ChartComponent::Impl {
   void Apply3D();
   void ApplyColours();
   void SetData(std::shared_ptr<ChartSeriesData> shown);
-  // The compared run lined up again (a new alignment, or the shown set grew).
-  void Realign();
   void SetXRange(double lower, double upper);
   void SyncScrollBar();
   void KeepLegendClear();
@@ -288,7 +303,7 @@ void ChartComponent::Impl::KeepLegendClear() {
   const QRect band = legend->outerRect();
   const int middle = plot->width() / 2;
   int left = 0, right = 0;
-  for (const QRect& o : readout->Obstacles()) {
+  for (const QRect& o : WidgetsOverPlot(plot)) {
     if (band.isEmpty() || o.bottom() < band.top() || o.top() > band.bottom()) continue;
     if (o.center().x() < middle)
       left = std::max(left, o.right() + 1 - band.left());
@@ -297,7 +312,19 @@ void ChartComponent::Impl::KeepLegendClear() {
   }
   const QMargins margins = kLegendMargins + QMargins(std::max(0, left), 0, std::max(0, right), 0);
   if (legend->margins() != margins) legend->setMargins(margins);
-  partMarks->SetObstacles(readout->Obstacles());
+}
+
+// Twice: an overlay's rectangles may depend on what it avoids.
+void ChartComponent::Impl::TellCovers() {
+  const std::vector<QRect> widgets = WidgetsOverPlot(plot);
+  for (const auto& o : overlays) o->Avoid(widgets);
+  for (const auto& o : overlays) {
+    std::vector<QRect> rects = widgets;
+    for (const auto& other : overlays)
+      if (other != o)
+        for (const QRect& r : other->Covers()) rects.push_back(r);
+    o->Avoid(rects);
+  }
 }
 
 // The visible series in the order the plot draws them (back to front).
@@ -306,7 +333,7 @@ std::vector<BatchEntry> ChartComponent::Impl::BatchEntries(const QCPPainter* pai
   for (int s = kSeriesCount - 1; s >= 0; --s)
     if (series[s]->realVisibility() && series[s]->Data())
       entries.push_back({s, series[s]->Request(painter), series[s]->Data(), {}});
-  compare->AddBatchEntries(entries, painter);
+  for (const auto& o : overlays) o->AddBatchEntries(entries, painter);
   return entries;
 }
 
@@ -314,7 +341,9 @@ void ChartComponent::Impl::AutoScale(int a) {
   MinMax m{INFINITY, -INFINITY};
   for (int s = 0; s < kSeriesCount; ++s) {
     if (axis[s] != a || !data) continue;
-    for (const MinMax w : {data->Extremes(s), compare->Extremes(s, data->count)}) {
+    std::vector<MinMax> extremes{data->Extremes(s)};
+    for (const auto& o : overlays) extremes.push_back(o->Extremes(s, data->count));
+    for (const MinMax w : extremes) {
       m.min = std::min(m.min, w.min);
       m.max = std::max(m.max, w.max);
     }
@@ -346,7 +375,7 @@ void ChartComponent::Impl::Apply3D() {
     else
       series[s]->SetDepth(QPointF(), QPointF(), QPointF());
   }
-  compare->Sync();
+  SeriesChanged();
 }
 
 void ChartComponent::Impl::ApplyColours() {
@@ -357,26 +386,16 @@ void ChartComponent::Impl::ApplyColours() {
 void ChartComponent::Impl::SetData(std::shared_ptr<ChartSeriesData> shown) {
   data = growing = std::move(shown);
   batch->Reset();
-  // A comparison stays with the set it was lined up with (another stretch of
-  // it in the range window); another log takes it away.
-  if (const auto& run = compare->Run(); run && run->alignedTo.lock() != data->set)
-    compare->Clear();
-  else
-    compare->SetFirst(data->first);
+  for (const auto& o : overlays) o->SetData(data);
   for (TrendPlottable* p : series) p->SetData(data);
-  band->SetData(data);
   ticker->SetData(data->set, data->first, data->count);
-  partMarks->SetData(data->set, data->first, data->count);
   axisSet = {false, false};
   AutoScale(0);
   AutoScale(1);
   const QCPRange full = FullRange();
   SetXRange(full.lower, full.upper);
   Replot();
-}
-
-void ChartComponent::Impl::Realign() {
-  if (compare->Run()) compare->Set(AlignedRun(compare->Run(), data->set, SessionAlignMode()), data->first);
+  for (const auto& o : overlays) o->DataShown();
 }
 
 void ChartComponent::Impl::SetXRange(double lower, double upper) {
@@ -422,21 +441,21 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->series[s]->setName(QString::fromUtf8(kSeriesLegends[s]));
   }
   for (TrendPlottable* p : d->series) p->addToLegend();
-  d->compare = std::make_unique<CompareOverlay>(plot, d->series);
   // In a replot the series' lines are worked out beside the drawing of the
   // background, from the moment the plot is laid out. (Pictures and prints
   // lay the plot out too, for another size: there the first series drawn
   // starts the batch.)
   d->batch = std::make_unique<ReplotBatch>([this](const QCPPainter* painter) { return d->BatchEntries(painter); });
   for (TrendPlottable* p : d->series) p->SetBatch(d->batch.get());
-  d->compare->SetBatch(d->batch.get());
   connect(plot, &QCustomPlot::beforeReplot, this, [this] {
     d->replotting = true;
     d->KeepLegendClear();
     d->plot->WrapLegend(d->plot->width());
   });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
-    if (std::exchange(d->replotting, false)) d->batch->Start(nullptr);
+    if (!std::exchange(d->replotting, false)) return;
+    d->TellCovers();
+    d->batch->Start(nullptr);
   });
   plot->legend->setVisible(true);
   plot->legend->setBrush(Qt::NoBrush);
@@ -451,19 +470,22 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->yAxis2->setVisible(true);
   d->backdrop = new ChartBackdrop(plot);
   d->border = new ChartBorder(plot);
-  d->band = std::make_unique<ToleranceBand>(plot, d->series);
-  d->partMarks = new ChartPartMarks(plot);
   d->zoom = new ChartZoom(
       plot, [this](double a, double b) { d->SetXRange(a, b); }, [this] { ResetZoom(); });
+  d->zoom->takeDoubleClick = [this](const QPoint& at) {
+    return std::any_of(d->overlays.begin(), d->overlays.end(), [&](const auto& o) { return o->DoubleClick(at); });
+  };
   connect(d->zoom, &ChartZoom::Clicked, this, [this](int button, int x, int y) {
     emit ChartEvent(1, button, x, y, 0);
-    if (button == Qt::RightButton) ShowMenu(d->plot->mapToGlobal(QPoint(x, y)));
+    if (button != Qt::RightButton) return;
+    const QPoint at(x, y), global = d->plot->mapToGlobal(at);
+    for (const auto& o : d->overlays)
+      if (o->OpenOwnMenu(at, global)) return;
+    ShowMenu(global);
   });
-  d->readout = new ChartReadout(plot, [this](double a, double b) { d->SetXRange(a, b); });
-  d->readout->comparedAt = [this](std::size_t point) -> std::optional<ChartReadout::ComparedValues> {
-    if (!d->compare->Run()) return std::nullopt;
-    return d->compare->ValuesAt(point);
-  };
+  d->overlays = MakeOverlays({this, plot, d->series, [this](double a, double b) { d->SetXRange(a, b); },
+                              [this] { d->Replot(); }});
+  for (const auto& o : d->overlays) o->SetBatch(d->batch.get());
   LiveCharts().push_back(this);
   // A stop of the window's Tab chain: the read-out's keys work from there.
   plot->setFocusPolicy(Qt::StrongFocus);
@@ -494,17 +516,12 @@ ChartComponent::~ChartComponent() {
   std::erase(LiveCharts(), this);
   d->batch->Settle();
   for (TrendPlottable* p : d->series) p->SetBatch(nullptr);  // the plot outlives d
-  d->compare->SetBatch(nullptr);
+  for (const auto& o : d->overlays) o->SetBatch(nullptr);
 }
 
 // ---- Data -----------------------------------------------------------------
 
-void ChartComponent::LoadChartData(const ChartDataArray& data) {
-  d->readout->Reset();
-  const bool compared = bool(d->compare->Run());
-  d->SetData(data.SeriesData());
-  if (compared && !d->compare->Run()) emit ComparisonChanged();
-}
+void ChartComponent::LoadChartData(const ChartDataArray& data) { d->SetData(data.SeriesData()); }
 
 void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   const QCPRange full = d->FullRange(), shown = d->plot->xAxis->range();
@@ -513,10 +530,8 @@ void ChartComponent::GrowData(const std::function<std::size_t()>& append) {
   d->batch->Settle();  // no line is being worked out from the arrays now
   const std::size_t firstChanged = append();
   d->growing->Update(firstChanged);
-  d->band->DataChanged(firstChanged);
   d->ticker->SetData(d->data->set, d->data->first, d->data->count);
-  d->partMarks->SetData(d->data->set, d->data->first, d->data->count);
-  d->Realign();
+  for (const auto& o : d->overlays) o->DataGrew(firstChanged);
   for (int a : {0, 1})
     if (!d->axisSet[a]) d->AutoScale(a);
   const QCPRange grown = d->FullRange();
@@ -552,10 +567,7 @@ void ChartComponent::CloseData(int kind) {
   auto set = std::make_shared<TrendDataSet>(std::move(d->pending->set));
   for (const std::string& label : d->pending->labels) set->Labels.push_back(label);
   d->pending.reset();
-  d->readout->Reset();
-  const bool compared = bool(d->compare->Run());
   d->SetData(std::make_shared<ChartSeriesData>(SetLevels::Of(std::move(set))));
-  if (compared && !d->compare->Run()) emit ComparisonChanged();
 }
 
 void ChartComponent::SetValue(int series, int point, double value) {
@@ -588,7 +600,7 @@ std::string ChartComponent::PointLabel(int point) const {
 void ChartComponent::SetSeriesLegend(int series, const QString& text) {
   if (series < 0 || series >= kSeriesCount) return;
   d->series[series]->setName(text);
-  d->compare->Sync();
+  d->SeriesChanged();
   d->Replot();
 }
 
@@ -603,7 +615,7 @@ void ChartComponent::SetSeriesAxis(int series, int axis) {
   const int old = d->axis[series];
   d->axis[series] = a;
   d->series[series]->setValueAxis(d->ValueAxis(a));
-  d->compare->Sync();
+  d->SeriesChanged();
   d->AutoScale(old);
   d->AutoScale(a);
   d->Replot();
@@ -703,7 +715,7 @@ void ChartComponent::SetSeriesVisible(int series, bool shown) {
   d->series[series]->setVisible(shown);
   if (QCPAbstractLegendItem* item = d->plot->legend->itemWithPlottable(d->series[series]))
     item->setTextColor(shown ? Qt::black : Qt::gray);
-  d->compare->Sync();
+  d->SeriesChanged();
   d->Replot();
 }
 
@@ -833,8 +845,8 @@ void ChartComponent::PrintInto(PrintPainter& painter, const QRect& area) {
   QCPPainter& p = *painter.painter_;
   p.save();
   p.translate(area.topLeft());
-  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(p, area.width(), area.height(), [this](QPainter& over) { d->readout->PaintMarkers(over); });
+  const Impl::OffScreen offScreen(*d);
+  d->plot->PaintAt(p, area.width(), area.height(), [this](QPainter& over) { d->PaintOver(over); });
   p.restore();
 }
 
@@ -860,9 +872,43 @@ std::shared_ptr<const TrendDataSet> ChartComponent::Data() const {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> ChartComponent::RecordsInView() const {
-  const auto points = d->readout->PointsInView();
-  if (!points) return std::nullopt;
-  return std::make_pair(d->data->first + points->first, d->data->first + points->second);
+  const std::size_t n = d->data ? d->data->count : 0;
+  if (n == 0) return std::nullopt;
+  const QCPRange r = d->plot->xAxis->range();
+  const double first = std::max(0.0, std::ceil(r.lower)), last = std::min(double(n - 1), std::floor(r.upper));
+  if (!(first <= last)) return std::nullopt;
+  return std::make_pair(d->data->first + std::size_t(first), d->data->first + std::size_t(last));
+}
+
+std::optional<std::size_t> ChartComponent::RecordAt(const QPoint& plotPos) const {
+  const std::size_t n = d->data ? d->data->count : 0;
+  if (n == 0 || !d->plot->axisRect()->rect().adjusted(0, 0, 1, 1).contains(plotPos)) return std::nullopt;
+  const double key = std::round(d->plot->xAxis->pixelToCoord(plotPos.x()));
+  return d->data->first + std::size_t(std::clamp(key, 0.0, double(n - 1)));
+}
+
+std::optional<std::size_t> ChartComponent::RecordUnderPointer() const {
+  return RecordAt(d->plot->mapFromGlobal(QCursor::pos()));
+}
+
+std::vector<ChartOverlay*> ChartComponent::Overlays() const {
+  std::vector<ChartOverlay*> list;
+  for (const auto& o : d->overlays) list.push_back(o.get());
+  return list;
+}
+
+void ChartComponent::AddOverlay(std::unique_ptr<ChartOverlay> overlay) {
+  overlay->SetBatch(d->batch.get());
+  overlay->SetData(d->data);
+  overlay->DataShown();
+  d->overlays.push_back(std::move(overlay));
+  d->Replot();
+}
+
+void ChartComponent::RescaleValueAxes() {
+  for (int a : {0, 1})
+    if (!d->axisSet[a]) d->AutoScale(a);
+  d->Replot();
 }
 
 void ChartComponent::ShowRecords(std::size_t first, std::size_t last) {
@@ -870,24 +916,6 @@ void ChartComponent::ShowRecords(std::size_t first, std::size_t last) {
   const double from = double(first) - double(d->data->first), to = double(last) - double(d->data->first);
   d->SetXRange(from, std::max(from, to));
 }
-
-// ---- Tolerance band ---------------------------------------------------------
-
-void ChartComponent::SetToleranceBand(bool on) {
-  if (d->band->On() == on) return;
-  d->band->SetOn(on);
-  d->Replot();
-}
-
-bool ChartComponent::GetToleranceBand() const { return d->band->On(); }
-
-void ChartComponent::SetBandTolerances(const std::array<double, 2>& tolerances) {
-  if (d->band->Tolerances() == tolerances) return;
-  d->band->SetTolerances(tolerances);
-  if (d->band->On()) d->Replot();
-}
-
-std::array<double, 2> ChartComponent::GetBandTolerances() const { return d->band->Tolerances(); }
 
 namespace {
 // N without Ctrl, Alt or Meta: a note at the read-out's record.
@@ -910,6 +938,10 @@ bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
     else if (const auto record = NoteRecord()) emit AddNoteRequested(*record);
     return true;
   }
+  if (watched == d->plot && event->type() == QEvent::ToolTip) {
+    ShowToolTip(static_cast<QHelpEvent*>(event));
+    return true;
+  }
   if (watched != d->plot || !(menuKey || shiftF10)) return QWidget::eventFilter(watched, event);
   ShowMenuFromKeyboard();
   return true;
@@ -919,7 +951,10 @@ bool ChartComponent::eventFilter(QObject* watched, QEvent* event) {
 // middle of the plot without one.
 void ChartComponent::ShowMenuFromKeyboard() {
   const QRect area = d->plot->axisRect()->rect();
-  const QPoint at(d->readout->Cursor() ? d->readout->CursorX() : area.center().x(), area.center().y());
+  std::optional<int> column;
+  for (const auto& o : d->overlays)
+    if (!column) column = o->KeyboardColumn();
+  const QPoint at(column.value_or(area.center().x()), area.center().y());
   ShowMenu(d->plot->mapToGlobal(at));
 }
 
@@ -941,10 +976,22 @@ void ChartComponent::OpenMenuOnKeysOf(QWidget* window) {
   }
 }
 
+// An overlay's text for the place under the pointer, as a tool tip.
+void ChartComponent::ShowToolTip(QHelpEvent* event) {
+  QString text;
+  for (const auto& o : d->overlays)
+    if (text.isEmpty()) text = o->ToolTipAt(event->pos());
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(event->globalPos(), text, d->plot);
+}
+
 // The chart's menu, at the place of a right-click that did not drag. Each
 // entry has a letter of its own to choose it by.
 void ChartComponent::ShowMenu(const QPoint& globalPos) {
   QMenu menu(this);
+  const QPoint plotPos = d->plot->mapFromGlobal(globalPos);
   const bool inView = RecordsInView().has_value();
   QAction* statistics = menu.addAction(tr("&Statistics..."));
   statistics->setEnabled(inView);
@@ -952,103 +999,49 @@ void ChartComponent::ShowMenu(const QPoint& globalPos) {
   steps->setEnabled(inView);
   QAction* report = menu.addAction(tr("Test &Report..."));
   report->setEnabled(inView);
-  QAction* band = menu.addAction(tr("Tolerance ban&d"));
-  band->setCheckable(true);
-  band->setChecked(d->band->On());
+  for (const auto& o : d->overlays) o->AddMenuActions(menu, ChartMenuPlace::Display, plotPos);
   menu.addAction(tr("Whole &log"), this, [this] { ResetZoom(); })->setEnabled(d->data && d->data->count > 0);
-  d->readout->AddMenuActions(menu, d->plot->mapFromGlobal(globalPos));
-  AddCompareActions(menu);
-  AddNoteActions(menu, d->plot->mapFromGlobal(globalPos));
+  for (ChartMenuPlace place : {ChartMenuPlace::Records, ChartMenuPlace::Runs})
+    for (const auto& o : d->overlays) o->AddMenuActions(menu, place, plotPos);
+  AddNoteActions(menu, plotPos);
+  const std::optional<std::size_t> record = RecordAt(plotPos);
+  emit MenuOpening(&menu, record ? qint64(*record) : -1);
   QAction* chosen = menu.exec(globalPos);
   if (chosen == statistics) emit StatisticsRequested();
   if (chosen == steps) emit StepsRequested();
   if (chosen == report) emit TestReportRequested();
-  if (chosen == band) {
-    SetToleranceBand(band->isChecked());
-    emit ToleranceBandToggled(band->isChecked());
-  }
 }
 
 // "Add note here..." at the record at plotPos, "Add note from A to B..."
-// while both markers are set, and "Notes...".
+// while an overlay marks a stretch (markers A and B), and "Notes...".
 void ChartComponent::AddNoteActions(QMenu& menu, const QPoint& plotPos) {
   menu.addSeparator();
-  const std::size_t first = d->data ? d->data->first : 0;
-  const std::optional<std::size_t> point = d->readout->RecordAtX(plotPos.x());
-  menu.addAction(tr("Add note &here..."), this, [this, point, first] { emit AddNoteRequested(first + *point); })
+  const std::optional<std::size_t> point = RecordAt(plotPos);
+  menu.addAction(tr("Add note &here..."), this, [this, point] { emit AddNoteRequested(*point); })
       ->setEnabled(point.has_value());
-  const auto a = d->readout->Marker(ChartReadout::MarkerA), b = d->readout->Marker(ChartReadout::MarkerB);
+  std::optional<std::pair<std::size_t, std::size_t>> marked;
+  for (const auto& o : d->overlays)
+    if (!marked) marked = o->MarkedStretch();
+  const std::size_t first = d->data ? d->data->first : 0;
   menu.addAction(tr("Add note &from A to B..."), this,
-                 [this, a, b, first] { emit AddStretchNoteRequested(first + std::min(*a, *b), first + std::max(*a, *b)); })
-      ->setEnabled(a && b);
+                 [this, marked, first] { emit AddStretchNoteRequested(first + marked->first, first + marked->second); })
+      ->setEnabled(marked.has_value());
   menu.addAction(tr("&Notes..."), this, [this] { emit NotesRequested(); })->setEnabled(d->data && d->data->count > 0);
 }
 
 std::optional<std::size_t> ChartComponent::NoteRecord() const {
   if (!d->data || d->data->count == 0) return std::nullopt;
-  std::optional<std::size_t> point = d->readout->Cursor();
-  if (!point) point = d->readout->RecordAtX(d->plot->axisRect()->center().x());
-  if (!point) return std::nullopt;
-  return d->data->first + *point;
-}
-
-// "Compare with...", "Remove comparison" and the two alignments, of which
-// the one in force is ticked; the choice holds for every chart.
-void ChartComponent::AddCompareActions(QMenu& menu) {
-  menu.addSeparator();
-  QAction* compare = menu.addAction(tr("Compare &with..."), this, [this] { emit CompareRequested(); });
-  compare->setEnabled(d->data && d->data->count > 0);
-  menu.addAction(tr("Remove c&omparison"), this, [this] { RemoveComparison(); })->setEnabled(bool(d->compare->Run()));
-  auto* group = new QActionGroup(&menu);
-  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, tr("Align by &elapsed time")},
-                                   std::pair{AlignMode::ProgramStart, tr("Align at &program start")}}) {
-    QAction* action = menu.addAction(text, this, [mode] {
-      SetSessionAlignMode(mode);
-      for (ChartComponent* chart : LiveCharts()) chart->RealignComparison();
-    });
-    action->setCheckable(true);
-    action->setChecked(SessionAlignMode() == mode);
-    group->addAction(action);
-  }
-}
-
-// ---- Comparison -----------------------------------------------------------
-
-void ChartComponent::SetComparison(std::shared_ptr<const ComparedRun> run) {
-  d->compare->Set(AlignedRun(run, d->data->set, SessionAlignMode()), d->data->first);
-  for (int a : {0, 1})
-    if (!d->axisSet[a]) d->AutoScale(a);
-  d->Replot();
-  emit ComparisonChanged();
-}
-
-void ChartComponent::RemoveComparison() {
-  if (!d->compare->Run()) return;
-  d->compare->Clear();
-  for (int a : {0, 1})
-    if (!d->axisSet[a]) d->AutoScale(a);
-  d->Replot();
-  emit ComparisonChanged();
-}
-
-std::shared_ptr<const ComparedRun> ChartComponent::Comparison() const { return d->compare->Run(); }
-
-void ChartComponent::RealignComparison() {
-  if (!d->compare->Run() || d->compare->Run()->requested == SessionAlignMode()) return;
-  d->Realign();
-  for (int a : {0, 1})
-    if (!d->axisSet[a]) d->AutoScale(a);
-  d->Replot();
-  emit ComparisonChanged();
+  for (const auto& o : d->overlays)
+    if (const std::optional<std::size_t> pointed = o->PointedRecord()) return d->data->first + *pointed;
+  return RecordAt(d->plot->axisRect()->center());
 }
 
 QImage ChartComponent::RenderToImage(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
   image.fill(ToQColor(d->backColour));
   QCPPainter painter(&image);
-  const ChartPartMarks::OffScreen offScreen(*d->partMarks);
-  d->plot->PaintAt(painter, image.width(), image.height(),
-                   [this](QPainter& over) { d->readout->PaintMarkers(over); });
+  const Impl::OffScreen offScreen(*d);
+  d->plot->PaintAt(painter, image.width(), image.height(), [this](QPainter& over) { d->PaintOver(over); });
   painter.end();
   return image;
 }

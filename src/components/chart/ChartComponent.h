@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "components/chart/ChartOverlay.h"
 #include "data/TrendDataSet.h"
 
 class QCustomPlot;
@@ -21,6 +22,7 @@ class QCPPainter;
 class QPaintDevice;
 class QPainter;
 class QScrollBar;
+class QHelpEvent;
 class QMenu;
 class QPrinter;
 
@@ -207,6 +209,24 @@ class ChartComponent : public QWidget {
   // lined up by another.
   void RealignComparison();
 
+  // What draws over the chart (ChartOverlay.h), in drawing order: the
+  // compared run, the tolerance band, the joined-log marks, the read-out
+  // and the notes, then any added. Overlay<T>() finds the one of type T.
+  std::vector<ChartOverlay*> Overlays() const;
+  void AddOverlay(std::unique_ptr<ChartOverlay> overlay);
+  template <class T>
+  T* Overlay() const {
+    for (ChartOverlay* o : Overlays())
+      if (auto* found = dynamic_cast<T*>(o)) return found;
+    return nullptr;
+  }
+
+  // The record of the shown data set whose point lies nearest the column of
+  // plotPos (in PlotWidget()'s pixels), and the one under the mouse pointer;
+  // nothing outside the plot area or without data.
+  std::optional<std::size_t> RecordAt(const QPoint& plotPos) const;
+  std::optional<std::size_t> RecordUnderPointer() const;
+
   // Draws the chart as it stands into an image of the given size.
   QImage RenderToImage(int width, int height);
   // The widget that shows the plot (for placing boxes over its corners).
@@ -243,6 +263,10 @@ class ChartComponent : public QWidget {
   void AddNoteRequested(std::size_t record);
   void AddStretchNoteRequested(std::size_t first, std::size_t last);
   void NotesRequested();
+  // The chart's menu is about to open (from the mouse or the keyboard):
+  // a window may add entries to menu. record: the record of the shown data
+  // set at the place the menu is for, -1 when none.
+  void MenuOpening(QMenu* menu, qint64 record);
 
  protected:
   // The menu key (or Shift+F10) with the plot focused opens the chart's menu.
@@ -251,7 +275,12 @@ class ChartComponent : public QWidget {
  private:
   void ShowMenu(const QPoint& globalPos);
   void ShowMenuFromKeyboard();
-  void AddCompareActions(QMenu& menu);
+  void ShowToolTip(QHelpEvent* event);
+  // The overlays every chart has (ChartOverlays.cpp), wired to the chart's signals.
+  std::vector<std::unique_ptr<ChartOverlay>> MakeOverlays(const ChartOverlayHost& host);
+  // The value axes without limits set range anew (an overlay's extremes changed).
+  void RescaleValueAxes();
+  static std::vector<ChartComponent*>& LiveCharts();
   void AddNoteActions(QMenu& menu, const QPoint& plotPos);
   struct Impl;
   std::unique_ptr<Impl> d;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/chart/LineDecimation.h"
 #include "data/MarkerSpan.h"
 
 namespace qx770 {
@@ -22,6 +23,15 @@ void ChartPartMarks::SetData(std::shared_ptr<const TrendDataSet> data, std::size
   data_ = std::move(data);
   first_ = first;
   count_ = count;
+}
+
+void ChartPartMarks::SetData(const std::shared_ptr<const ChartSeriesData>& data) {
+  shown_ = data;
+  SetData(data->set, data->first, data->count);
+}
+
+void ChartPartMarks::DataGrew(std::size_t) {
+  if (shown_) SetData(shown_->set, shown_->first, shown_->count);
 }
 
 QString ChartPartMarks::GapText(std::size_t record) const {

@@ -10,15 +10,22 @@
 #include <memory>
 #include <vector>
 
+#include "components/chart/ChartOverlay.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
 
-class ChartPartMarks : public QCPLayerable {
+class ChartPartMarks : public QCPLayerable, public ChartOverlay {
  public:
   explicit ChartPartMarks(QCustomPlot* plot);
   // Points 0 .. count - 1 are records first .. first + count - 1 of data.
   void SetData(std::shared_ptr<const TrendDataSet> data, std::size_t first, std::size_t count);
+  // As an overlay of the chart: the set's parts and gaps follow the data
+  // shown; the names keep clear of what others cover.
+  void SetData(const std::shared_ptr<const ChartSeriesData>& data) override;
+  void DataGrew(std::size_t firstChanged) override;
+  void Avoid(const std::vector<QRect>& rects) override { SetObstacles(rects); }
+  void SetOffScreen(bool on) override { offScreen_ = on; }
   // What covers the plot on the screen (the windows' boxes over its
   // corners), in the plot's pixels: on the screen a name is moved right
   // past them.
@@ -48,6 +55,7 @@ class ChartPartMarks : public QCPLayerable {
   void DrawGaps(QCPPainter* painter, const QRect& area) const;
   double Pixel(std::size_t record) const;
 
+  std::shared_ptr<const ChartSeriesData> shown_;
   std::shared_ptr<const TrendDataSet> data_;
   std::size_t first_ = 0, count_ = 0;
   std::vector<QRect> obstacles_;

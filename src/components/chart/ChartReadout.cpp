@@ -430,19 +430,7 @@ void ChartReadout::AddComparedLines(std::vector<Line>& lines, const std::vector<
 
 // The widgets that stand over the plot (siblings of the chart or of a widget
 // that holds it: the window's buttons and edit boxes), in the plot's pixels.
-std::vector<QRect> ChartReadout::Obstacles() const {
-  std::vector<QRect> rects;
-  for (QWidget* holder = plot_->parentWidget(); holder; holder = holder->parentWidget()) {
-    for (QObject* child : holder->children()) {
-      auto* w = qobject_cast<QWidget*>(child);
-      if (!w || !w->isVisible() || w->isWindow() || w == this || w->isAncestorOf(plot_)) continue;
-      const QRect r(plot_->mapFrom(holder, w->geometry().topLeft()), w->size());
-      if (r.intersects(rect())) rects.push_back(r);
-    }
-    if (holder->isWindow()) break;
-  }
-  return rects;
-}
+std::vector<QRect> ChartReadout::Obstacles() const { return WidgetsOverPlot(plot_); }
 
 // Beside the cursor, clear of every described point (in 3D the ribbons
 // reach to the right of the cursor): to the right where it fits in the plot
@@ -459,7 +447,8 @@ QRect ChartReadout::PlaceBox(QSize size) const {
   const int roomLeft = left - std::max(area.left(), rect().left());
   const int x = roomRight >= 0 || (roomLeft < 0 && roomRight >= roomLeft) ? right : left;
   const int top = std::max(0, area.top() + kPadding);
-  const std::vector<QRect> obstacles = Obstacles();
+  std::vector<QRect> obstacles = Obstacles();
+  obstacles.insert(obstacles.end(), avoid_.begin(), avoid_.end());
   std::vector<int> tops{top};
   for (const QRect& o : obstacles) tops.push_back(o.bottom() + 1 + kPadding);
   std::sort(tops.begin(), tops.end());

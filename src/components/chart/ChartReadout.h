@@ -23,10 +23,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "components/chart/ChartOverlay.h"
 #include "data/TrendDataSet.h"
 
 class QCustomPlot;
@@ -37,7 +39,7 @@ namespace qx770 {
 class TrendPlottable;
 struct ChartSeriesData;
 
-class ChartReadout : public QWidget {
+class ChartReadout : public QWidget, public ChartOverlay {
   Q_OBJECT
  public:
   using SetRange = std::function<void(double lower, double upper)>;
@@ -61,6 +63,24 @@ class ChartReadout : public QWidget {
   // Markers A and B as the screen shows them, in the plot's present layout:
   // also on a page or a picture the plot is laid out for.
   void PaintMarkers(QPainter& painter) const;
+
+  // As an overlay of the chart: new data resets it; prints and pictures show
+  // the markers; the box keeps clear of what the others cover too.
+  void SetData(const std::shared_ptr<const ChartSeriesData>&) override { Reset(); }
+  void PaintOver(QPainter& painter) const override { PaintMarkers(painter); }
+  void Avoid(const std::vector<QRect>& rects) override { avoid_ = rects; }
+  void AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint& plotPos) override {
+    if (place == ChartMenuPlace::Records) AddMenuActions(menu, plotPos);
+  }
+  std::optional<std::size_t> PointedRecord() const override { return Cursor(); }
+  std::optional<std::pair<std::size_t, std::size_t>> MarkedStretch() const override {
+    const auto a = Marker(MarkerA), b = Marker(MarkerB);
+    if (!a || !b) return std::nullopt;
+    return std::pair{std::min(*a, *b), std::max(*a, *b)};
+  }
+  std::optional<int> KeyboardColumn() const override {
+    return Cursor() ? std::optional<int>(cursorX_) : std::nullopt;
+  }
 
   // What is shown, in the plot's pixels: the cursor's record and column, the
   // read-out box (empty when hidden) and its lines of text.
@@ -128,6 +148,7 @@ class ChartReadout : public QWidget {
   std::vector<std::pair<QPoint, QColor>> dots_;  // the described points
   std::optional<ComparedValues> compared_;       // at the cursor
   QRegion painted_;
+  std::vector<QRect> avoid_;  // what the chart's other overlays cover
 };
 
 }  // namespace qx770

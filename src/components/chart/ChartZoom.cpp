@@ -70,7 +70,8 @@ void ChartZoom::Wheel(QWheelEvent* event) {
   setRange_(centre + (r.lower - centre) * factor, centre + (r.upper - centre) * factor);
 }
 
-void ChartZoom::DoubleClick(QMouseEvent*) {
+void ChartZoom::DoubleClick(QMouseEvent* event) {
+  if (takeDoubleClick && takeDoubleClick(event->position().toPoint())) return;
   if (enabled_) fullView_();
 }
 

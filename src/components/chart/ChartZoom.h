@@ -22,6 +22,9 @@ class ChartZoom : public QObject {
 
   void SetEnabled(bool on);
   bool Enabled() const { return enabled_; }
+  // Asked first of a double-click (at the plot's pixels): true when something
+  // else took it, and the view stays.
+  std::function<bool(const QPoint& at)> takeDoubleClick;
 
  signals:
   void Clicked(int button, int x, int y);

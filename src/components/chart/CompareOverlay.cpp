@@ -1,5 +1,7 @@
 #include "components/chart/CompareOverlay.h"
 
+#include <QActionGroup>
+#include <QMenu>
 #include <QStaticText>
 #include <algorithm>
 #include <cmath>
@@ -386,6 +388,49 @@ void CompareOverlay::Set(std::shared_ptr<const ComparedRun> run, std::size_t fir
 }
 
 void CompareOverlay::Clear() { Set(nullptr, 0); }
+
+void CompareOverlay::Compare(std::shared_ptr<const ComparedRun> run) {
+  Set(AlignedRun(run, data_->set, SessionAlignMode()), data_->first);
+}
+
+void CompareOverlay::Realign() {
+  if (run_) Set(AlignedRun(run_, data_->set, SessionAlignMode()), data_->first);
+}
+
+void CompareOverlay::SetData(const std::shared_ptr<const ChartSeriesData>& data) {
+  data_ = data;
+  if (run_ && run_->alignedTo.lock() != data_->set) {
+    Clear();
+    droppedByLoad_ = true;
+  } else {
+    SetFirst(data_->first);
+  }
+}
+
+void CompareOverlay::DataShown() {
+  if (std::exchange(droppedByLoad_, false) && dropped) dropped();
+}
+
+void CompareOverlay::DataGrew(std::size_t) { Realign(); }
+
+void CompareOverlay::AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint&) {
+  if (place != ChartMenuPlace::Runs) return;
+  menu.addSeparator();
+  QAction* compare = menu.addAction(QObject::tr("Compare &with..."), [this] { if (requested) requested(); });
+  compare->setEnabled(data_ && data_->count > 0);
+  menu.addAction(QObject::tr("Remove c&omparison"), [this] { if (remove) remove(); })->setEnabled(bool(run_));
+  auto* group = new QActionGroup(&menu);
+  for (const auto& [mode, text] : {std::pair{AlignMode::ElapsedTime, QObject::tr("Align by &elapsed time")},
+                                   std::pair{AlignMode::ProgramStart, QObject::tr("Align at &program start")}}) {
+    QAction* action = menu.addAction(text, [this, mode] {
+      SetSessionAlignMode(mode);
+      if (realignAll) realignAll();
+    });
+    action->setCheckable(true);
+    action->setChecked(SessionAlignMode() == mode);
+    group->addAction(action);
+  }
+}
 
 void CompareOverlay::AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const {
   if (!run_) return;

@@ -17,6 +17,7 @@
 
 #include <qcustomplot.h>
 
+#include "components/chart/ChartOverlay.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/ComparedRun.h"
 #include "components/chart/LineDecimation.h"
@@ -84,11 +85,17 @@ class ComparePlottable : public QCPAbstractPlottable {
 };
 
 // The six compared series of one chart, kept in step with the shown ones.
-class CompareOverlay {
+// The comparison stays while the chart shows the same data set (any stretch
+// of it) and goes with a load of another.
+class CompareOverlay : public ChartOverlay {
  public:
   // Made over the shown series, after them, so the compared run is drawn on top.
   CompareOverlay(QCustomPlot* plot, const std::array<TrendPlottable*, kSeriesCount>& shown);
 
+  // Compares run with the shown data set, lined up by the session's alignment.
+  void Compare(std::shared_ptr<const ComparedRun> run);
+  // Lines the run up again by the session's alignment.
+  void Realign();
   void Set(std::shared_ptr<const ComparedRun> run, std::size_t first);
   void Clear();
   const std::shared_ptr<const ComparedRun>& Run() const { return run_; }
@@ -99,10 +106,24 @@ class CompareOverlay {
   void Sync();
   // Extremes of series s over the compared records placed on points
   // 0 .. count - 1; {+inf, -inf} without any.
-  MinMax Extremes(int s, std::size_t count) const;
+  MinMax Extremes(int s, std::size_t count) const override;
   // The visible compared series' entries for the chart's replot batch.
-  void AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const;
-  void SetBatch(ReplotBatch* batch);
+  void AddBatchEntries(std::vector<BatchEntry>& entries, const QCPPainter* painter) const override;
+  void SetBatch(ReplotBatch* batch) override;
+
+  // As an overlay of the chart.
+  void SetData(const std::shared_ptr<const ChartSeriesData>& data) override;
+  void DataShown() override;
+  void DataGrew(std::size_t firstChanged) override;
+  void SeriesChanged() override { Sync(); }
+  // "Compare with...", "Remove comparison" and the two alignments, of which
+  // the one in force is ticked; the choice holds for every chart.
+  void AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint& plotPos) override;
+
+  // What the chart does for the menu's entries: "Compare with..." chosen,
+  // "Remove comparison" chosen, an alignment chosen (for every chart); and
+  // dropped, once the view of another data set stands, for the run it took away.
+  std::function<void()> requested, remove, realignAll, dropped;
 
   // What the read-out lists of the compared run at chart point `point`.
   ChartReadout::ComparedValues ValuesAt(std::size_t point) const;
@@ -114,6 +135,8 @@ class CompareOverlay {
   std::shared_ptr<const ComparedRun> run_;
   std::shared_ptr<SetLevels> levels_;
   std::size_t first_ = 0;
+  std::shared_ptr<const ChartSeriesData> data_;  // what the chart shows
+  bool droppedByLoad_ = false;
 };
 
 }  // namespace qx770

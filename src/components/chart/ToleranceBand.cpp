@@ -1,5 +1,6 @@
 #include "components/chart/ToleranceBand.h"
 
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -404,8 +405,8 @@ bool ToleranceBand::On() const { return state_->on; }
 void ToleranceBand::SetTolerances(const std::array<double, 2>& tolerances) { state_->tolerances = tolerances; }
 const std::array<double, 2>& ToleranceBand::Tolerances() const { return state_->tolerances; }
 
-void ToleranceBand::SetData(std::shared_ptr<const ChartSeriesData> data) {
-  state_->data = std::move(data);
+void ToleranceBand::SetData(const std::shared_ptr<const ChartSeriesData>& data) {
+  state_->data = data;
   state_->found = {};
 }
 
@@ -416,5 +417,17 @@ void ToleranceBand::DataChanged(std::size_t firstChanged) {
 ColumnRanges ToleranceBand::StripColumns(const QCPPainter* painter) const { return state_->StripColumns(painter); }
 QRect ToleranceBand::StripRect(long left, long right) const { return state_->StripRect(left, right); }
 QColor ToleranceBand::BandColour(Loop loop) const { return state_->BandColour(loop); }
+
+void ToleranceBand::AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint&) {
+  if (place != ChartMenuPlace::Display) return;
+  QAction* band = menu.addAction(QObject::tr("Tolerance ban&d"));
+  band->setCheckable(true);
+  band->setChecked(On());
+  QObject::connect(band, &QAction::triggered, [this](bool on) {
+    SetOn(on);
+    if (replot) replot();
+    if (toggled) toggled(on);
+  });
+}
 
 }  // namespace qx770

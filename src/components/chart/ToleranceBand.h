@@ -22,10 +22,12 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "components/chart/ChartOverlay.h"
 #include "components/chart/LineDecimation.h"
 #include "components/chart/PixelRuns.h"
 #include "data/ToleranceRule.h"
@@ -80,7 +82,7 @@ ColumnRanges OutsideColumns(const OutsideRecords& outside, const LineRequest& r)
 // Merges b into a (both in order).
 ColumnRanges MergeColumns(const ColumnRanges& a, const ColumnRanges& b);
 
-class ToleranceBand {
+class ToleranceBand : public ChartOverlay {
  public:
   static constexpr int kBandAlpha = 56;   // of 255: the band's opacity
   static constexpr int kStripHeight = 4;  // pixel rows, just above the time axis
@@ -90,17 +92,22 @@ class ToleranceBand {
   // the grid layer, over the 3D walls), the strip over them (created after
   // the series, on theirs). series: by series index.
   ToleranceBand(QCustomPlot* plot, const std::array<TrendPlottable*, kSeriesCount>& series);
-  ~ToleranceBand();
+  ~ToleranceBand() override;
 
   void SetOn(bool on);
   bool On() const;
   void SetTolerances(const std::array<double, 2>& tolerances);  // per Loop: °C, %
   const std::array<double, 2>& Tolerances() const;
   // The data the series show; the outside stretches are found again when next drawn.
-  void SetData(std::shared_ptr<const ChartSeriesData> data);
+  void SetData(const std::shared_ptr<const ChartSeriesData>& data) override;
   // The data set grew at its end or its records from firstChanged on were
   // rewritten: the stretches before stay, the rest is found again.
   void DataChanged(std::size_t firstChanged);
+  void DataGrew(std::size_t firstChanged) override { DataChanged(firstChanged); }
+  // "Tolerance band", ticked while on: turns it on or off, replots and tells toggled.
+  void AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint& plotPos) override;
+  std::function<void()> replot;
+  std::function<void(bool on)> toggled;
 
   // What the strip marks for the painter (null: the plot's own buffer): the
   // columns of the loops whose PV is shown; nothing while off.
