@@ -34,26 +34,30 @@ std::optional<std::vector<std::int64_t>> ElapsedSeconds(const TrendDataSet& data
 
 namespace {
 
-// The place on the shown record axis of each moment in moments (seconds into
-// the shown run, never decreasing), by the shown run's elapsed seconds.
-std::vector<double> PlacesOf(const std::vector<std::int64_t>& shown, const std::vector<double>& moments) {
+// The place on the shown record axis of a moment (seconds into the shown
+// run), by the shown run's elapsed seconds; i is where the search for it
+// starts (at most its record, moved on to it).
+double PlaceOf(const std::vector<std::int64_t>& shown, double at, std::size_t& i) {
   const std::size_t n = shown.size();
   const double last = double(shown.back());
   const double mean = last / double(n - 1);
-  std::vector<double> places(moments.size());
+  if (at < 0) return at / mean;
+  if (at > last) return double(n - 1) + (at - last) / mean;
+  while (i + 1 < n && double(shown[i + 1]) <= at) ++i;
+  return i + 1 < n ? double(i) + (at - double(shown[i])) / double(shown[i + 1] - shown[i]) : double(i);
+}
+
+// places[j] for the compared records j in [from, to), their moments never decreasing.
+void PlaceMoments(const std::vector<std::int64_t>& shown, const std::vector<std::int64_t>& compared, double offset,
+                  std::size_t from, std::size_t to, std::vector<double>& places) {
   std::size_t i = 0;
-  for (std::size_t j = 0; j < moments.size(); ++j) {
-    const double at = moments[j];
-    if (at < 0) {
-      places[j] = at / mean;
-    } else if (at > last) {
-      places[j] = double(n - 1) + (at - last) / mean;
-    } else {
-      while (i + 1 < n && double(shown[i + 1]) <= at) ++i;
-      places[j] = i + 1 < n ? double(i) + (at - double(shown[i])) / double(shown[i + 1] - shown[i]) : double(i);
-    }
+  if (from < to) {
+    const double at = double(compared[from]) - offset;
+    i = std::size_t(std::upper_bound(shown.begin(), shown.end(), std::int64_t(std::floor(std::max(at, 0.0)))) -
+                    shown.begin());
+    i = i > 0 ? i - 1 : 0;
   }
-  return places;
+  for (std::size_t j = from; j < to; ++j) places[j] = PlaceOf(shown, double(compared[j]) - offset, i);
 }
 
 }  // namespace
@@ -85,10 +89,54 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
     for (std::size_t j = 0; j < m; ++j) a.places[j] = double(j) - a.offset;
     return a;
   }
-  std::vector<double> moments(m);
-  for (std::size_t j = 0; j < m; ++j) moments[j] = double((*comparedTimes)[j]) - a.offset;
-  a.places = PlacesOf(*shownTimes, moments);
+  a.places.resize(m);
+  PlaceMoments(*shownTimes, *comparedTimes, a.offset, 0, m, a.places);
   return a;
+}
+
+bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
+                     std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                     AlignMode requested) {
+  const std::size_t n = shown.Count(), keep = std::min(firstChanged, shownTimes.size());
+  if (a.byRecords || !comparedTimes || keep == 0 || n < keep) return false;
+  if (requested == AlignMode::ProgramStart && (a.mode != AlignMode::ProgramStart || a.shownStart >= keep)) return false;
+  // At the humidity's program start, the temperature's may yet show up in both logs and decide.
+  if (a.mode == AlignMode::ProgramStart && a.startLoop == Loop::Humidity) return false;
+  // The new records' times, as ElapsedSeconds reads them.
+  const std::optional<std::int64_t> origin = shown.Labels.Seconds(0);
+  if (!origin) return false;
+  std::vector<std::int64_t> added;
+  added.reserve(n - keep);
+  std::int64_t previous = shownTimes[keep - 1];
+  for (std::size_t i = keep; i < n; ++i) {
+    const std::optional<std::int64_t> t = shown.Labels.Seconds(i);
+    if (!t || *t - *origin < previous) return false;
+    added.push_back(previous = *t - *origin);
+  }
+  if (previous == 0) return false;
+  // Compared records placed by the shown records before the last kept one
+  // keep their places; before the first record and from there on they move.
+  const double kept = double(shownTimes[keep - 1]);
+  shownTimes.resize(keep);
+  shownTimes.insert(shownTimes.end(), added.begin(), added.end());
+  const std::vector<std::int64_t>& c = *comparedTimes;
+  const std::size_t m = c.size();
+  const auto momentAt = [&](std::size_t j) { return double(c[j]) - a.offset; };
+  std::size_t firstPlaced = 0;  // the first compared record at or after the shown run's start
+  while (firstPlaced < m && momentAt(firstPlaced) < 0) ++firstPlaced;
+  std::size_t from = firstPlaced;  // the first whose place may move
+  {
+    std::size_t lo = firstPlaced, hi = m;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      (momentAt(mid) < kept ? lo = mid + 1 : hi = mid);
+    }
+    from = lo;
+  }
+  a.places.resize(m);
+  PlaceMoments(shownTimes, c, a.offset, 0, firstPlaced, a.places);
+  PlaceMoments(shownTimes, c, a.offset, from, m, a.places);
+  return true;
 }
 
 std::optional<std::size_t> ComparedRecordAt(const TrendDataSet& shown, const TrendDataSet& compared,

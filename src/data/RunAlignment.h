@@ -65,6 +65,23 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
                        const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode);
 
+// Lines the compared run up again after records were appended to the shown
+// log (or its records from firstChanged on rewritten), reworking only what
+// the new records move: the places of the compared records that line up
+// with them or with moments after the shown run's old last record, and
+// those before its first record (placed at its mean interval). shownTimes
+// holds ElapsedSeconds(shown) of the records a was worked out for and is
+// extended with the new ones. The result equals AlignRuns on the grown
+// log. False (a and shownTimes as they were) when the new records change
+// more than that: the runs are lined up by records, the times of the new
+// records are not usable, or (aligned at program start) the shown run's
+// program start lies among them or has not been found yet, or the runs
+// line up at the humidity's start (the temperature's may yet decide); then
+// AlignRuns lines them up afresh.
+bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
+                     std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                     AlignMode requested);
+
 // The compared record that lines up with shown record i: the one nearest in
 // time (the earlier of two equally near), or by records the one at the same
 // distance from the start. Nothing when that moment lies before the compared

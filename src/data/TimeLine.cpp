@@ -1,6 +1,7 @@
 #include "data/TimeLine.h"
 
 #include <algorithm>
+#include <string>
 
 #include "data/TimeStamps.h"
 #include "data/TrendDataSet.h"
@@ -9,6 +10,7 @@ namespace qx770 {
 
 namespace {
 constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = 86400;
 constexpr std::size_t kIntervalSample = 1001;  // steps looked at for a part's interval
 
 // The most common positive step between consecutive times of the first
@@ -30,7 +32,45 @@ std::int64_t CommonStep(const std::vector<std::int64_t>& t, std::size_t first, s
 }
 }  // namespace
 
-std::optional<std::int64_t> LabelTime(std::string_view label) { return LabelSeconds(label); }
+namespace {
+constexpr std::int64_t kHalfDay = 12 * kHour;
+
+// The half-day words a clock label may carry, before the time (as Korean
+// Windows writes it, in CP949 or UTF-8) or after it ("8:00:00 PM").
+struct HalfDayWord {
+  std::string_view text;
+  bool afternoon;
+};
+constexpr HalfDayWord kHalfDayWords[] = {
+    {"\xBF\xC0\xC0\xFC", false}, {"\xBF\xC0\xC8\xC4", true},              // 오전, 오후 in CP949
+    {"\xEC\x98\xA4\xEC\xA0\x84", false}, {"\xEC\x98\xA4\xED\x9B\x84", true},  // the same in UTF-8
+    {"AM", false}, {"PM", true}, {"am", false}, {"pm", true}};
+
+// The label's time on a 12-hour clock: a half-day word standing alone
+// between the date and the time or after the time, the hour 1..12 (12 is
+// the half day's first hour).
+std::optional<std::int64_t> HalfDayTime(std::string_view label) {
+  for (const HalfDayWord& word : kHalfDayWords) {
+    const std::size_t at = label.find(word.text);
+    if (at == std::string_view::npos || at == 0 || label[at - 1] != ' ') continue;
+    const std::size_t end = at + word.text.size();
+    if (end < label.size() && label[end] != ' ' && label[end] != '\r') continue;
+    std::string rest(label.substr(0, at));
+    rest += label.substr(end);
+    const std::optional<std::int64_t> t = LabelSeconds(rest);
+    if (!t) return std::nullopt;
+    const std::int64_t inDay = (*t % kDay + kDay) % kDay, hour = inDay / kHour;
+    if (hour < 1 || hour > 12) return std::nullopt;
+    return *t - inDay + inDay % kHalfDay + (word.afternoon ? kHalfDay : 0);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::int64_t> LabelTime(std::string_view label) {
+  if (const std::optional<std::int64_t> t = LabelSeconds(label)) return t;
+  return HalfDayTime(label);
+}
 
 TimeLine::TimeLine(const TrendDataSet& data) {
   elapsed_.resize(data.Count());

@@ -30,7 +30,10 @@ namespace qx770 {
 struct TrendDataSet;
 
 // Seconds since 1970-01-01 00:00:00 of a label "<date> <time>"; nothing when
-// it names no real day and time. The one parser of label times.
+// it names no real day and time. The one parser of label times. The time is
+// on the 24-hour clock, or on the 12-hour clock with a half-day word as
+// Windows writes it: "2026-03-02 오전 8:00:00" and "2026-03-02 오후 3:15:00"
+// (CP949 or UTF-8; 오전 before noon, 오후 after), or "8:00:00 AM"/"PM".
 std::optional<std::int64_t> LabelTime(std::string_view label);
 
 struct ClockChange {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/TimeLine.h"
 #include "data/TimeStamps.h"
 
 namespace qx770 {
@@ -78,12 +79,12 @@ class LabelArray {
   void reserve(std::size_t count, std::size_t bytes) { codes_.reserve(count); text_.reserve(bytes); }
   void append(const LabelArray& other, std::size_t first, std::size_t last);  // [first, last]
   // Seconds since 1970-01-01 00:00:00 (civil clock, no time zone) of label i,
-  // when it is a time stamp "<date> <time>" (LabelSeconds); nothing otherwise.
-  // Without reading text for a stamp in the fixed form.
+  // when it is a time stamp "<date> <time>" (the time line's LabelTime);
+  // nothing otherwise. Without reading text for a stamp in the fixed form.
   std::optional<std::int64_t> Seconds(std::size_t i) const {
     const std::int64_t code = codes_[i];
     if (code >= 0) return StampSeconds(code);
-    return LabelSeconds(Stored(code));
+    return LabelTime(Stored(code));
   }
   // The two buffers behind the labels, as (start, bytes), for memory advice.
   std::array<std::pair<const void*, std::size_t>, 2> Buffers() const {

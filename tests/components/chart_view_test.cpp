@@ -11,10 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <ctime>
 
 #include "components/Twips.h"
+#include "components/chart/ChartPartMarks.h"
 #include "components/chart/XLabelTicker.h"
 #include "components/chart_support.h"
+#include "support/EventWaits.h"
 #include "support/HostTools.h"
 
 namespace qx770 {
@@ -258,6 +261,195 @@ TEST_F(ChartView, TimeLabelsFallOnRoundClockTimes) {
   ASSERT_GE(ticks.size(), 2);
   for (const double t : ticks) EXPECT_EQ(t, std::floor(t));
   EXPECT_EQ(Plot(chart)->xAxis->tickVectorLabels()[0], QStringLiteral("P%1").arg(1000 + int(ticks[0])));
+}
+
+// ---- Time labels of long and joined logs ---------------------------------
+
+// A log of the generator: n records every `every` seconds from `start`
+// (seconds since 1970-01-01 on the civil clock).
+struct Log {
+  std::int64_t start, every;
+  std::size_t n;
+};
+
+std::string LabelOf(std::int64_t t) {
+  const std::time_t at = std::time_t(t);
+  std::tm tm{};
+  gmtime_r(&at, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+std::int64_t Civil(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+  std::tm tm{};
+  tm.tm_year = y - 1900, tm.tm_mon = m - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = min, tm.tm_sec = s;
+  return std::int64_t(timegm(&tm));
+}
+
+// The time of a tick label "YYYY-MM-DD\nHH:MM:SS", and its calendar fields.
+std::int64_t LabelSeconds(const QString& label, std::tm* fields = nullptr) {
+  std::tm tm{};
+  const std::string text = label.toStdString();
+  EXPECT_EQ(std::sscanf(text.c_str(), "%d-%d-%d\n%d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                        &tm.tm_min, &tm.tm_sec),
+            6)
+      << text;
+  if (fields) *fields = tm;
+  tm.tm_year -= 1900, tm.tm_mon -= 1;
+  return std::int64_t(timegm(&tm));
+}
+
+// The logs joined one after another: a part per log, a gap before each log
+// that starts later than one interval after the one before ends.
+std::shared_ptr<TrendDataSet> JoinedLogs(const std::vector<Log>& logs) {
+  std::size_t n = 0;
+  for (const Log& l : logs) n += l.n;
+  auto set = test::MakeTrend(n);
+  set->Labels = {};
+  for (std::size_t k = 0; k < logs.size(); ++k) {
+    if (logs.size() > 1) set->Parts.push_back({"LOG" + std::to_string(k) + ".DAT", set->Labels.size()});
+    if (k > 0 && logs[k].start > logs[k - 1].start + std::int64_t(logs[k - 1].n) * logs[k - 1].every)
+      set->Gaps.push_back(set->Labels.size());
+    for (std::size_t i = 0; i < logs[k].n; ++i)
+      set->Labels.push_back(LabelOf(logs[k].start + std::int64_t(i) * logs[k].every));
+  }
+  return set;
+}
+
+// Across a gap each log is labelled at round times of its own: no label
+// names a time inside the gap, a log wide enough for labels has some, and
+// no two overlap.
+TEST_F(ChartView, EachLogBesideAGapHasItsOwnRoundTimes) {
+  const Log a{Civil(2026, 3, 2, 8, 0, 7), 60, 600}, b{Civil(2026, 3, 21, 9, 0, 7), 60, 600};
+  const Log shortLog{Civil(2026, 3, 10, 12, 0, 7), 60, 3};
+  const struct {
+    const char* what;
+    std::vector<Log> logs;
+    double from, to;  // the view in points; to < 0: all
+  } cases[] = {
+      {"two logs 19 days apart", {a, b}, 0, -1},
+      {"a short log between two gaps", {a, shortLog, b}, 0, -1},
+      {"zoomed across the gap", {a, b}, 400, 800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(chart, JoinedLogs(c.logs));
+    if (c.to >= 0) chart.SetXRange(c.from, c.to);
+    Plot(chart)->replot();
+    QCPAxis* x = Plot(chart)->xAxis;
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> labels = x->tickVectorLabels();
+    ASSERT_EQ(ticks.size(), labels.size());
+    const QFontMetrics metrics(x->tickLabelFont());
+    std::vector<int> labelled(c.logs.size(), 0);
+    for (int k = 0; k < ticks.size(); ++k) {
+      // The log the tick lies in, and its first and last time.
+      std::size_t log = 0, first = 0;
+      while (log + 1 < c.logs.size() && ticks[k] >= double(first + c.logs[log].n)) first += c.logs[log++].n;
+      const Log& l = c.logs[log];
+      const std::int64_t t = LabelSeconds(labels[k]);
+      EXPECT_GE(t, l.start) << labels[k].toStdString();
+      EXPECT_LE(t, l.start + std::int64_t(l.n - 1) * l.every) << labels[k].toStdString();
+      if (ticks[k] != double(first)) {
+        EXPECT_EQ(t % 600, 0) << labels[k].toStdString() << " is no round time";
+        EXPECT_NEAR(ticks[k], double(first) + double(t - l.start) / double(l.every), 1e-9);
+      }
+      ++labelled[log];
+      if (k > 0) {
+        const int widest = std::max(metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k - 1]).width(),
+                                    metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k]).width());
+        EXPECT_GE(x->coordToPixel(ticks[k]) - x->coordToPixel(ticks[k - 1]), widest) << labels[k].toStdString();
+      }
+    }
+    const double spacing = metrics.boundingRect(QRect(), Qt::AlignHCenter, "2026-03-02\n08:00:00").width();
+    for (std::size_t log = 0, first = 0; log < c.logs.size(); first += c.logs[log++].n) {
+      const double left = std::max(double(first), x->range().lower);
+      const double right = std::min(double(first + c.logs[log].n - 1), x->range().upper);
+      if ((x->coordToPixel(right) - x->coordToPixel(left)) > 3 * spacing)
+        EXPECT_GT(labelled[log], 0) << "log " << log << " has no label";
+    }
+  }
+}
+
+// Gaps close together: each length is written, and no two texts overlap.
+TEST_F(ChartView, GapTextsBesideEachOtherDoNotOverlap) {
+  const Log a{Civil(2026, 3, 2, 8, 0, 7), 60, 600};
+  const std::int64_t aEnd = a.start + 599 * 60;
+  const Log m{aEnd + 86400 + 16 * 3600 + 600, 60, 2};               // 1 d 16:10:00 after A's last record
+  const Log b{m.start + 60 + 2 * 86400 + 3600 + 31 * 60, 60, 600};  // 2 d 01:31:00 after M's last
+  Load(chart, JoinedLogs({a, m, b}));
+  Plot(chart)->replot();
+  ChartPartMarks* marks = nullptr;
+  for (QObject* o : Plot(chart)->findChildren<QObject*>())
+    if (auto* found = dynamic_cast<ChartPartMarks*>(o)) marks = found;
+  ASSERT_NE(marks, nullptr);
+  const std::vector<ChartPartMarks::GapLabel> gaps = marks->GapLabels();
+  ASSERT_EQ(gaps.size(), 2u);
+  EXPECT_EQ(gaps[0].text, QStringLiteral("gap 1 d 16:10:00"));
+  EXPECT_EQ(gaps[1].text, QStringLiteral("gap 2 d 01:31:00"));
+  EXPECT_FALSE(gaps[0].box.intersects(gaps[1].box)) << "the texts overlap";
+  const QRect area = Plot(chart)->axisRect()->rect();
+  for (const auto& g : gaps) EXPECT_TRUE(QRectF(area).contains(g.box)) << g.text.toStdString();
+}
+
+// Logs over months and years: ticks on the first of a month, of a year
+// (when months are too close), placed by the records' times.
+TEST_F(ChartView, LongLogsStepByMonthsAndYears) {
+  const struct {
+    const char* what;
+    Log log;
+    bool years;
+  } cases[] = {
+      {"eight months, hourly", {Civil(2026, 1, 5, 7, 13, 0), 3600, 8 * 730}, false},
+      {"two years, daily", {Civil(2025, 2, 7, 9, 0, 0), 86400, 730}, false},
+      {"twenty years, daily", {Civil(2001, 4, 3, 9, 0, 0), 86400, 7300}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(chart, JoinedLogs({c.log}));
+    Plot(chart)->replot();
+    QCPAxis* x = Plot(chart)->xAxis;
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> labels = x->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 3);
+    for (int k = 0; k < ticks.size(); ++k) {
+      std::tm f{};
+      const std::int64_t t = LabelSeconds(labels[k], &f);
+      EXPECT_EQ(f.tm_mday, 1) << labels[k].toStdString();
+      EXPECT_EQ(f.tm_hour * 3600 + f.tm_min * 60 + f.tm_sec, 0) << labels[k].toStdString();
+      if (c.years) EXPECT_EQ(f.tm_mon, 1) << labels[k].toStdString();
+      EXPECT_NEAR(ticks[k], double(t - c.log.start) / double(c.log.every), 1e-9) << labels[k].toStdString();
+    }
+  }
+}
+
+// Maximised and restored (a resize each), in 2D and 3D, the labels are
+// spaced for the new width at once, without another replot.
+TEST_F(ChartView, TimeLabelsRespaceOnEveryResize) {
+  Load(chart, test::MakeTrend(200'000));
+  QCPAxis* x = Plot(chart)->xAxis;
+  const QSize small = chart.size();
+  for (bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3D" : "2D");
+    chart.SetChart3D(threeD);
+    for (const QSize size : {QSize(1920, 1080), small, QSize(1920, 1080), small}) {
+      const int before = Plot(chart)->axisRect()->width();
+      chart.resize(size);
+      WAIT_ASSERT_TRUE(Plot(chart)->axisRect()->width() != before, test::kEventWaitMs);
+      const QVector<double> ticks = x->tickVector();
+      const QVector<QString> labels = x->tickVectorLabels();
+      ASSERT_GE(ticks.size(), 2);
+      const QFontMetrics metrics(x->tickLabelFont());
+      for (int k = 1; k < ticks.size(); ++k) {
+        const QRect a = metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k - 1]);
+        const QRect b = metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[k]);
+        const QRectF ra(x->coordToPixel(ticks[k - 1]) - a.width() / 2.0, 0, a.width(), a.height());
+        const QRectF rb(x->coordToPixel(ticks[k]) - b.width() / 2.0, 0, b.width(), b.height());
+        EXPECT_FALSE(ra.intersects(rb)) << size.width() << " px: " << labels[k].toStdString();
+      }
+    }
+  }
 }
 
 std::string RunTool(const QString& program, const QStringList& arguments) {

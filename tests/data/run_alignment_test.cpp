@@ -244,3 +244,84 @@ TEST(RunAlignment, ComparedStretchTakesThePlacesWithinTheShownRecords) {
 
 }  // namespace
 }  // namespace qx770
+
+namespace qx770 {
+namespace {
+
+// A log growing record by record: appends re-align only what they move, and
+// give what a full alignment of the grown log gives.
+TEST(RunAlignment, AppendsGiveWhatAFullAlignmentGives) {
+  const struct {
+    const char* what;
+    LogTable shown, compared;
+    AlignMode mode;
+    std::vector<std::size_t> steps;  // the shown log's records after each append
+    std::size_t rewrite;             // records from this one on are rewritten (first append); 0: none
+    bool extends;                    // whether the appends are worked incrementally
+  } cases[] = {
+      {"elapsed, same interval", {Every(10, 60)}, {Every(10, 40)}, AlignMode::ElapsedTime, {5, 6, 20, 39, 45, 60}, 0,
+       true},
+      {"elapsed, compared longer: placed past the end", {Every(10, 30)}, {Every(7, 100)}, AlignMode::ElapsedTime,
+       {3, 4, 17, 30}, 0, true},
+      {"elapsed, times repeat at the join", {{0, 10, 10, 10, 20, 30, 30, 40}}, {Every(5, 12)},
+       AlignMode::ElapsedTime, {3, 4, 7, 8}, 0, true},
+      {"program start, compared starts later: placed before the start",
+       {Every(10, 50), {20, 20, 20, 30}}, {Every(10, 50), {20, 20, 20, 20, 20, 20, 20, 30}},
+       AlignMode::ProgramStart, {5, 6, 20, 50}, 0, true},
+      {"last records rewritten", {Every(10, 40)}, {Every(10, 40)}, AlignMode::ElapsedTime, {20, 40}, 15, true},
+      {"program start not yet in the shown log", {Every(10, 40), {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 30}},
+       {Every(10, 40), {20, 20, 30}}, AlignMode::ProgramStart, {5, 8, 20}, 0, false},
+      {"a record without a time", {Every(10, 20), {25.0}, {50.0}, {}}, {Every(10, 20)}, AlignMode::ElapsedTime,
+       {5, 20}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogTable shownTable = c.shown;
+    if (std::string(c.what) == "a record without a time") {
+      for (int i = 0; i < 20; ++i) shownTable.labels.push_back(i == 12 ? std::string("no time") : [&] {
+        char text[32];
+        std::snprintf(text, sizeof text, "2026-03-02 08:%02d:%02d", i * 10 / 60, i * 10 % 60);
+        return std::string(text);
+      }());
+    }
+    const TrendDataSet full = Make(shownTable), compared = Make(c.compared);
+    const auto comparedTimes = ElapsedSeconds(compared, false);
+    const auto prefix = [&](std::size_t n, bool rewritten) {
+      TrendDataSet part = full.Slice(0, n - 1);
+      if (rewritten) {  // the records from c.rewrite on were first read with other times
+        LogTable t = shownTable;
+        for (std::size_t i = c.rewrite; i < n; ++i) t.seconds[i] += 3;
+        t.seconds.resize(n);
+        part = Make(t);
+      }
+      return part;
+    };
+    TrendDataSet grown = prefix(c.steps[0], c.rewrite > 0);
+    RunAlignment a = AlignRuns(grown, compared, comparedTimes, c.mode);
+    std::vector<std::int64_t> shownTimes = *ElapsedSeconds(grown, true);
+    for (std::size_t k = 1; k < c.steps.size(); ++k) {
+      const std::size_t firstChanged = k == 1 && c.rewrite ? c.rewrite : c.steps[k - 1];
+      grown = prefix(c.steps[k], false);
+      const RunAlignment expected = AlignRuns(grown, compared, comparedTimes, c.mode);
+      RunAlignment extended = a;
+      const bool worked = ExtendAlignment(extended, shownTimes, grown, firstChanged, comparedTimes, c.mode);
+      EXPECT_EQ(worked, c.extends) << "to " << c.steps[k] << " records";
+      if (!worked) {
+        a = expected;
+        const auto times = ElapsedSeconds(grown, true);
+        shownTimes = times ? *times : std::vector<std::int64_t>{};
+        continue;
+      }
+      EXPECT_EQ(extended.mode, expected.mode);
+      EXPECT_EQ(extended.offset, expected.offset);
+      EXPECT_EQ(shownTimes, *ElapsedSeconds(grown, true));
+      ASSERT_EQ(extended.places.size(), expected.places.size());
+      for (std::size_t j = 0; j < expected.places.size(); ++j)
+        ASSERT_DOUBLE_EQ(extended.places[j], expected.places[j]) << "record " << j << ", " << c.steps[k] << " shown";
+      a = extended;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx770

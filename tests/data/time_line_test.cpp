@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/TimeLine.h"
+#include "data/TrendDataSet.h"
 
 using namespace qx770;
 
@@ -102,4 +103,45 @@ TEST(TimeLineTest, OneParserOfLabelTimes) {
       EXPECT_EQ(*t - kMarch2, *l.seconds) << l.text;
     }
   }
+}
+
+// Korean Windows writes the time on a 12-hour clock after a half-day word,
+// in CP949: 오전 (before noon, bytes BF C0 C0 FC) and 오후 (after, BF C0 C8 C4).
+TEST(TimeLineTest, TwelveHourClockLabels) {
+  struct Label {
+    std::string text;
+    std::optional<std::int64_t> seconds;  // from 2026-03-02 00:00:00
+  };
+  constexpr std::int64_t kMarch2 = 1772409600;
+  const std::string am = "\xBF\xC0\xC0\xFC", pm = "\xBF\xC0\xC8\xC4";
+  const std::string amUtf8 = "\xEC\x98\xA4\xEC\xA0\x84", pmUtf8 = "\xEC\x98\xA4\xED\x9B\x84";
+  const std::vector<Label> labels = {
+      {"2026-03-02 " + am + " 8:00:00", 8 * 3600},
+      {"2026-03-02 " + pm + " 3:15:00", 15 * 3600 + 15 * 60},
+      {"2026-03-02 " + am + " 12:30:00", 30 * 60},           // the first hour after midnight
+      {"2026-03-02 " + pm + " 12:30:00", 12 * 3600 + 30 * 60},  // the first hour after noon
+      {"2026-03-02 " + pm + " 11:59:59", 86399},
+      {"2026-03-02 " + pmUtf8 + " 1:00", 13 * 3600},
+      {"2026-03-02 " + amUtf8 + " 09:05:00", 9 * 3600 + 300},
+      {"2026-03-02 3:15:00 PM", 15 * 3600 + 15 * 60},
+      {"2026-03-02 12:00:00 AM", 0},
+      {"2026-03-02 " + pm + " 13:00:00", std::nullopt},  // no 13 on a 12-hour clock
+      {"2026-03-02 " + am + " 0:30:00", std::nullopt},
+      {"2026-03-02 " + pm + "3:15:00", std::nullopt},  // the word stands alone
+      {"2026-03-02 " + pm, std::nullopt},
+      {pm + " 3:15:00", std::nullopt},
+      {"2026-02-30 " + pm + " 3:15:00", std::nullopt},
+  };
+  for (const Label& l : labels) {
+    const auto t = LabelTime(l.text);
+    EXPECT_EQ(t.has_value(), l.seconds.has_value()) << l.text;
+    if (t && l.seconds) {
+      EXPECT_EQ(*t - kMarch2, *l.seconds) << l.text;
+    }
+  }
+  // A log's labels read as the time line reads them: B - A is known.
+  TrendDataSet set;
+  set.Labels.push_back("2026-03-02 " + am + " 11:50:00");
+  set.Labels.push_back("2026-03-02 " + pm + " 12:10:00");
+  EXPECT_EQ(set.Labels.Seconds(1).value_or(0) - set.Labels.Seconds(0).value_or(0), 20 * 60);
 }

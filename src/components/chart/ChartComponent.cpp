@@ -122,6 +122,8 @@ class ChartPlot : public QCustomPlot {
     updateLayout();
   }
 
+  void Relayout() { updateLayout(); }
+
   // The legend's entries in one row when they fit width, else in as many
   // rows as they need, as many entries a row as fit. (The legend's grid may
   // hold empty cells where an entry was taken out.)
@@ -246,6 +248,7 @@ struct ChartComponent::Impl {
   int orientation = 0;
   bool syncingScroll = false;
   bool replotting = false;  // between beforeReplot and its layout
+  bool relayingOut = false;  // laying the plot out again for the X ticks
 
   QCPAxis* ValueAxis(int a) const { return a == 1 ? plot->yAxis2 : plot->yAxis; }
   QCPRange FullRange() const {
@@ -453,6 +456,13 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
     d->plot->WrapLegend(d->plot->width());
   });
   connect(plot, &QCustomPlot::afterLayout, this, [this] {
+    // The X ticks are made before the layout: when the layout gave the axis
+    // another length (a resize, a picture's size), they are made again for it.
+    if (!d->relayingOut && d->ticker->SpacedFor() != d->plot->axisRect()->width()) {
+      d->relayingOut = true;
+      d->plot->Relayout();  // its own afterLayout starts the batch
+      d->relayingOut = false;
+    }
     if (!std::exchange(d->replotting, false)) return;
     d->TellCovers();
     d->batch->Start(nullptr);

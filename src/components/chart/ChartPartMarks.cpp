@@ -13,6 +13,7 @@ const QColor kMarkColour(0x40, 0x40, 0x40);
 const QColor kTextBack(255, 255, 255, 210);  // under the marks' texts, so lines behind do not cross them
 constexpr int kTextGap = 3;                  // pixels between a line and its name
 constexpr int kBreakHalf = 4;                // half the height of an axis-break stroke
+constexpr std::size_t kGapRows = 3;          // rows of gap texts, stacked above the axis
 }  // namespace
 
 ChartPartMarks::ChartPartMarks(QCustomPlot* plot) : QCPLayerable(plot, QString(), plot->axisRect()) {
@@ -101,29 +102,50 @@ void ChartPartMarks::DrawStarts(QCPPainter* painter, const QRect& area) const {
   }
 }
 
-// Each gap in view: an axis break halfway between its two records, and its
-// length above it.
-void ChartPartMarks::DrawGaps(QCPPainter* painter, const QRect& area) const {
-  const QFontMetrics metrics(painter->font());
+std::vector<ChartPartMarks::GapLabel> ChartPartMarks::GapLabels() const {
+  std::vector<GapLabel> labels;
+  if (!data_ || data_->Parts.size() < 2 || count_ == 0) return labels;
+  const QRect area = mParentPlot->axisRect()->rect();
+  const QFontMetrics metrics(mParentPlot->xAxis->tickLabelFont());
+  std::vector<double> rowEnds;  // per row of texts above the axis, the right end of its last text
   for (std::size_t gap : data_->Gaps) {
     if (gap <= first_ || gap >= first_ + count_) continue;
     const double x = mParentPlot->xAxis->coordToPixel(double(gap) - double(first_) - 0.5);
     if (x < area.left() || x > area.right()) continue;
-    const double y = area.bottom();
+    const QString text = GapText(gap);
+    const double w = metrics.horizontalAdvance(text) + 2;
+    const double left = std::clamp(x - w / 2, double(area.left()), std::max(double(area.left()), area.right() - w));
+    // The lowest row whose texts end before this one begins; none past kGapRows.
+    std::size_t row = 0;
+    while (row < rowEnds.size() && rowEnds[row] + kTextGap > left) ++row;
+    if (row == kGapRows) {
+      labels.push_back({gap, x, QString(), QRectF()});
+      continue;
+    }
+    if (row == rowEnds.size()) rowEnds.push_back(0);
+    rowEnds[row] = left + w;
+    const double bottom = area.bottom() - kBreakHalf - 1 - double(row) * metrics.height();
+    labels.push_back({gap, x, text, QRectF(left, bottom - metrics.height(), w, metrics.height())});
+  }
+  return labels;
+}
+
+// Each gap in view: an axis break halfway between its two records, and its
+// length above it (in rows, so that no two texts overlap).
+void ChartPartMarks::DrawGaps(QCPPainter* painter, const QRect& area) const {
+  for (const GapLabel& label : GapLabels()) {
+    const double x = label.x, y = area.bottom();
     painter->setPen(Qt::NoPen);
     painter->setBrush(kTextBack);
     painter->drawRect(QRectF(x - 2, y - kBreakHalf, 4, 2 * kBreakHalf));
     painter->setPen(QPen(kMarkColour, 1));
     for (double dx : {-2.0, 2.0}) painter->drawLine(QLineF(x + dx - 2, y + kBreakHalf, x + dx + 2, y - kBreakHalf));
-    const QString text = GapText(gap);
-    const double w = metrics.horizontalAdvance(text) + 2;
-    const QRectF box(std::clamp(x - w / 2, double(area.left()), std::max(double(area.left()), area.right() - w)),
-                     y - kBreakHalf - 1 - metrics.height(), w, metrics.height());
+    if (label.text.isEmpty()) continue;
     painter->setPen(Qt::NoPen);
     painter->setBrush(kTextBack);
-    painter->drawRect(box);
+    painter->drawRect(label.box);
     painter->setPen(kMarkColour);
-    painter->drawText(box, Qt::AlignCenter, text);
+    painter->drawText(label.box, Qt::AlignCenter, label.text);
   }
 }
 

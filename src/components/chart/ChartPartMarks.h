@@ -4,7 +4,7 @@
 // top of the plot (the log shown at the left edge is named there when its
 // start lies out of view), and at each gap an axis break on the time axis,
 // two short slanted strokes across the axis line, with "gap <duration>"
-// just above it. A set of one log draws nothing.
+// just above it (stacked when gaps lie close). A set of one log draws nothing.
 #include <qcustomplot.h>
 
 #include <memory>
@@ -45,6 +45,16 @@ class ChartPartMarks : public QCPLayerable, public ChartOverlay {
   // The text at the gap before record `record` of the set: "gap 01:00:00"
   // ("gap" alone when a time stamp beside it does not read).
   QString GapText(std::size_t record) const;
+  // The gaps in view as drawn: the axis break's pixel X and the text's box.
+  // Texts too close to stand side by side stack in rows above the axis; a
+  // text with no room in any row is left out (its break is still drawn).
+  struct GapLabel {
+    std::size_t record = 0;
+    double x = 0;
+    QString text;
+    QRectF box;
+  };
+  std::vector<GapLabel> GapLabels() const;
 
  protected:
   void applyDefaultAntialiasingHint(QCPPainter* painter) const override;

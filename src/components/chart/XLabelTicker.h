@@ -3,8 +3,9 @@
 // labelled with the data's label first + i, shown as "date" over "time".
 // When the labels are dates and times in the usual form ("2026-03-02
 // 08:00:15", "/" or "." between the date's parts, seconds optional), the
-// ticks fall on round clock times (every 10 s, 1 min, 10 min, 1 h, 1 day ...)
-// placed between the records around them, labelled with that time. Otherwise
+// ticks fall on round clock times (every 10 s, 1 min, 10 min, 1 h, 1 day ...,
+// 1 month, 3 months, 1 year ...) placed between the records around them,
+// labelled with that time; each side of a gap of a joined set has its own. Otherwise
 // the step is a whole number of points (1, 2, 5, 10, 20, 50, ...). Either way
 // the step is chosen from the widest label and the axis' pixels per point,
 // and a tick too close to the one before (records missing for a while) is
@@ -12,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -46,6 +48,10 @@ class XLabelTicker : public QCPAxisTicker {
   QString LabelText(double tick) const;
   // Widest label of the data in pixels, for the axis' tick label font.
   int LabelWidth() const;
+  // The width of the axis rect the ticks were last spaced for (-1: none
+  // yet). Ticks are made before a replot lays the plot out: after a resize
+  // they are spaced for the old width until the plot is laid out again.
+  int SpacedFor() const { return spacedFor_; }
 
   void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
                 QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
@@ -54,12 +60,16 @@ class XLabelTicker : public QCPAxisTicker {
   double Step(const QCPRange& range) const;
   double PixelsPerPoint(const QCPRange& range) const;
   bool ClockTicks(const QCPRange& range, QVector<double>& ticks, QVector<QString>* tickLabels) const;
+  // The round times of points first..last (clock times t0 < t1), handed to add.
+  bool StretchTicks(std::size_t first, std::size_t last, std::int64_t t0, std::int64_t t1, double pixels,
+                    const std::function<void(double, std::int64_t)>& add) const;
   std::optional<std::int64_t> Clock(std::size_t i) const;
 
   QCPAxis* axis_;
   std::shared_ptr<const TrendDataSet> data_;
   std::size_t first_ = 0, count_ = 0;
   std::optional<ClockForm> clock_;  // the labels' form, when they are clock times
+  int spacedFor_ = -1;
   mutable int width_ = -1;  // LabelWidth() for font_
   mutable QFont font_;
 };
