@@ -10,7 +10,7 @@
 namespace qx770 {
 
 NoteDialog::NoteDialog(QWidget* parent, const QString& when, bool stretch, const QString& text, bool excused)
-    : QDialog(parent) {
+    : QDialog(parent), stretch_(stretch) {
   setWindowTitle(tr("Note"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(when, this));
@@ -35,6 +35,6 @@ NoteDialog::NoteDialog(QWidget* parent, const QString& when, bool stretch, const
 }
 
 QString NoteDialog::Text() const { return txtText->text(); }
-bool NoteDialog::Excused() const { return chkExcused->isVisible() && chkExcused->isChecked(); }
+bool NoteDialog::Excused() const { return stretch_ && chkExcused->isChecked(); }
 
 }  // namespace qx770

@@ -24,6 +24,9 @@ class NoteDialog : public QDialog {
   QCheckBox* chkExcused;  // shown for a stretch only
   QPushButton* btnOK;
   QPushButton* btnCancel;
+
+ private:
+  bool stretch_;
 };
 
 }  // namespace qx770
