@@ -75,3 +75,15 @@ int DecimalsOf(double v, int max) {
   const std::size_t point = s.find('.');
   return point == std::string_view::npos ? 0 : std::min(max, int(s.size() - point - 1));
 }
+
+int UsualDecimals(const std::vector<double>& series, int most) {
+  most = std::max(0, most);
+  std::vector<std::size_t> seen(std::size_t(most) + 1, 0);
+  const std::size_t step = std::max<std::size_t>(1, series.size() / kUsualDecimalsSamples);
+  for (std::size_t i = 0; i < series.size(); i += step)
+    if (std::isfinite(series[i])) ++seen[std::size_t(DecimalsOf(series[i], most))];
+  int usual = most;
+  for (int d = most; d >= 1; --d)
+    if (seen[std::size_t(d)] > seen[std::size_t(usual)] || seen[std::size_t(usual)] == 0) usual = d;
+  return seen[std::size_t(usual)] > 0 ? usual : most;
+}

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct NumberStyle {
   enum class Kind { Significant, Fixed, Count };
@@ -41,3 +42,11 @@ std::string FormatShare(std::uint64_t part, std::uint64_t whole);
 // The fewest decimals (up to max) that write v exactly as its shortest text
 // does: 0.1 -> 1, 2 -> 0, 0.05 -> 2.
 int DecimalsOf(double v, int max = 9);
+
+// The decimals most values of a series are written with: the most common
+// DecimalsOf (up to most) over at most kUsualDecimalsSamples finite values
+// spread evenly over it, leaving out whole values (a "25.0" reads back as 25,
+// its decimals lost): most when every value sampled is whole. On a tie, the
+// more decimals.
+inline constexpr std::size_t kUsualDecimalsSamples = 512;
+int UsualDecimals(const std::vector<double>& series, int most);

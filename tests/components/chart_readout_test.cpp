@@ -410,6 +410,34 @@ TEST_P(ChartReadoutTest, AFieldWithoutANumberShowsNoReading) {
   EXPECT_TRUE(readout()->Lines().contains("TEMP. PV: 25.5 °C"));
 }
 
+// Each value shows as its record writes it: one PV written with 13 decimals
+// (a spreadsheet's export) leaves the others at the one decimal they have;
+// differences take the series' usual decimals, rates two more.
+TEST_P(ChartReadoutTest, EachValueShowsWithTheDecimalsItsRecordHas) {
+  std::string log;
+  for (int i = 0; i < 10; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:00\t25.0\t%s\t40.0\t50.0\t55.5\t60.0\r\n", i + 1, i,
+                  i == 4 ? "22.6666666666667" : (i % 2 ? "22.7" : "23.0"));
+    log += line;
+  }
+  ASSERT_TRUE(LoadLogText(log));
+  MarkFirstRecordAnd(Qt::Key_Right);  // A on 23.0, B on 22.7, a minute apart
+  const struct {
+    std::size_t record;
+    const char* value;
+  } cases[] = {{1, "TEMP. PV: 22.7 °C"}, {2, "TEMP. PV: 23.0 °C"}, {4, "TEMP. PV: 22.6666666666667 °C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    QTest::keyClick(plot(), Qt::Key_Home);
+    for (std::size_t k = 0; k < c.record; ++k) QTest::keyClick(plot(), Qt::Key_Right);
+    const QStringList lines = readout()->Lines();
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.value))) << lines.join('|').toStdString();
+    // B - A: 22.7 - 23.0 over one minute.
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("TEMP. PV: -0.3 °C, -0.300 °C/min"))) << lines.join('|').toStdString();
+  }
+}
+
 // After a zoom (wheel, rectangle, double-click) or a pan, with no mouse move,
 // the cursor stands at the pointer again: its column is the pointer's, to
 // within half a record.

@@ -41,17 +41,21 @@ QString Reading(double v, NumberStyle style, const QString& unit) {
   return Number(v, style) + ' ' + unit;
 }
 
-// A value of series s with the decimals its log writes it with.
-NumberStyle ValueStyle(const TrendDataSet& set, int s) {
-  return set.Decimals[s] == kDecimalsUnknown ? NumberStyle::Significant() : NumberStyle::Fixed(set.Decimals[s]);
+// A value of series s as its record writes it: the decimals most of the
+// series' values have, more where this one has them (up to the most any
+// value has), so that one "22.6666666666667" leaves "22.7" as it is.
+NumberStyle ValueStyle(const TrendDataSet& set, int s, double v, const SeriesDecimals& usual) {
+  if (set.Decimals[s] == kDecimalsUnknown) return NumberStyle::Significant();
+  return NumberStyle::Fixed(std::max(usual[s], DecimalsOf(v, set.Decimals[s])));
 }
 NumberStyle DifferenceStyle(int decimals) {
   return decimals == kDecimalsUnknown ? NumberStyle::Significant(kDiffDigits) : NumberStyle::Fixed(decimals);
 }
-NumberStyle DifferenceStyle(const TrendDataSet& set, int s) { return DifferenceStyle(set.Decimals[s]); }
-NumberStyle RateStyle(const TrendDataSet& set, int s) {
-  return NumberStyle::Fixed(std::max(0, set.Decimals[s]) + kRateDecimals);
+// Differences and rates at the series' usual decimals.
+NumberStyle DifferenceStyle(const TrendDataSet& set, int s, const SeriesDecimals& usual) {
+  return DifferenceStyle(set.Decimals[s] == kDecimalsUnknown ? kDecimalsUnknown : usual[s]);
 }
+NumberStyle RateStyle(const SeriesDecimals& usual, int s) { return NumberStyle::Fixed(usual[s] + kRateDecimals); }
 
 }  // namespace
 
@@ -371,11 +375,12 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
     return i < set.Labels.size() ? DecodeText(set.Labels[i]) : QString();
   };
   std::vector<Line> lines{{label(*cursor_), Qt::black}};
+  const SeriesDecimals& usual = Usual(set, usualShown_);
   for (TrendPlottable* p : shown) {
+    const double value = *cursor_ < data.Points(p->Series()) ? set.Series(p->Series())[data.first + *cursor_] : 0;
     if (*cursor_ < data.Points(p->Series()))
       lines.push_back({p->name() + QStringLiteral(": ") +
-                           Reading(set.Series(p->Series())[data.first + *cursor_], ValueStyle(set, p->Series()),
-                                   Unit(p->Series())),
+                           Reading(value, ValueStyle(set, p->Series(), value, usual), Unit(p->Series())),
                        p->pen().color()});
   }
   AddComparedLines(lines, shown);
@@ -391,9 +396,9 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
   lines.push_back({tr("B\u2212A: %1 (%2)").arg(time, records.arg(count)), kMarkerColour});
   for (TrendPlottable* p : shown) {
     const int s = p->Series();
-    QString text = p->name() + QStringLiteral(": ") + Reading(span.difference[s], DifferenceStyle(set, s), Unit(s));
+    QString text = p->name() + QStringLiteral(": ") + Reading(span.difference[s], DifferenceStyle(set, s, usual), Unit(s));
     if (span.perMinute[s] && !std::isnan(*span.perMinute[s]))
-      text += QStringLiteral(", ") + Number(*span.perMinute[s], RateStyle(set, s)) + ' ' + Unit(s) + "/min";
+      text += QStringLiteral(", ") + Number(*span.perMinute[s], RateStyle(usual, s)) + ' ' + Unit(s) + "/min";
     lines.push_back({text, p->pen().color()});
   }
   return lines;
@@ -409,16 +414,18 @@ void ChartReadout::AddComparedLines(std::vector<Line>& lines, const std::vector<
     return;
   }
   const ChartSeriesData& data = *Data();
+  const SeriesDecimals& shownUsual = Usual(*data.set, usualShown_);
+  const SeriesDecimals& comparedUsual = Usual(*c.set, usualCompared_);
   lines.push_back({c.name + QStringLiteral(": ") + DecodeText(c.set->Labels[*c.record]), Qt::darkGray});
   for (TrendPlottable* p : shown) {
     const int s = p->Series();
     if (*c.record >= c.set->Series(s).size()) continue;
     const double value = c.set->Series(s)[*c.record];
-    QString text = c.legends[s] + QStringLiteral(": ") + Reading(value, ValueStyle(*c.set, s), Unit(s));
+    QString text =
+        c.legends[s] + QStringLiteral(": ") + Reading(value, ValueStyle(*c.set, s, value, comparedUsual), Unit(s));
     if (*cursor_ < data.Points(s) && !std::isnan(value - data.set->Series(s)[data.first + *cursor_])) {
       const int known = std::min(data.set->Decimals[s], c.set->Decimals[s]);
-      const int decimals =
-          known == kDecimalsUnknown ? kDecimalsUnknown : std::max(data.set->Decimals[s], c.set->Decimals[s]);
+      const int decimals = known == kDecimalsUnknown ? kDecimalsUnknown : std::max(shownUsual[s], comparedUsual[s]);
       const double difference = data.set->Series(s)[data.first + *cursor_] - value;
       QString number = Number(difference, DifferenceStyle(decimals));
       if (difference > 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")))) number.prepend('+');
@@ -513,6 +520,15 @@ void ChartReadout::DrawMarker(QPainter& painter, std::size_t record, const QStri
   painter.fillRect(tag, kMarkerColour);
   painter.setPen(Qt::white);
   painter.drawText(tag, Qt::AlignCenter, name);
+}
+
+const SeriesDecimals& ChartReadout::Usual(const TrendDataSet& set, UsualOf& kept) const {
+  if (kept.set != &set || kept.count != set.Count()) {
+    for (int s = 0; s < kSeriesCount; ++s) kept.decimals[s] = UsualDecimals(set.Series(s), std::max(0, set.Decimals[s]));
+    kept.set = &set;
+    kept.count = set.Count();
+  }
+  return kept.decimals;
 }
 
 }  // namespace qx770

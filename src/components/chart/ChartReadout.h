@@ -20,10 +20,10 @@
 // (buttons, edit boxes of the window).
 #include <QColor>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +38,8 @@ namespace qx770 {
 
 class TrendPlottable;
 struct ChartSeriesData;
+// Per series, the decimals most of its values are written with.
+using SeriesDecimals = std::array<int, kSeriesCount>;
 
 class ChartReadout : public QWidget, public ChartOverlay {
   Q_OBJECT
@@ -134,6 +136,14 @@ class ChartReadout : public QWidget, public ChartOverlay {
   QRect PlaceBox(QSize size) const;
   QRegion Painted() const;
   void DrawMarker(QPainter& painter, std::size_t record, const QString& name) const;
+  // The decimals most values of each series of a set are written with
+  // (UsualDecimals), worked out again when the set or its size changes.
+  struct UsualOf {
+    const TrendDataSet* set = nullptr;
+    std::size_t count = 0;
+    SeriesDecimals decimals{};
+  };
+  const SeriesDecimals& Usual(const TrendDataSet& set, UsualOf& kept) const;
 
   QCustomPlot* plot_;
   SetRange setRange_;
@@ -143,6 +153,7 @@ class ChartReadout : public QWidget, public ChartOverlay {
   std::optional<std::size_t> markers_[2];
   bool shown_ = false;
   int cursorX_ = -1;
+  mutable UsualOf usualShown_, usualCompared_;
   QRect box_;
   std::vector<Line> lines_;
   std::vector<std::pair<QPoint, QColor>> dots_;  // the described points
