@@ -27,18 +27,6 @@
 namespace qx770::test {
 namespace {
 
-// count records a minute apart from `hour`:00 on 2026-03-02.
-std::string Minutes(int hour, int count, int firstNo = 1) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    char line[128];
-    std::snprintf(line, sizeof line, "%d\t2026-03-02\t%02d:%02d:00\t%d.5\t%d.0\t40\t50\t%d.5\t30\r\n", firstNo + i,
-                  hour + i / 60, i % 60, 20 + hour, 21 + i % 5, 48 + i % 4);
-    text += line;
-  }
-  return text;
-}
-
 // "<date> <time>|v1|...|v6" of every line with nine fields, split plainly.
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> rows;
