@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <chrono>
 #include <ctime>
 
 #include "components/Twips.h"
@@ -272,19 +273,23 @@ struct Log {
   std::size_t n;
 };
 
-std::string LabelOf(std::int64_t t) {
-  const std::time_t at = std::time_t(t);
-  std::tm tm{};
-  gmtime_r(&at, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
+// The civil calendar by std::chrono's own arithmetic (no time zone, as the
+// log's clock).
+std::int64_t Civil(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+  using namespace std::chrono;
+  const sys_days date = year{y} / month(unsigned(m)) / day(unsigned(d));
+  return std::int64_t(date.time_since_epoch().count()) * 86400 + h * 3600 + min * 60 + s;
 }
 
-std::int64_t Civil(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900, tm.tm_mon = m - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = min, tm.tm_sec = s;
-  return std::int64_t(timegm(&tm));
+std::string LabelOf(std::int64_t t) {
+  using namespace std::chrono;
+  const std::int64_t inDay = ((t % 86400) + 86400) % 86400;
+  const year_month_day ymd{sys_days{days{(t - inDay) / 86400}}};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02lld:%02lld:%02lld", int(ymd.year()), unsigned(ymd.month()),
+                unsigned(ymd.day()), static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
+                static_cast<long long>(inDay % 60));
+  return text;
 }
 
 // The time of a tick label "YYYY-MM-DD\nHH:MM:SS", and its calendar fields.
@@ -296,8 +301,7 @@ std::int64_t LabelSeconds(const QString& label, std::tm* fields = nullptr) {
             6)
       << text;
   if (fields) *fields = tm;
-  tm.tm_year -= 1900, tm.tm_mon -= 1;
-  return std::int64_t(timegm(&tm));
+  return Civil(tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 // The logs joined one after another: a part per log, a gap before each log
