@@ -235,10 +235,10 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
 }
 
 // A log too long for 20 pages, its program repeating 600 times: the PDF
-// holds every cycle, the failed steps and the steps of the first and last
-// cycle, says where every step is, and the .tsv beside it holds every step,
+// holds the failed cycles and steps, the first and last cycle and their
+// steps, says where every step is, and the .tsv beside it holds every step,
 // each printed row cell for cell; --all-steps prints them all.
-TEST_F(TestReportTest, LongCyclingLogHoldsEveryCycleAndFailedStepWithEveryStepInTheTsv) {
+TEST_F(TestReportTest, LongCyclingLogHoldsTheFailedCyclesAndStepsWithEveryStepInTheTsv) {
   std::vector<ChamberRecord> program = ManySteps(600);  // 2,400 temperature steps, 4 a cycle
   for (std::size_t cycle : {100u, 400u})                // two soaks at 30.0 held 3 °C low: not settled
     for (std::size_t k = 0; k < 10; ++k) program[cycle * 40 + 20 + k].tempPv = 27.0;
