@@ -68,8 +68,13 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, 
 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
                        const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode) {
+  return AlignRuns(shown, ElapsedSeconds(shown, true), compared, comparedTimes, mode);
+}
+
+RunAlignment AlignRuns(const TrendDataSet& shown, const std::optional<std::vector<std::int64_t>>& shownTimes,
+                       const TrendDataSet& compared, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                       AlignMode mode) {
   RunAlignment a;
-  const auto shownTimes = ElapsedSeconds(shown, true);
   a.byRecords = !shownTimes || !comparedTimes;
   if (mode == AlignMode::ProgramStart) {
     for (const Loop loop : {Loop::Temperature, Loop::Humidity}) {
@@ -96,7 +101,7 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
 
 bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
                      std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
-                     AlignMode requested) {
+                     AlignMode requested, PlacesMoved* moved) {
   const std::size_t n = shown.Count(), keep = std::min(firstChanged, shownTimes.size());
   if (a.byRecords || !comparedTimes || keep == 0 || n < keep) return false;
   if (requested == AlignMode::ProgramStart && (a.mode != AlignMode::ProgramStart || a.shownStart >= keep)) return false;
@@ -136,6 +141,7 @@ bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, con
   a.places.resize(m);
   PlaceMoments(shownTimes, c, a.offset, 0, firstPlaced, a.places);
   PlaceMoments(shownTimes, c, a.offset, from, m, a.places);
+  if (moved) *moved = PlacesMoved{firstPlaced, from};
   return true;
 }
 

@@ -64,6 +64,17 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, 
 // out before (a compared log lined up again and again with a growing one).
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
                        const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode);
+// The same with the shown log's ElapsedSeconds(shown, true) worked out
+// before as well (kept to extend the alignment on appends).
+RunAlignment AlignRuns(const TrendDataSet& shown, const std::optional<std::vector<std::int64_t>>& shownTimes,
+                       const TrendDataSet& compared, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                       AlignMode mode);
+
+// The compared records whose places ExtendAlignment worked out again:
+// those in [0, before) and in [from, end). Every other place stayed.
+struct PlacesMoved {
+  std::size_t before = 0, from = 0;
+};
 
 // Lines the compared run up again after records were appended to the shown
 // log (or its records from firstChanged on rewritten), reworking only what
@@ -77,10 +88,11 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
 // records are not usable, or (aligned at program start) the shown run's
 // program start lies among them or has not been found yet, or the runs
 // line up at the humidity's start (the temperature's may yet decide); then
-// AlignRuns lines them up afresh.
+// AlignRuns lines them up afresh. moved, when given, tells which places
+// were worked out again.
 bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
                      std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
-                     AlignMode requested);
+                     AlignMode requested, PlacesMoved* moved = nullptr);
 
 // The compared record that lines up with shown record i: the one nearest in
 // time (the earlier of two equally near), or by records the one at the same
