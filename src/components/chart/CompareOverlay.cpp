@@ -39,10 +39,9 @@ void RefreshBlockPlaces(ComparedRun& run, const PlacesMoved& moved) {
   const std::vector<double>& places = run.alignment.places;
   std::size_t block = MinMaxLevels::kFanOut;
   for (std::vector<double>& level : run.blockPlaces) {
-    const std::size_t before = std::min(level.size(), (moved.before + block - 1) / block);
-    for (std::size_t b = 0; b < before; ++b) level[b] = places[b * block];
-    for (std::size_t b = std::max(before, (moved.from + block - 1) / block); b < level.size(); ++b)
-      level[b] = places[b * block];
+    for (const auto& [from, to] : {moved.before, moved.after})
+      for (std::size_t b = (from + block - 1) / block; b < level.size() && b * block < to; ++b)
+        level[b] = places[b * block];
     block *= MinMaxLevels::kFanOut;
   }
 }
