@@ -19,7 +19,7 @@ namespace qx770 {
 class MissingReadings : public QObject, public ChartOverlay {
   Q_OBJECT
  public:
-  static constexpr int kTickHeight = 5;  // pixels, up from the plot area's bottom row
+  static constexpr int kTickHeight = 8;  // pixels, up from the plot area's bottom row
 
   explicit MissingReadings(const ChartOverlayHost& host);
   ~MissingReadings() override;
