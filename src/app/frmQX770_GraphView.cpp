@@ -191,17 +191,7 @@ void frmQX770_GraphView::BuildGraphSetup() {
   };
   // The notes as the store holds them (beside each log, or kept in the
   // settings folder), with the files they come from.
-  setup->shownNotes = [this] {
-    NotesRead read;
-    std::vector<bool> from(notes_->Logs().size(), false);
-    for (const NotesStore::Entry& e : notes_->Notes()) {
-      read.notes.push_back(e.note);
-      if (e.log < from.size()) from[e.log] = true;
-    }
-    for (std::size_t k = 0; k < from.size(); ++k)
-      if (from[k]) read.from << QFileInfo(notes_->NotesPath(k)).fileName();
-    return read;
-  };
+  setup->shownNotes = [this] { return NotesReadOf(*notes_); };
   QGroupBox* graph = MakeGroup(Frame1, QStringLiteral("Graph"), 120, 240, 3495, 1095,
                                {{setup->chb3D, 240, 360, 615, 255},
                                 {setup->chbScroll, 960, 360, 1335, 255},

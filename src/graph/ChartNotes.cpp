@@ -1,11 +1,14 @@
 #include "graph/ChartNotes.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include "components/chart/ChartComponent.h"
+#include "components/chart/NotesOverlay.h"
 #include "components/widgets/NoteDialog.h"
 #include "components/widgets/NotesDialog.h"
 #include "graph/NotesStore.h"
+#include "graph/TestReport.h"
 
 namespace qx770 {
 
@@ -22,6 +25,24 @@ ChartNotes::ChartNotes(ChartComponent* chart, NotesStore* store) : QObject(chart
   connect(chart, &ChartComponent::AddNoteRequested, this, &ChartNotes::AddNote);
   connect(chart, &ChartComponent::AddStretchNoteRequested, this, &ChartNotes::AddStretchNote);
   connect(chart, &ChartComponent::NotesRequested, this, &ChartNotes::ListNotes);
+  NotesOverlay* flags = chart->Overlay<NotesOverlay>();
+  connect(flags, &NotesOverlay::NotesWanted, this, &ChartNotes::ShowNotes);
+  connect(flags, &NotesOverlay::NoteEditRequested, this, &ChartNotes::EditFlagged);
+  connect(flags, &NotesOverlay::NoteDeleteRequested, this, &ChartNotes::DeleteFlagged);
+  connect(store, &NotesStore::Changed, this, &ChartNotes::ShowNotes);
+  ShowNotes();
+}
+
+NotesRead NotesReadOf(const NotesStore& store) {
+  NotesRead read;
+  std::vector<bool> from(store.Logs().size(), false);
+  for (const NotesStore::Entry& e : store.Notes()) {
+    read.notes.push_back(e.note);
+    if (e.log < from.size()) from[e.log] = true;
+  }
+  for (std::size_t k = 0; k < from.size(); ++k)
+    if (from[k]) read.from << QFileInfo(store.NotesPath(k)).fileName();
+  return read;
 }
 
 std::vector<std::optional<RecordRun>> ChartNotes::NoteRecordsShown() const {
@@ -29,6 +50,28 @@ std::vector<std::optional<RecordRun>> ChartNotes::NoteRecordsShown() const {
   const auto data = chart_->Data();
   for (const NotesStore::Entry& e : store_->Notes()) runs.push_back(data ? NoteRecords(e.note, *data) : std::nullopt);
   return runs;
+}
+
+// The flags: the notes on records of the data set shown, in the store's order.
+void ChartNotes::ShowNotes() {
+  const std::vector<std::optional<RecordRun>> runs = NoteRecordsShown();
+  std::vector<ChartNote> notes;
+  flagged_.clear();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i]) continue;
+    const LogNote& note = store_->Notes()[i].note;
+    notes.push_back({runs[i]->first, runs[i]->last, note.IsStretch(), Text(note.text), note.excused});
+    flagged_.push_back(i);
+  }
+  chart_->Overlay<NotesOverlay>()->SetNotes(std::move(notes));
+}
+
+void ChartNotes::EditFlagged(int flag) {
+  if (flag >= 0 && std::size_t(flag) < flagged_.size()) EditNote(chart_->window(), int(flagged_[std::size_t(flag)]));
+}
+
+void ChartNotes::DeleteFlagged(int flag) {
+  if (flag >= 0 && std::size_t(flag) < flagged_.size()) store_->Remove(flagged_[std::size_t(flag)]);
 }
 
 void ChartNotes::AddNote(std::size_t record) { AddFor(record, record, false); }
@@ -46,7 +89,7 @@ void ChartNotes::AddFor(std::size_t first, std::size_t last, bool stretch) {
 void ChartNotes::ListNotes() {
   NotesDialog list(chart_->window(), Rows());
   connect(&list, &NotesDialog::RowChosen, this, &ChartNotes::CentreOn);
-  connect(&list, &NotesDialog::EditRequested, this, [this, &list](int row) { EditNote(list, row); });
+  connect(&list, &NotesDialog::EditRequested, this, [this, &list](int row) { EditNote(&list, row); });
   connect(&list, &NotesDialog::DeleteRequested, this, [this, &list](int row) {
     if (row >= 0) store_->Remove(std::size_t(row));
   });
@@ -55,10 +98,10 @@ void ChartNotes::ListNotes() {
   list.exec();
 }
 
-void ChartNotes::EditNote(NotesDialog& list, int row) {
+void ChartNotes::EditNote(QWidget* parent, int row) {
   if (row < 0 || std::size_t(row) >= store_->Notes().size()) return;
   const LogNote was = store_->Notes()[std::size_t(row)].note;
-  NoteDialog dialog(&list, When(was), was.IsStretch(), Text(was.text), was.excused);
+  NoteDialog dialog(parent, When(was), was.IsStretch(), Text(was.text), was.excused);
   if (dialog.exec() != QDialog::Accepted) return;
   LogNote now = was;
   now.text = dialog.Text().toUtf8().toStdString();

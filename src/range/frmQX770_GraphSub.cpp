@@ -43,7 +43,10 @@ frmQX770_GraphSub::frmQX770_GraphSub(RangeWindowLinks links, QWidget* parent)
   if (parent) setFont(parent->font());
   setModal(true);
   BuildControls();
-  if (links_.notes) new ChartNotes(ChartFX1, links_.notes);
+  if (links_.notes) {
+    new ChartNotes(ChartFX1, links_.notes);
+    setup->shownNotes = [notes = links_.notes] { return NotesReadOf(*notes); };
+  }
   tmrRefresh.setInterval(50);
   tmrRefresh.setSingleShot(true);
   connect(&tmrRefresh, &QTimer::timeout, this, &frmQX770_GraphSub::tmrRefresh_Timer);

@@ -16,15 +16,21 @@
 #include "AppFixture.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
+#include "components/chart/NotesOverlay.h"
+#include "components/widgets/StatisticsDialog.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/NoteDialog.h"
 #include "components/widgets/NotesDialog.h"
 #include "graph/NotesStore.h"
 #include "range/frmQX770_GraphSub.h"
+#include "graph/GraphSetupControls.h"
+#include "support/DesktopStandIns.h"
 #include "support/EventWaits.h"
 #include "support/FocusWalk.h"
 #include "support/PopupMenus.h"
 #include "support/TestPlatform.h"
+
+#include <qcustomplot.h>
 
 namespace qx770::test {
 namespace {
@@ -77,6 +83,12 @@ class NotesWindowTest : public AppFixture {
     for (int i = 0; i < record; ++i) QTest::keyClick(plot, Qt::Key_Right);
   }
   QString Notes() const { return path + ".notes"; }
+  static NotesOverlay& Flags(ChartComponent* chart) { return *chart->Overlay<NotesOverlay>(); }
+  // The flag of note k of the chart's flags, laid out as shown now.
+  static QPoint FlagOf(ChartComponent* chart, int k) {
+    static_cast<QCustomPlot*>(chart->PlotWidget())->replot(QCustomPlot::rpImmediateRefresh);
+    return Flags(chart).FlagRects()[std::size_t(k)].center();
+  }
   QString StatusNote() const { return w->statusBar()->currentMessage(); }
 
   QString path;
@@ -250,6 +262,128 @@ TEST_F(NotesWindowTest, AReadOnlyFolderKeepsTheNotesInTheSettingsFolder) {
   ASSERT_EQ(w->Notes().Notes().size(), 1u);
   EXPECT_EQ(w->Notes().NotesPath(0), kept);
   QFile::setPermissions(this->data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The store's notes reach both charts' flags in the records of the set each
+// shows (the range window's set starts at its first record; a note outside
+// it has no flag), and follow a change of the file and a grown log. A
+// flag's double-click and its "Delete note" change that note's line: the
+// flags' order is not the file's when a note has no flag.
+TEST_F(NotesWindowTest, FlagsShowTheNotesAndEditAndDeleteTheirOwn) {
+  const std::string before = "2026-03-01 07:00:00\t2026-03-01 07:10:00\t\tthe day before\n";
+  WriteFile(Notes(), before + At(5) + "\t\t\tloaded\n" + At(20) + "\t" + At(30) + "\texcused\tdoor\n" + At(40) +
+                         "\t\t\tsoak\n" + At(110) + "\t\t\tlater\n");
+  w->Notes().Look();
+  using N = ChartNote;
+  const std::vector<N> flags{{5, 5, false, "loaded"}, {20, 30, true, "door", true}, {40, 40, false, "soak"}};
+  EXPECT_EQ(Flags(w->Chart()).Notes(), flags);
+  {
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    for (int i = 100; i < 120; ++i) log.write((LogLine(i) + "\r\n").c_str());
+  }
+  WAIT_ASSERT_EQ(w->Chart()->PointCount(), 120, kEventWaitMs);
+  ASSERT_EQ(Flags(w->Chart()).Notes().size(), 4u) << "the grown log's record 110 has its flag";
+  EXPECT_EQ(Flags(w->Chart()).Notes()[3], (N{110, 110, false, "later"}));
+
+  frmQX770_GraphSub sub(w->RangeLinks(), w.get());
+  sub.SetRange({10, 60});
+  sub.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sub));
+  WAIT_ASSERT_EQ(sub.ChartFX1->PointCount(), 51, kEventWaitMs);
+  EXPECT_EQ(Flags(sub.ChartFX1).Notes(), Flags(w->Chart()).Notes());
+  EXPECT_TRUE(Flags(sub.ChartFX1).FlagRects()[0].isEmpty()) << "record 5 lies before the range";
+
+  bool seen = false;
+  QTimer* edit = WhenOpen<NoteDialog>(
+      [](NoteDialog& d) {
+        EXPECT_EQ(d.txtText->text(), "soak");
+        d.txtText->selectAll();
+        QTest::keyClicks(d.txtText, "soak, 40 C");
+        QTest::keyClick(d.txtText, Qt::Key_Return);
+      },
+      &seen);
+  QTest::mouseDClick(sub.ChartFX1->PlotWidget(), Qt::LeftButton, {}, FlagOf(sub.ChartFX1, 2));
+  if (!QTest::qWaitFor([&] { return seen; }, kEventWaitMs)) delete edit;
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(ReadFile(Notes()), before + At(5) + "\t\t\tloaded\n" + At(20) + "\t" + At(30) + "\texcused\tdoor\n" +
+                                   At(40) + "\t\t\tsoak, 40 C\n" + At(110) + "\t\t\tlater\n");
+
+  MenuSeen menu;
+  QTimer* choose = ChooseInNextMenu("Delete note", &menu);
+  QTest::mouseClick(sub.ChartFX1->PlotWidget(), Qt::RightButton, {}, FlagOf(sub.ChartFX1, 1));
+  if (!QTest::qWaitFor([&] { return menu.shown; }, kEventWaitMs)) delete choose;
+  ASSERT_TRUE(menu.chosen);
+  EXPECT_EQ(ReadFile(Notes()),
+            before + At(5) + "\t\t\tloaded\n" + At(40) + "\t\t\tsoak, 40 C\n" + At(110) + "\t\t\tlater\n");
+  EXPECT_EQ(Flags(sub.ChartFX1).Notes()[1], (N{40, 40, false, "soak, 40 C"}));
+  EXPECT_EQ(Flags(w->Chart()).Notes(), Flags(sub.ChartFX1).Notes()) << "the main window's flags follow";
+}
+
+// N with the pointer over the chart, whatever has the focus: a note at the
+// pointer's record; a text box keeps its N.
+TEST_F(NotesWindowTest, KeyNOverTheChartWhateverHasTheFocus) {
+  auto* plot = static_cast<QCustomPlot*>(w->Chart()->PlotWidget());
+  plot->replot(QCustomPlot::rpImmediateRefresh);
+  const QPoint at(int(std::lround(plot->xAxis->coordToPixel(30))), plot->axisRect()->center().y());
+  struct Case {
+    QWidget* focus;
+    bool note;
+  };
+  for (const Case& c : {Case{w->File1->View(), true}, Case{w->setup->txtG_Title, false}}) {
+    w->activateWindow();  // back from the note's dialog
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    c.focus->setFocus();
+    ASSERT_TRUE(c.focus->hasFocus());
+    QTest::mouseClick(w->statusBar(), Qt::LeftButton);  // the pointer into the window, then over the chart
+    QTest::mouseMove(plot, at);
+    WAIT_ASSERT_TRUE(plot->underMouse(), kEventWaitMs);
+    bool seen = false;
+    QTimer* type = WhenOpen<NoteDialog>(
+        [](NoteDialog& d) {
+          QTest::keyClicks(d.txtText, "pointed");
+          QTest::keyClick(d.txtText, Qt::Key_Return);
+        },
+        &seen);
+    QTest::keyClick(c.focus, Qt::Key_N);
+    if (!seen) delete type;
+    EXPECT_EQ(seen, c.note) << c.focus->metaObject()->className();
+  }
+  EXPECT_EQ(ReadFile(Notes()), At(30) + "\t\t\tpointed\n");
+  EXPECT_EQ(w->File1->FileName(), "run.DAT") << "the list's type-ahead did not take N";
+  EXPECT_TRUE(w->setup->txtG_Title->text().endsWith("n")) << "the title box kept its letter";
+}
+
+// The range window's Statistics leave the excused stretches out as the main
+// window's do: a stretch excusing every record of the range leaves no share
+// within tolerance to show.
+TEST_F(NotesWindowTest, RangeStatisticsLeaveTheExcusedOut) {
+  frmQX770_GraphSub sub(w->RangeLinks(), w.get());
+  sub.SetRange({10, 60});
+  sub.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sub));
+  WAIT_ASSERT_EQ(sub.ChartFX1->PointCount(), 51, kEventWaitMs);
+  for (const bool excused : {false, true}) {
+    if (excused) {
+      WriteFile(Notes(), At(5) + "\t" + At(70) + "\texcused\tdefrost\n");
+      w->Notes().Look();
+    }
+    QString share = "<none>";
+    desktop::AnswerNextDialog(
+        [&](QWidget* dialog) {
+          const QTableWidget* loops = static_cast<StatisticsDialog*>(dialog)->LoopTable();
+          const QTableWidgetItem* cell = loops->item(0, 3);
+          share = cell ? cell->text() : QString();
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        "qx770::StatisticsDialog");
+    MenuSeen menu;
+    QTimer* choose = ChooseInNextMenu("Statistics...", &menu);
+    QTest::mouseClick(sub.ChartFX1->PlotWidget(), Qt::RightButton, {}, sub.ChartFX1->PlotWidget()->rect().center());
+    if (!menu.shown) delete choose;
+    ASSERT_TRUE(menu.chosen);
+    EXPECT_EQ(share.isEmpty(), excused) << share.toStdString();
+  }
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #   "Compare with <name>" (arrows, Enter) draw it over the chart, its print's
 #   legend names it; "Remove comparison" (the Menu key) gives the joined
 #   chart back as it was. A third log joined with Ctrl+click and Enter, and
-#   the first one rewritten: the chart takes the rewrite in.
+#   the first one rewritten: the chart takes the rewrite in. N with the
+#   pointer over the chart, a text and Enter write the note beside the log,
+#   and the next "Graph Save" shows its flag.
 # And the outputs as a desktop without printer or spreadsheet program gives
 # them: "Print" from both windows (a PDF, read back with poppler), "Graph
 # Save" (the BMP against a screen grab taken before the click; a folder that
@@ -190,6 +192,30 @@ convert "$WORK/data/graph.bmp" "$WORK/graph.png"
 n=$(changed_pixels "$WORK/chart_before.png" "$WORK/graph.png")
 [ "$n" = 0 ] || fail "the saved picture differs from the screen in $n pixels"
 
+step "N over the chart, a text, Enter: the note beside the log, its flag in the next Graph Save"
+# The flag's pennant in the colour of a note not excused (NotesOverlay.h).
+amber_pixels() { convert "$1" -fill black +opaque "rgb(230,140,0)" -fill white -opaque "rgb(230,140,0)" -format "%[fx:int(mean*w*h+0.5)]" info:; }
+[ "$(amber_pixels "$WORK/graph.png")" = 0 ] || fail "the picture without notes holds the flag's colour"
+xdotool mousemove --sync --window "$MAIN" "$(px 7600)" "$(px 6800)"   # the middle of the chart
+xdotool key n
+NOTE=$(wait_window "Note" 15) || fail "N over the chart opened no note dialog"
+xdotool windowactivate --sync "$NOTE" >/dev/null 2>&1 || true
+xdotool type --delay 15 "door opened"
+shot 04b1-note-typed
+xdotool key Return
+wait_window_gone "Note" 10 || fail "Enter did not close the note dialog"
+wait_file "$WORK/data/$FIRST_LOG.notes" || fail "no notes file beside $FIRST_LOG"
+tr -d '\r' <"$WORK/data/$FIRST_LOG.notes" | grep -qE $'^[0-9/: -]+\t\t\tdoor opened$' ||
+  fail "the notes file does not hold the note: $(cat "$WORK/data/$FIRST_LOG.notes")"
+pointer_off_chart
+click_twips "$MAIN" 10680 120 1815 375
+save_dialog "Save As" "$WORK/data/graph_note.bmp"
+wait_file "$WORK/data/graph_note.bmp" || fail "no picture was written at $WORK/data/graph_note.bmp"
+convert "$WORK/data/graph_note.bmp" "$WORK/graph_note.png"
+n=$(amber_pixels "$WORK/graph_note.png")
+(( n >= 48 )) || fail "the saved picture shows no flag ($n pixels of its colour, a pennant has 48)"
+shot 04b2-note-flag
+
 step "\"Graph Save\" into a folder that refuses it: a message, no file"
 # A read-only folder; as root, which writes anyway, a system folder that
 # refuses new files even to root.
@@ -203,7 +229,7 @@ echo "   refusing folder: $NOWRITE"
 click_twips "$MAIN" 10680 120 1815 375
 save_dialog "Save As" "$NOWRITE/refused.bmp"
 BOX=$(wait_window "QX770_GView" 15) || fail "a Graph Save that could not be written showed no message"
-shot 04b2-graph-save-refused
+shot 04b3-graph-save-refused
 xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
 xdotool key Return
 wait_window_gone "QX770_GView" 10 || fail "the message did not close"

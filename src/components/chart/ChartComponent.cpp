@@ -28,6 +28,33 @@
 namespace qx770 {
 namespace {
 
+bool IsNoteKey(QEvent* event);
+
+// N for another widget of the plot's window with the pointer over the plot
+// area: a note at the pointer, as A and B set the markers there (a list's
+// type-ahead would otherwise take it). Text boxes keep their letter. With
+// the plot focused the chart's own filter takes N.
+class NoteKeyAtPointer : public QObject {
+ public:
+  NoteKeyAtPointer(QWidget* plot, std::function<bool()> add) : QObject(plot), plot_(plot), add_(std::move(add)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || watched == plot_ || !watched->isWidgetType() || !IsNoteKey(event))
+      return false;
+    const auto* target = static_cast<const QWidget*>(watched);
+    if (target->window() != plot_->window() || TakesText(target) || !plot_->isVisible() || !plot_->underMouse())
+      return false;
+    return add_();
+  }
+
+ private:
+  QWidget* plot_;
+  std::function<bool()> add_;
+};
+
 // Six distinct, readable defaults (0x00BBGGRR): red, blue, dark green,
 // magenta, dark cyan, brown.
 constexpr std::array<std::int32_t, kSeriesCount> kDefaultColours = {0x0000FF, 0xFF0000, 0x008000,
@@ -501,6 +528,14 @@ ChartComponent::ChartComponent(QWidget* parent) : QWidget(parent), d(std::make_u
   plot->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(plot);
   plot->installEventFilter(this);
+  new NoteKeyAtPointer(plot, [this] {
+    for (const auto& o : d->overlays)
+      if (const std::optional<std::size_t> pointed = o->PointedRecord()) {
+        emit AddNoteRequested(d->data->first + *pointed);
+        return true;
+      }
+    return false;
+  });
   connect(plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
     d->SyncScrollBar();
     emit XRangeChanged(r.lower, r.upper);

@@ -257,9 +257,10 @@ class ChartComponent : public QWidget {
   void CompareRequested();
   // A comparison was set, removed (also by a load of another set) or lined up anew.
   void ComparisonChanged();
-  // Notes: "Add note here..." (or the key N with the plot focused) for a
-  // record, "Add note from A to B..." for the records between the markers
-  // (first <= last), "Notes..." for the list. Records of the data set.
+  // Notes: "Add note here..." (or the key N, with the plot focused or the
+  // pointer over it) for a record, "Add note from A to B..." for the records
+  // between the markers (first <= last), "Notes..." for the list. Records of
+  // the data set.
   void AddNoteRequested(std::size_t record);
   void AddStretchNoteRequested(std::size_t first, std::size_t last);
   void NotesRequested();

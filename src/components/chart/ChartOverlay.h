@@ -100,4 +100,8 @@ class ChartOverlay {
 // that holds it: a window's buttons and edit boxes), in the plot's pixels.
 std::vector<QRect> WidgetsOverPlot(const QWidget* plot);
 
+// A widget that takes typed letters as text: there the chart's letter keys
+// (A, B, N) stay letters.
+bool TakesText(const QWidget* w);
+
 }  // namespace qx770

@@ -1,4 +1,9 @@
 // The overlays every chart has, and the chart's calls that reach one of them.
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <qcustomplot.h>
@@ -25,6 +30,15 @@ std::vector<QRect> WidgetsOverPlot(const QWidget* plot) {
     if (holder->isWindow()) break;
   }
   return rects;
+}
+
+bool TakesText(const QWidget* w) {
+  if (!w) return false;
+  if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+      qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+    return true;
+  const auto* combo = qobject_cast<const QComboBox*>(w);
+  return combo && combo->isEditable();
 }
 
 // In drawing order (the list owns them; each takes its plot as its QObject

@@ -129,20 +129,6 @@ QStringList ChartReadout::Lines() const {
 
 // ---- Input ------------------------------------------------------------------
 
-namespace {
-
-// A widget that takes typed letters as text: there A and B stay letters.
-bool TakesText(const QWidget* w) {
-  if (!w) return false;
-  if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-      qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
-    return true;
-  const auto* combo = qobject_cast<const QComboBox*>(w);
-  return combo && combo->isEditable();
-}
-
-}  // namespace
-
 bool ChartReadout::eventFilter(QObject* watched, QEvent* event) {
   if (watched != plot_) {
     // A key for another widget of the plot's window, with the pointer over

@@ -43,7 +43,12 @@ void NotesOverlay::SetNotes(std::vector<ChartNote> notes) {
   if (host_.replot) host_.replot();
 }
 
-void NotesOverlay::SetData(const std::shared_ptr<const ChartSeriesData>& data) { data_ = data; }
+void NotesOverlay::SetData(const std::shared_ptr<const ChartSeriesData>& data) {
+  data_ = data;
+  emit NotesWanted();
+}
+
+void NotesOverlay::DataGrew(std::size_t /*firstChanged*/) { emit NotesWanted(); }
 
 std::optional<double> NotesOverlay::Key(std::size_t record) const {
   if (!data_ || record < data_->first || record - data_->first >= data_->count) return std::nullopt;

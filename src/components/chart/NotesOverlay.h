@@ -13,7 +13,9 @@
 // bands lie on the front plane, where the time axis is.
 //
 // A double-click on a flag asks to edit its note, a right-click opens the
-// flag's menu ("Edit note...", "Delete note").
+// flag's menu ("Edit note...", "Delete note"). The notes are given in the
+// records of the data set shown: a new data set, or the set grown, asks for
+// them again (NotesWanted).
 #include <QColor>
 #include <QObject>
 #include <QRect>
@@ -60,6 +62,7 @@ class NotesOverlay : public QObject, public ChartOverlay {
   std::optional<int> NoteAt(const QPoint& plotPos) const;
 
   void SetData(const std::shared_ptr<const ChartSeriesData>& data) override;
+  void DataGrew(std::size_t firstChanged) override;
   void SetOffScreen(bool on) override { offScreen_ = on; }
   std::vector<QRect> Covers() const override;
   void Avoid(const std::vector<QRect>& rects) override { avoid_ = rects; }
@@ -70,6 +73,9 @@ class NotesOverlay : public QObject, public ChartOverlay {
  signals:
   void NoteEditRequested(int index);
   void NoteDeleteRequested(int index);
+  // The records of the data set changed (another set, or the set grew):
+  // the notes are wanted in its records now (SetNotes).
+  void NotesWanted();
 
  private:
   class Layer;
