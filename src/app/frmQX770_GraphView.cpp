@@ -38,6 +38,8 @@
 #include "components/widgets/Dialogs.h"
 #include "components/widgets/FileListComponent.h"
 #include "components/widgets/GradientLabel.h"
+#include "components/widgets/StatisticsDialog.h"
+#include "components/widgets/StepsDialog.h"
 #include "components/widgets/StatusNoteBar.h"
 #include "components/widgets/WindowParts.h"
 #include "components/widgets/WindowPlacement.h"
@@ -413,6 +415,7 @@ void frmQX770_GraphView::ShowShownSet(bool sameRun) {
   grewWhileShown_ = false;
   notes_->Show(run_->Current()->parts);
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  setup->ShownSetChanged(sameRun);
 }
 
 ReportSource frmQX770_GraphView::ReportedSource() const {
@@ -503,8 +506,13 @@ void frmQX770_GraphView::BuildFollowing() {
     else
       append();
   };
-  // The range dialogs read the set in place.
-  run_->mayReplace = [] { return !QApplication::activeModalWidget(); };
+  // The range dialogs read the set in place; "Statistics" and "Steps" hold
+  // the set they show and take the next.
+  run_->mayReplace = [] {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !mdlQX770_Common::TrendDataHeld() &&
+           (!modal || qobject_cast<const StatisticsDialog*>(modal) || qobject_cast<const StepsDialog*>(modal));
+  };
   connect(run_, &ShownRun::Replaced, this, &frmQX770_GraphView::ShowShownSet);
   connect(run_, &ShownRun::Grew, this, &frmQX770_GraphView::ShownSetGrew);
   connect(run_, &ShownRun::Note, this, &frmQX770_GraphView::ShowNote);
@@ -547,6 +555,7 @@ void frmQX770_GraphView::ShownSetGrew(bool first) {
   else if (first)
     statusBar()->clearMessage();  // the note that no record was there yet
   btnSubGraph->setEnabled(!mdlQX770_Common::TrendData().Empty());
+  setup->ShownSetChanged(true);
 }
 
 // The folder's listing: the list shows it; the shown log listed again after

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "data/NumberFormat.h"
 #include "data/StepVerdict.h"
 
 namespace qx770 {
@@ -183,7 +184,7 @@ void Judge(const StepAnalysis& a, CycleAnalysis& ca) {
 }
 
 std::string Counted(std::size_t n, std::size_t of, const char* one, const char* many) {
-  return std::to_string(n) + " of " + std::to_string(of) + " " + (of == 1 ? one : many);
+  return FormatCount(n) + " of " + FormatCount(of) + " " + (of == 1 ? one : many);
 }
 
 }  // namespace

@@ -60,6 +60,34 @@ void PlaceMoments(const std::vector<std::int64_t>& shown, const std::vector<std:
   for (std::size_t j = from; j < to; ++j) places[j] = PlaceOf(shown, double(compared[j]) - offset, i);
 }
 
+// The compared records given places by the shown run's times (see
+// kPlacedBeyond): [begin, end), and where those inside the run start.
+struct PlacedStretch {
+  std::size_t begin = 0, inside = 0, end = 0;
+};
+
+// The first compared record whose moment (its time minus offset) is not below at.
+std::size_t FirstMomentFrom(const std::vector<std::int64_t>& compared, double offset, double at) {
+  return std::size_t(std::partition_point(compared.begin(), compared.end(),
+                                          [&](std::int64_t t) { return double(t) - offset < at; }) -
+                     compared.begin());
+}
+
+// The stretch for a shown run lasting `last` seconds.
+PlacedStretch PlacedFor(const std::vector<std::int64_t>& compared, double offset, std::int64_t last) {
+  const std::size_t inside = FirstMomentFrom(compared, offset, 0);
+  const std::size_t past = std::size_t(std::partition_point(compared.begin(), compared.end(),
+                                                            [&](std::int64_t t) {
+                                                              return double(t) - offset <= double(last);
+                                                            }) -
+                                       compared.begin());
+  return {inside - std::min(inside, kPlacedBeyond), inside, std::min(compared.size(), past + kPlacedBeyond)};
+}
+
+void Fill(std::vector<double>& places, std::size_t from, std::size_t to, double value) {
+  if (from < to) std::fill(places.begin() + std::ptrdiff_t(from), places.begin() + std::ptrdiff_t(to), value);
+}
+
 }  // namespace
 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, AlignMode mode) {
@@ -68,8 +96,13 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, 
 
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
                        const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode) {
+  return AlignRuns(shown, ElapsedSeconds(shown, true), compared, comparedTimes, mode);
+}
+
+RunAlignment AlignRuns(const TrendDataSet& shown, const std::optional<std::vector<std::int64_t>>& shownTimes,
+                       const TrendDataSet& compared, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                       AlignMode mode) {
   RunAlignment a;
-  const auto shownTimes = ElapsedSeconds(shown, true);
   a.byRecords = !shownTimes || !comparedTimes;
   if (mode == AlignMode::ProgramStart) {
     for (const Loop loop : {Loop::Temperature, Loop::Humidity}) {
@@ -90,13 +123,16 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
     return a;
   }
   a.places.resize(m);
-  PlaceMoments(*shownTimes, *comparedTimes, a.offset, 0, m, a.places);
+  const PlacedStretch placed = PlacedFor(*comparedTimes, a.offset, shownTimes->back());
+  Fill(a.places, 0, placed.begin, -INFINITY);
+  PlaceMoments(*shownTimes, *comparedTimes, a.offset, placed.begin, placed.end, a.places);
+  Fill(a.places, placed.end, m, INFINITY);
   return a;
 }
 
 bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
                      std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
-                     AlignMode requested) {
+                     AlignMode requested, PlacesMoved* moved) {
   const std::size_t n = shown.Count(), keep = std::min(firstChanged, shownTimes.size());
   if (a.byRecords || !comparedTimes || keep == 0 || n < keep) return false;
   if (requested == AlignMode::ProgramStart && (a.mode != AlignMode::ProgramStart || a.shownStart >= keep)) return false;
@@ -115,27 +151,21 @@ bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, con
   }
   if (previous == 0) return false;
   // Compared records placed by the shown records before the last kept one
-  // keep their places; before the first record and from there on they move.
-  const double kept = double(shownTimes[keep - 1]);
-  shownTimes.resize(keep);
-  shownTimes.insert(shownTimes.end(), added.begin(), added.end());
+  // keep their places; those placed before the first record and from there
+  // on move (or go to or come from +infinity).
   const std::vector<std::int64_t>& c = *comparedTimes;
   const std::size_t m = c.size();
-  const auto momentAt = [&](std::size_t j) { return double(c[j]) - a.offset; };
-  std::size_t firstPlaced = 0;  // the first compared record at or after the shown run's start
-  while (firstPlaced < m && momentAt(firstPlaced) < 0) ++firstPlaced;
-  std::size_t from = firstPlaced;  // the first whose place may move
-  {
-    std::size_t lo = firstPlaced, hi = m;
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      (momentAt(mid) < kept ? lo = mid + 1 : hi = mid);
-    }
-    from = lo;
-  }
+  const std::int64_t kept = shownTimes[keep - 1];
+  const PlacedStretch was = PlacedFor(c, a.offset, shownTimes.back());
+  shownTimes.resize(keep);
+  shownTimes.insert(shownTimes.end(), added.begin(), added.end());
+  const PlacedStretch now = PlacedFor(c, a.offset, shownTimes.back());
+  const std::size_t from = std::max(now.inside, FirstMomentFrom(c, a.offset, double(kept)));
   a.places.resize(m);
-  PlaceMoments(shownTimes, c, a.offset, 0, firstPlaced, a.places);
-  PlaceMoments(shownTimes, c, a.offset, from, m, a.places);
+  PlaceMoments(shownTimes, c, a.offset, now.begin, now.inside, a.places);
+  PlaceMoments(shownTimes, c, a.offset, std::min(from, now.end), now.end, a.places);
+  Fill(a.places, now.end, was.end, INFINITY);
+  if (moved) *moved = PlacesMoved{{now.begin, now.inside}, {std::min(from, now.end), std::max(now.end, was.end)}};
   return true;
 }
 

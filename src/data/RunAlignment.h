@@ -14,7 +14,13 @@
 // The shown run's own time stamps turn a moment into a place on its record
 // axis (between two records in proportion to their times; before the first
 // and after the last record at the run's mean interval), so logs sampled at
-// different intervals line up by time, not by record.
+// different intervals line up by time, not by record. Only the
+// kPlacedBeyond compared records nearest the shown run on either side of it
+// are placed so; those further out lie at -infinity before it and +infinity
+// after it. A line is drawn from the last record before the chart's left
+// edge to the first after its right edge, and no edge lies beyond the shown
+// run, so these are never drawn; being left out, they need no placing again
+// each time the shown log grows (its mean interval changes).
 //
 // Times come from each log's time line (TimeLine): they are usable when
 // every record of a log lies in one usable stretch of it (every record has
@@ -36,6 +42,9 @@ namespace qx770 {
 
 enum class AlignMode { ElapsedTime, ProgramStart };
 
+// How many compared records beyond each end of the shown run are placed.
+inline constexpr std::size_t kPlacedBeyond = 1024;
+
 struct RunAlignment {
   AlignMode mode = AlignMode::ElapsedTime;        // as applied: ProgramStart only when both runs have one
   bool byRecords = false;                         // times not usable: offset and places count records
@@ -47,7 +56,8 @@ struct RunAlignment {
   double offset = 0;
   // Per compared record: its place on the shown run's record axis (record
   // index of the shown log, fractional; below 0 or past the last record
-  // where it lies outside the shown run). Never decreasing.
+  // where it lies outside the shown run, infinite beyond the kPlacedBeyond
+  // nearest it). Never decreasing.
   std::vector<double> places;
 };
 
@@ -64,6 +74,18 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared, 
 // out before (a compared log lined up again and again with a growing one).
 RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
                        const std::optional<std::vector<std::int64_t>>& comparedTimes, AlignMode mode);
+// The same with the shown log's ElapsedSeconds(shown, true) worked out
+// before as well (kept to extend the alignment on appends).
+RunAlignment AlignRuns(const TrendDataSet& shown, const std::optional<std::vector<std::int64_t>>& shownTimes,
+                       const TrendDataSet& compared, const std::optional<std::vector<std::int64_t>>& comparedTimes,
+                       AlignMode mode);
+
+// The compared records whose places ExtendAlignment worked out again: the
+// two stretches [first, second) before the shown run's first record and
+// from about its old end on. Every other place stayed.
+struct PlacesMoved {
+  std::pair<std::size_t, std::size_t> before, after;
+};
 
 // Lines the compared run up again after records were appended to the shown
 // log (or its records from firstChanged on rewritten), reworking only what
@@ -77,10 +99,11 @@ RunAlignment AlignRuns(const TrendDataSet& shown, const TrendDataSet& compared,
 // records are not usable, or (aligned at program start) the shown run's
 // program start lies among them or has not been found yet, or the runs
 // line up at the humidity's start (the temperature's may yet decide); then
-// AlignRuns lines them up afresh.
+// AlignRuns lines them up afresh. moved, when given, tells which places
+// were worked out again.
 bool ExtendAlignment(RunAlignment& a, std::vector<std::int64_t>& shownTimes, const TrendDataSet& shown,
                      std::size_t firstChanged, const std::optional<std::vector<std::int64_t>>& comparedTimes,
-                     AlignMode requested);
+                     AlignMode requested, PlacesMoved* moved = nullptr);
 
 // The compared record that lines up with shown record i: the one nearest in
 // time (the earlier of two equally near), or by records the one at the same

@@ -322,47 +322,87 @@ NotesRead GraphSetupControls::ShownNotes() const {
   return read;
 }
 
+GraphSetupControls::StatisticsParts GraphSetupControls::StatisticsOf(const std::shared_ptr<const TrendDataSet>& data,
+                                                                     StatisticsRange range) {
+  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
+  return {range,
+          [data, first = range.first, last = range.last, excused](std::array<double, 2> tolerances) {
+            return ComputeViewStats(*data, first, last, tolerances, excused);
+          },
+          [data](std::size_t i) { return DecodeText(data->Labels[i]); }};
+}
+
 void GraphSetupControls::ChartFX1_Statistics() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
-  const auto [first, last] = *view;
-  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
-  StatisticsDialog dialog(
-      owner_, StatisticsRange{first, last, data->Count()},
-      [data, first = first, last = last, excused](std::array<double, 2> tolerances) {
-        return ComputeViewStats(*data, first, last, tolerances, excused);
-      },
-      [data](std::size_t i) { return DecodeText(data->Labels[i]); }, shared_.Tolerances());
+  StatisticsParts parts = StatisticsOf(data, StatisticsRange{view->first, view->second, data->Count()});
+  StatisticsDialog dialog(owner_, parts.range, std::move(parts.compute), std::move(parts.label),
+                          shared_.Tolerances());
   dialog.SetReportFields(shared_.Fields());
   connect(&dialog, &StatisticsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
   connect(&dialog, &StatisticsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
+  dialogData_ = data;
+  statistics_ = &dialog;
   dialog.exec();
+  dialogData_.reset();
+}
+
+StepsSource GraphSetupControls::StepsOf(const std::shared_ptr<const TrendDataSet>& data, StatisticsRange range) {
+  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
+  return {range,
+          [data, first = range.first, last = range.last, cache = steps_, followed = Followed(),
+           excused](const StepTolerances& tolerances) {
+            return SelectSteps(*cache->Of(data, tolerances, excused), *data, first, last, followed);
+          },
+          [data](std::size_t i) { return DecodeText(data->Labels[i]); },
+          {data->Decimals[std::size_t(SvSeries(Loop::Temperature))],
+           data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
+          ComparedSteps(range.first, range.last)};
 }
 
 void GraphSetupControls::ChartFX1_Steps() {
   const std::shared_ptr<const TrendDataSet> data = chart_->Data();
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
-  const auto [first, last] = *view;
-  const std::vector<RecordRun> excused = ExcusedRecords(ShownNotes().notes, *data);
-  StepsSource source{
-      StatisticsRange{first, last, data->Count()},
-      [data, first = first, last = last, cache = steps_, followed = Followed(), excused](const StepTolerances& tolerances) {
-        return SelectSteps(*cache->Of(data, tolerances, excused), *data, first, last, followed);
-      },
-      [data](std::size_t i) { return DecodeText(data->Labels[i]); },
-      {data->Decimals[std::size_t(SvSeries(Loop::Temperature))], data->Decimals[std::size_t(SvSeries(Loop::Humidity))]},
-      ComparedSteps(first, last)};
-  StepsDialog dialog(owner_, std::move(source), shared_.Tolerances());
-  connect(&dialog, &StepsDialog::StepChosen, this,
-          [this](std::size_t from, std::size_t to) { chart_->ShowRecords(from, to); });
+  StepsDialog dialog(owner_, StepsOf(data, StatisticsRange{view->first, view->second, data->Count()}),
+                     shared_.Tolerances());
+  // Records of a log replaced by another are no records of the chart's.
+  const auto ofTheChart = [this] { return dialogData_ == chart_->Data(); };
+  connect(&dialog, &StepsDialog::StepChosen, this, [this, ofTheChart](std::size_t from, std::size_t to) {
+    if (ofTheChart()) chart_->ShowRecords(from, to);
+  });
   dialog.SetReportFields(shared_.Fields());
   connect(&dialog, &StepsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
   connect(&dialog, &StepsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
-  connect(&dialog, &StepsDialog::TestReportRequested, this,
-          [this, first = first, last = last] { RequestTestReport(first, last); });
+  connect(&dialog, &StepsDialog::TestReportRequested, this, [this, &dialog, ofTheChart] {
+    if (ofTheChart()) RequestTestReport(dialog.Range().first, dialog.Range().last);
+  });
+  dialogData_ = data;
+  stepsDialog_ = &dialog;
   dialog.exec();
+  dialogData_.reset();
+}
+
+void GraphSetupControls::ShownSetChanged(bool sameRun) {
+  if (!dialogData_ || (!statistics_ && !stepsDialog_)) return;
+  const std::shared_ptr<const TrendDataSet> data = chart_->Data();
+  if (!sameRun || !data || data->Empty()) {
+    if (dialogData_ == data) return;
+    const QString note = data && !data->Empty()
+                             ? QStringLiteral("Another log is shown now; these are the records of the one before.")
+                             : QStringLiteral("The log holds no records now; these are the records it held.");
+    if (statistics_) statistics_->ShowReplaced(note);
+    if (stepsDialog_) stepsDialog_->ShowReplaced(note);
+    dialogData_.reset();  // what it shows stays; nothing of the chart's any more
+    return;
+  }
+  dialogData_ = data;
+  if (statistics_) {
+    StatisticsParts parts = StatisticsOf(data, RangeOfGrownSet(statistics_->Range(), data->Count()));
+    statistics_->TakeRecords(parts.range, std::move(parts.compute), std::move(parts.label));
+  }
+  if (stepsDialog_) stepsDialog_->TakeSource(StepsOf(data, RangeOfGrownSet(stepsDialog_->Range(), data->Count())));
 }
 
 // The compared run's steps over its records that line up with shown records

@@ -6,6 +6,7 @@
 // except the print margins; the tolerances, the report's fields and the
 // tolerance band are the shared ViewSettings', which the chart follows.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -104,6 +105,10 @@ class GraphSetupControls : public QObject {
   // "Test Report..." there reports the records the dialog shows.
   void ChartFX1_Steps();
   std::optional<StepsSource::Compared> ComparedSteps(std::size_t first, std::size_t last) const;
+  // The chart's set grew, was read again (sameRun) or was replaced by
+  // another log: an open "Statistics" or "Steps" takes the records the chart
+  // has now (RangeOfGrownSet), or says that it shows the log before.
+  void ShownSetChanged(bool sameRun);
   // "Test Report..." from the chart's menu: the records in view.
   void ChartFX1_TestReport();
   // A test report of records first..last of the chart's data set, with the
@@ -123,6 +128,18 @@ class GraphSetupControls : public QObject {
   void SaveTolerances(const StepTolerances& tolerances);
   void SaveReportFields(const ReportFields& fields);
   NotesRead ShownNotes() const;  // shownNotes' answer, its problem noted
+  // What the dialogs show of range of data.
+  StepsSource StepsOf(const std::shared_ptr<const TrendDataSet>& data, StatisticsRange range);
+  struct StatisticsParts {
+    StatisticsRange range;
+    std::function<ViewStats(std::array<double, 2>)> compute;
+    std::function<QString(std::size_t)> label;
+  };
+  StatisticsParts StatisticsOf(const std::shared_ptr<const TrendDataSet>& data, StatisticsRange range);
+  // The set the open dialog shows (held by it), and the dialog.
+  std::shared_ptr<const TrendDataSet> dialogData_;
+  QPointer<StatisticsDialog> statistics_;
+  QPointer<StepsDialog> stepsDialog_;
   void FillRangeBoxes();       // the chart's limits into the four boxes
   void ShowLimitsInForce();    // after the chart's Y range changed
   bool settingLimit_ = false;  // a box's own text is being applied

@@ -43,9 +43,8 @@ constexpr double kMarginMm = 12;
 constexpr double kTitlePt = 16, kVerdictPt = 14, kHeadingPt = 11, kBodyPt = 10, kTablePt = 9, kSmallPt = 8;
 constexpr double kMinChartMm = 90;  // the chart goes on a page of its own below this height
 constexpr int kMaxPages = 20;       // a report longer than this holds only some of the steps
-constexpr int kEndSteps = 5;
-constexpr double kCellPad = 1.5;  // points of room left and right of a cell's text        // the first and last steps
-                                  // of each loop a shortened report holds
+constexpr int kEndSteps = 5;       // the first and last steps of each loop a shortened report holds
+constexpr double kCellPad = 1.5;  // points of room left and right of a cell's text
 const QColor kPassColour(0x1B, 0x7A, 0x32), kFailColour(0xC6, 0x28, 0x28), kOpenColour(0x55, 0x55, 0x55);
 const QColor kRule(0xA0, 0xA0, 0xA0), kHeaderFill(0xE4, 0xE4, 0xE4), kStripeFill(0xF4, 0xF4, 0xF4);
 
@@ -73,6 +72,9 @@ struct ReportTable {
   };
   std::vector<Dates> dates;
   int startColumn = -1, endColumn = -1;
+  // A step table without steps: the one line its title stands over in the
+  // PDF instead of the header and rows (the .tsv's row).
+  QString empty;
   bool IsNote(std::size_t row) const { return std::binary_search(noteRows.begin(), noteRows.end(), row); }
 };
 
@@ -193,9 +195,10 @@ ReportTable StepTable(const StepAnalysis& analysis, Loop loop, const ReportSubje
   }
   if (table.text.rows.empty()) {
     const std::size_t l = std::size_t(loop);
-    table.text.rows.push_back({QString(), analysis.notInUse[l]  ? QStringLiteral("Not in use, not judged")
-                                          : analysis.leftOut[l] ? QStringLiteral("Not judged: left out by the user")
-                                                                : QStringLiteral("No steps")});
+    table.empty = analysis.notInUse[l]  ? QStringLiteral("Not in use, not judged")
+                  : analysis.leftOut[l] ? QStringLiteral("Not judged: left out by the user")
+                                        : QStringLiteral("No steps");
+    table.text.rows.push_back({QString(), table.empty});
   }
   table.startColumn = int(table.text.header.indexOf(QStringLiteral("Start")));
   table.endColumn = int(table.text.header.indexOf(QStringLiteral("End")));
@@ -224,6 +227,8 @@ std::array<ReportTable, 2> StatisticsSection(const ReportSubject& r, const std::
   tables[0].title = QStringLiteral("Statistics of the series");
   tables[1].title = QStringLiteral("How PV held SV");
   for (std::size_t i = 0; i < tables.size(); ++i) tables[i].text = text[i];
+  for (QString& h : tables[1].text.header)
+    if (h == QStringLiteral("Within tolerance")) h = QStringLiteral("Within band");  // the steps' name
   for (QStringList& row : tables[0].text.rows)
     if (!row.isEmpty()) row[0] += SeriesUnit(row[0]);
   for (ReportTable& t : tables) {
@@ -287,8 +292,9 @@ QStringList Legend(const StepTolerances& t) {
           "moves SV in one direction; a jump is a change too quick for a ramp (no verdict, no number). "
           "Steps meet at a record; soaks and ramps are numbered per loop in time order. The tables give "
           "the date on a row of its own where it changes; an end \"+1 d\" falls on the next day."),
-      QStringLiteral("Within tolerance:\trecords with |PV − SV| inside the band (%1; a reading on the edge is inside) "
-                     "of the records compared; a record whose SV or PV is unreadable is not compared.")
+      QStringLiteral("Within band:\trecords with |PV − SV| inside the band (%1; a reading on the edge is inside) "
+                     "of the records compared; a record whose SV or PV is unreadable is not compared. The Steps and "
+                     "Statistics windows call it \"Within tolerance\".")
           .arg(band),
       QStringLiteral("Settling:\tfrom a soak's start to the first record of the first run inside the band that "
                      "lasts a minute and three records. A soak PASSES when it settles and PV then stays inside to the "
@@ -577,19 +583,15 @@ class PageFlow {
   // "Label:\tvalue" lines with the values in one column, each wrapped in
   // its column (a label of the user's own takes at most a third of the
   // page); with writeOn, an empty value is a line to write on.
-  void Pairs(const QStringList& lines, double points, bool writeOn = false) {
+  // The last line goes on a new page unless keepWith more fits below it.
+  void Pairs(const QStringList& lines, double points, bool writeOn = false, double keepWith = 0) {
     const QFont font = Font(points), bold = Font(points, true);
     const QFontMetricsF fb(bold, &writer_), fm(font, &writer_);
-    const double gap = Pt(8);
-    double labels = 0;
-    for (const QString& l : lines) labels = std::max(labels, fb.horizontalAdvance(l.section(QLatin1Char('\t'), 0, 0)));
-    labels = std::min(labels, Width() / 3);
-    const double tab = labels + gap;
-    for (const QString& l : lines) {
-      const QString label = Wrapped(l.section(QLatin1Char('\t'), 0, 0), labels, fb);
-      const QString value = l.section(QLatin1Char('\t'), 1);
-      const QString text = Wrapped(value, Width() - tab, fm);
-      const double h = std::max({fm.height() * (writeOn ? 1.6 : 1.0), LinesHeight(label, fb), LinesHeight(text, fm)});
+    const double labels = PairLabels(lines, fb), tab = labels + Pt(8);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString value = lines[i].section(QLatin1Char('\t'), 1);
+      const auto [label, text, h] = PairLines(lines[i], labels, tab, fb, fm, writeOn);
+      if (i + 1 == lines.size() && keepWith > 0 && h + keepWith > Remaining() && y_ > area_.top()) NewPage();
       const QRectF at = Take(h);
       if (!painter_) continue;
       painter_->setPen(Qt::black);
@@ -604,9 +606,36 @@ class PageFlow {
       painter_->drawText(at.adjusted(tab, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     }
   }
+  // The height Pairs takes for lines on one page.
+  double PairsHeight(const QStringList& lines, double points, bool writeOn = false) const {
+    const QFontMetricsF fb(Font(points, true), &writer_), fm(Font(points), &writer_);
+    const double labels = PairLabels(lines, fb), tab = labels + Pt(8);
+    double height = 0;
+    for (const QString& l : lines) height += PairLines(l, labels, tab, fb, fm, writeOn).height;
+    return height;
+  }
   void Table(const ReportTable& table);
 
  private:
+  // The width of Pairs' labels: the widest, at most a third of the page.
+  double PairLabels(const QStringList& lines, const QFontMetricsF& bold) const {
+    double labels = 0;
+    for (const QString& l : lines) labels = std::max(labels, bold.horizontalAdvance(l.section(QLatin1Char('\t'), 0, 0)));
+    return std::min(labels, Width() / 3);
+  }
+  // A "Label:\tvalue" line as Pairs draws it: the label and the value
+  // wrapped in their columns, and the height they take.
+  struct PairText {
+    QString label, text;
+    double height;
+  };
+  PairText PairLines(const QString& line, double labels, double tab, const QFontMetricsF& bold,
+                     const QFontMetricsF& metrics, bool writeOn) const {
+    PairText p{Wrapped(line.section(QLatin1Char('\t'), 0, 0), labels, bold),
+               Wrapped(line.section(QLatin1Char('\t'), 1), Width() - tab, metrics), 0};
+    p.height = std::max({metrics.height() * (writeOn ? 1.6 : 1.0), LinesHeight(p.label, bold), LinesHeight(p.text, metrics)});
+    return p;
+  }
   struct Layout {
     double points = kTablePt;  // the table's text size
     bool fits = true;          // every column as wide as its text, the wrapping one perhaps narrower
@@ -761,8 +790,15 @@ void PageFlow::DrawRow(const ReportTable& table, const Layout& layout, const QSt
 // The table's title, header and rows; a page break repeats the title
 // ("(continued)") and the header. The title never stands alone at a page's end.
 void PageFlow::Table(const ReportTable& table) {
-  const Layout layout = Measure(table);
   const double title = LineHeight(Font(kHeadingPt, true)) + Pt(3);
+  if (!table.empty.isEmpty()) {
+    if (title + LineHeight(Font(kBodyPt)) > Remaining()) NewPage();
+    Line(table.title, kHeadingPt, true);
+    Gap(3);
+    Line(table.empty, kBodyPt);
+    return;
+  }
+  const Layout layout = Measure(table);
   const double first = layout.rowHeights.empty() ? 0 : layout.rowHeights.front();
   const auto head = [&](bool continued) {
     const QRectF at = Take(title);
@@ -807,17 +843,22 @@ void PageFlow::DayRow(const Layout& layout, const QString& day, const QRectF& at
   painter_->drawLine(row.bottomLeft(), row.bottomRight());
 }
 
-// The steps the PDF holds when not all of them fit: the first and last
-// `ends` rows of a loop and its first `failing` failed steps, each run of
-// rows left out standing as one note row that says where they are.
-// With cycles, the rows kept besides the failed ones are those given in
-// cycleEnds (the first and last cycle's steps) instead of the ends.
-ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t failing, const QString& tsvName,
-                      const std::vector<bool>* cycleEnds = nullptr) {
+// The rows a shortened table keeps besides its failed ones: its first and
+// last `ends`.
+std::vector<bool> EndRows(std::size_t rows, std::size_t ends) {
+  std::vector<bool> keep(rows);
+  for (std::size_t r = 0; r < rows; ++r) keep[r] = r < ends || r + ends >= rows;
+  return keep;
+}
+
+// The rows of full the PDF holds when not all of them fit: those marked in
+// keep and the first `failing` failed ones, each run of rows left out
+// standing as one note row that says how many (of noun: "step", "cycle")
+// and where they all are.
+ReportTable Shortened(const ReportTable& full, std::vector<bool> keep, std::size_t failing, const QString& noun,
+                      const QString& tsvName) {
   const std::vector<QStringList>& rows = full.text.rows;
-  std::vector<bool> keep(rows.size(), false);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    keep[r] = cycleEnds ? r < cycleEnds->size() && (*cycleEnds)[r] : r < ends || r + ends >= rows.size();
+  keep.resize(rows.size(), false);
   for (std::size_t r = 0; r < rows.size() && failing > 0; ++r)
     if (full.resultColumn >= 0 && rows[r].value(full.resultColumn) == QLatin1String("FAIL")) {
       keep[r] = true;
@@ -826,6 +867,7 @@ ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t fai
   ReportTable cut = full;
   cut.text.rows.clear();
   cut.dates.clear();
+  cut.noteRows.clear();
   for (std::size_t r = 0; r < rows.size();) {
     if (keep[r]) {
       cut.dates.push_back(r < full.dates.size() ? full.dates[r] : ReportTable::Dates{});
@@ -836,16 +878,22 @@ ReportTable Shortened(const ReportTable& full, std::size_t ends, std::size_t fai
     for (; r < rows.size() && !keep[r]; ++r) ++left;
     cut.noteRows.push_back(cut.text.rows.size());
     cut.dates.emplace_back();
-    cut.text.rows.push_back(
-        {QStringLiteral("… %1 %2 not shown here: every step is in %3")
-             .arg(Count(left), left == 1 ? QStringLiteral("step") : QStringLiteral("steps"), tsvName)});
+    cut.text.rows.push_back({QStringLiteral("… %1 %2 not shown here: every %3 is in %4")
+                                 .arg(Count(left), left == 1 ? noun : noun + QLatin1Char('s'), noun, tsvName)});
   }
   return cut;
 }
 
+// What the PDF holds of the tables a report too long may shorten.
+struct Shown {
+  std::array<ReportTable, 2> steps;  // as printed (OnDays)
+  std::optional<ReportTable> cycles;
+  QString note;  // what the PDF says of the rows left out; empty when none is
+};
+
 // The whole report on the flow's pages; the chart is drawn by drawChart.
-void LayOut(PageFlow& flow, const ReportContent& content, const std::array<ReportTable, 2>& steps,
-            const QString& stepsNote, const std::function<void(const QRect&)>& drawChart) {
+void LayOut(PageFlow& flow, const ReportContent& content, const Shown& shown,
+            const std::function<void(const QRect&)>& drawChart) {
   flow.Line(QStringLiteral("Test report: %1").arg(content.name), kTitlePt, true);
   flow.Gap(4);
   const QColor colour = !content.judged ? kOpenColour : content.pass ? kPassColour : kFailColour;
@@ -868,90 +916,138 @@ void LayOut(PageFlow& flow, const ReportContent& content, const std::array<Repor
     flow.Table(table);
     flow.Gap(8);
   }
-  if (content.cycles) {
-    flow.Table(OnDays(*content.cycles));
+  if (shown.cycles) {
+    flow.Table(OnDays(*shown.cycles));
     flow.Gap(8);
   }
   if (!content.notes.text.rows.empty()) {
     flow.Table(content.notes);
     flow.Gap(8);
   }
-  if (!stepsNote.isEmpty()) {
-    flow.Line(stepsNote, kBodyPt, true);
+  if (!shown.note.isEmpty()) {
+    flow.Line(shown.note, kBodyPt, true);
     flow.Gap(4);
   }
-  for (const ReportTable& table : steps) {
+  for (const ReportTable& table : shown.steps) {
     flow.Table(table);
     flow.Gap(8);
   }
+  // The signature block never stands alone: it goes with the legend's last
+  // definition.
+  const QStringList signature = {QStringLiteral("Checked by (name):\t"), QStringLiteral("Signature:\t"),
+                                 QStringLiteral("Date:\t")};
+  const double signatureHeight = flow.Pt(10) + flow.PairsHeight(signature, kBodyPt, true);
   flow.Line(QStringLiteral("Definitions and pass rules"), kHeadingPt, true);
   flow.Gap(2);
-  flow.Pairs(content.legend, kTablePt);
+  flow.Pairs(content.legend, kTablePt, false, signatureHeight);
   flow.Gap(10);
-  flow.Pairs({QStringLiteral("Checked by (name):\t"), QStringLiteral("Signature:\t"), QStringLiteral("Date:\t")},
-             kBodyPt, true);
+  flow.Pairs(signature, kBodyPt, true);
 }
 
 // The pages a layout takes, counted without drawing.
-int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content, const std::array<ReportTable, 2>& steps,
-            const QString& stepsNote) {
+int PagesOf(QPdfWriter& writer, const QFont& base, const ReportContent& content, const Shown& shown) {
   PageFlow count(writer, nullptr, base, content.name, 0);
-  LayOut(count, content, steps, stepsNote, {});
+  LayOut(count, content, shown, {});
   return count.Page();
 }
 
-// The step tables the PDF holds: all of them when they fit in kMaxPages (or
-// allSteps), else the first and last steps of each loop and as many failed
-// ones, from the first, as fit; with cycles, every cycle and every failed
-// step, and the steps of the first and last cycle (the pages may then pass
-// kMaxPages: a cycle table is never cut). Sets stepsNote to what the PDF says of the
-// steps left out (empty when none is).
-std::array<ReportTable, 2> StepsShown(QPdfWriter& writer, const QFont& base, const ReportContent& content,
-                                      bool allSteps, const QString& tsvName, QString& stepsNote) {
-  stepsNote.clear();
-  const std::array<ReportTable, 2> every{OnDays(content.steps[0]), OnDays(content.steps[1])};
-  if (allSteps || PagesOf(writer, base, content, every, stepsNote) <= kMaxPages) return every;
-  stepsNote = content.cycles ? QStringLiteral(
-                                   "Not every step fits in this report: it holds every cycle, every failed step that "
-                                   "fits, and the steps of the first and last cycle. Every step is in %1, beside this "
-                                   "report.")
-                                   .arg(tsvName)
-                             : QStringLiteral(
-                                   "Not every step fits in this report: it holds every failed step that fits, and the "
-                                   "first and last %1 of each loop. Every step is in %2, beside this report.")
-                                   .arg(kEndSteps)
-                                   .arg(tsvName);
-  const auto cut = [&](std::size_t failing) {
-    const auto ends = [&](std::size_t l) { return content.cycles ? &content.cycleEnds[l] : nullptr; };
-    return std::array<ReportTable, 2>{OnDays(Shortened(content.steps[0], kEndSteps, failing, tsvName, ends(0))),
-                                      OnDays(Shortened(content.steps[1], kEndSteps, failing, tsvName, ends(1)))};
-  };
-  // With cycles every failed step is held, however many pages they take.
-  if (content.cycles) return cut(std::numeric_limits<std::size_t>::max());
-  // The most failed steps per loop that still fit.
-  std::size_t low = 0, high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
+// The largest n in [0, high] for which fits(n) holds, fits(0) taken as
+// holding and fits as holding for every n below one it holds for.
+std::size_t Most(std::size_t high, const std::function<bool(std::size_t)>& fits) {
+  std::size_t low = 0;
   while (low < high) {
-    const std::size_t mid = (low + high + 1) / 2;
-    if (PagesOf(writer, base, content, cut(mid), stepsNote) <= kMaxPages)
+    const std::size_t mid = low + (high - low + 1) / 2;
+    if (fits(mid))
       low = mid;
     else
       high = mid - 1;
   }
-  return cut(low);
+  return low;
+}
+
+// What the PDF says of the rows it leaves out.
+QString LeftOutNote(const ReportContent& content, bool cyclesCut, const QString& tsvName) {
+  if (cyclesCut)
+    return QStringLiteral(
+               "Not every cycle and step fits in this report: it holds the failed cycles and failed steps that fit, "
+               "and the first and last cycle with their steps. Every cycle and every step is in %1, beside this "
+               "report.")
+        .arg(tsvName);
+  if (content.cycles)
+    return QStringLiteral(
+               "Not every step fits in this report: it holds every cycle, every failed step that fits, and the steps "
+               "of the first and last cycle. Every step is in %1, beside this report.")
+        .arg(tsvName);
+  return QStringLiteral(
+             "Not every step fits in this report: it holds every failed step that fits, and the first and last %1 "
+             "of each loop. Every step is in %2, beside this report.")
+      .arg(kEndSteps)
+      .arg(tsvName);
+}
+
+// The tables the PDF holds: all of them when they fit in kMaxPages (or
+// allSteps). Else the step tables hold the first and last kEndSteps steps
+// of each loop, or with cycles the steps of the first and last cycle, and
+// as many failed steps, from the first, as the pages left hold. The cycle
+// table stays whole when it leaves room for every failed step, or when it
+// takes no more than half of the pages the shortest report leaves;
+// else it holds the first and last cycle and as many failed cycles, from
+// the first, as fit in that half.
+Shown TablesShown(QPdfWriter& writer, const QFont& base, const ReportContent& content, bool allSteps,
+                  const QString& tsvName) {
+  Shown shown{{OnDays(content.steps[0]), OnDays(content.steps[1])}, content.cycles, {}};
+  const auto pages = [&](const Shown& s) { return PagesOf(writer, base, content, s); };
+  if (allSteps || pages(shown) <= kMaxPages) return shown;
+  const auto steps = [&](std::size_t failing) {
+    std::array<ReportTable, 2> cut;
+    for (std::size_t l = 0; l < 2; ++l) {
+      const ReportTable& full = content.steps[l];
+      cut[l] = OnDays(Shortened(full, content.cycles ? content.cycleEnds[l] : EndRows(full.text.rows.size(), kEndSteps),
+                                failing, QStringLiteral("step"), tsvName));
+    }
+    return cut;
+  };
+  const auto cycles = [&](std::size_t failing) {
+    return Shortened(*content.cycles, EndRows(content.cycles->text.rows.size(), 1), failing, QStringLiteral("cycle"),
+                     tsvName);
+  };
+  const auto with = [&](std::array<ReportTable, 2> s, std::optional<ReportTable> c, bool cyclesCut) {
+    return Shown{std::move(s), std::move(c), LeftOutNote(content, cyclesCut, tsvName)};
+  };
+  shown.note = LeftOutNote(content, false, tsvName);
+  if (content.cycles && pages(with(steps(std::numeric_limits<std::size_t>::max()), content.cycles, false)) > kMaxPages) {
+    const int least = pages(with(steps(0), cycles(0), true));
+    const int share = least + std::max(0, kMaxPages - least) / 2;
+    if (pages(with(steps(0), content.cycles, false)) > share) {
+      const std::size_t n = Most(content.cycles->text.rows.size(),
+                                 [&](std::size_t n) { return pages(with(steps(0), cycles(n), true)) <= share; });
+      shown.cycles = cycles(n);
+      shown.note = LeftOutNote(content, true, tsvName);
+    }
+  }
+  const std::size_t high = std::max(content.steps[0].text.rows.size(), content.steps[1].text.rows.size());
+  const std::size_t failing = Most(high, [&](std::size_t n) {
+    return pages(Shown{steps(n), shown.cycles, shown.note}) <= kMaxPages;
+  });
+  shown.steps = steps(failing);
+  return shown;
 }
 
 // Every step of both loops as tab-separated lines, as the "Steps" dialog's
 // Copy puts them: per loop its title, the header and one line a step,
-// with a blank line between the loops.
-QByteArray StepsTsv(const std::array<ReportTable, 2>& steps) {
+// with a blank line between the loops; then, with cycles, a blank line and
+// the cycle table the same way.
+QByteArray StepsTsv(const ReportContent& content) {
   QStringList lines;
-  for (const ReportTable& table : steps) {
+  const auto add = [&lines](const ReportTable& table) {
     if (!lines.isEmpty()) lines << QString();
     QStringList header;
     for (const QString& h : table.text.header) header << HeaderLine(h);
     lines << table.title << header.join(QLatin1Char('\t'));
     for (const QStringList& row : table.text.rows) lines << row.join(QLatin1Char('\t'));
-  }
+  };
+  for (const ReportTable& table : content.steps) add(table);
+  if (content.cycles) add(*content.cycles);
   return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
@@ -1033,21 +1129,19 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
   const QFont base = ReadBackFont(QApplication::font());
 
   const QString tsv = ReportStepsTsvPath(path);
-  QString stepsNote;
-  const std::array<ReportTable, 2> steps =
-      StepsShown(writer, base, content, request.allSteps, QFileInfo(tsv).fileName(), stepsNote);
-  if (!stepsNote.isEmpty() && !AtomicWriteFile(tsv, StepsTsv(content.steps), error)) {
+  const Shown shown = TablesShown(writer, base, content, request.allSteps, QFileInfo(tsv).fileName());
+  if (!shown.note.isEmpty() && !AtomicWriteFile(tsv, StepsTsv(content), error)) {
     file.cancelWriting();
     return false;
   }
-  const int pages = PagesOf(writer, base, content, steps, stepsNote);
+  const int pages = PagesOf(writer, base, content, shown);
   PrintPainter painter(&writer);
   if (!painter.IsActive()) {
     file.cancelWriting();
     return Fail(error, QStringLiteral("the PDF could not be started"));
   }
   PageFlow flow(writer, &painter.Painter(), base, content.name, pages);
-  LayOut(flow, content, steps, stepsNote, [&](const QRect& area) { chart->PrintInto(painter, area); });
+  LayOut(flow, content, shown, [&](const QRect& area) { chart->PrintInto(painter, area); });
   painter.Painter().end();
   if (!file.commit()) return Fail(error, file.errorString());
   return true;

@@ -17,9 +17,20 @@
 //
 // When the steps repeat (data/Cycles.h), the verdict line judges cycles
 // ("PASS: 30 of 30 cycles", "FAIL: 1 of 30 cycles; first: cycle 13, step 3,
-// ..."), and a cycle table follows the statistics; a report too long for
-// every step holds every cycle, the failed steps and the steps of the first
-// and last cycle.
+// ..."), and a cycle table follows the statistics.
+//
+// A report stays within 20 pages unless every step is asked for
+// (allSteps). When its tables do not fit, it holds the steps of the first
+// and last cycle (without cycles, the first and last five steps of each
+// loop) and as many failed steps, from the first, as the pages left hold.
+// The cycle table stays whole when it leaves room for every failed step or
+// takes at most half of the pages the shortest report leaves; else it holds
+// the first and last cycle and as many failed cycles, from the first, as
+// that half holds. Each run of rows left out stands as one row that counts
+// them and names the .tsv (ReportStepsTsvPath) that holds every step and
+// every cycle. A loop's table without steps is its title over one line
+// ("Not in use, not judged"); the signature block goes on the page of the
+// legend's last definition.
 #include <QLocale>
 #include <QPageSize>
 #include <QDateTime>
@@ -115,7 +126,9 @@ bool WriteTestReport(const QString& path, const TestReportRequest& request, QStr
 
 // Where a report too long for every step puts them all: "<report
 // name>-steps.tsv" beside the PDF: UTF-8, per loop its title line, the
-// step table's header and rows, tab-separated; a blank line between loops.
+// step table's header and rows, tab-separated; a blank line between loops;
+// with cycles, a blank line and the whole cycle table the same way (title
+// line "Cycles", header, a row a cycle).
 QString ReportStepsTsvPath(const QString& reportPdfPath);
 
 // The report's name beside a print's PDF: "<log name>-report.pdf" for

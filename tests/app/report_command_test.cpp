@@ -181,7 +181,8 @@ TEST_F(ReportCommandTest, FieldsGivenAndTheLegendReadBack) {
 }
 
 // What is not judged is named with the subject: here a humidity loop whose
-// SV is 0.0 throughout is not in use, and its table says so.
+// SV is 0.0 throughout is not in use, and its table is one line that says
+// so, with no header.
 TEST_F(ReportCommandTest, NamesALoopNotInUse) {
   std::vector<ChamberRecord> records = SoakRampSoak(false);
   for (ChamberRecord& r : records) r.humiSv = 0.0;
@@ -194,8 +195,9 @@ TEST_F(ReportCommandTest, NamesALoopNotInUse) {
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   const QString all = desktop::ReadReportPdf(out).text.join("\f");
   for (const char* pattern : {R"(PASS: 3 of 3 steps)", R"(Humidity:\s+not in use \(SV 0\.0)",
-                              R"(Not in use, not judged)"})
+                              R"(\n\s*Humidity steps\s*\n\s*Not in use, not judged\s*\n)"})
     EXPECT_TRUE(all.contains(QRegularExpression(pattern))) << pattern << "\n" << all.toStdString();
+  EXPECT_FALSE(all.contains("(%RH/min)")) << "no humidity header";
 }
 
 // The door opened for eight minutes in the last soak (PV 6 °C down at

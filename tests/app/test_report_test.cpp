@@ -237,10 +237,10 @@ TEST_F(TestReportTest, LandscapePagesOfTheLocalesPaperEachWithNameAndNumber) {
 }
 
 // A log too long for 20 pages, its program repeating 600 times: the PDF
-// holds every cycle, the failed steps and the steps of the first and last
-// cycle, says where every step is, and the .tsv beside it holds every step,
+// holds the failed cycles and steps, the first and last cycle and their
+// steps, says where every step is, and the .tsv beside it holds every step,
 // each printed row cell for cell; --all-steps prints them all.
-TEST_F(TestReportTest, LongCyclingLogHoldsEveryCycleAndFailedStepWithEveryStepInTheTsv) {
+TEST_F(TestReportTest, LongCyclingLogHoldsTheFailedCyclesAndStepsWithEveryStepInTheTsv) {
   std::vector<ChamberRecord> program = ManySteps(600);  // 2,400 temperature steps, 4 a cycle
   for (std::size_t cycle : {100u, 400u})                // two soaks at 30.0 held 3 °C low: not settled
     for (std::size_t k = 0; k < 10; ++k) program[cycle * 40 + 20 + k].tempPv = 27.0;
@@ -308,12 +308,101 @@ TEST_F(TestReportTest, EveryStepFailingStillFitsTwentyPages) {
     const ReportPdf r = Report(ChamberLogText(program), "EVERY.DAT", locale);
     EXPECT_LE(r.pages, 20);
     EXPECT_GE(r.Lines(R"(\bFAIL\b)").size(), 20u) << "failed steps fill the pages left";
-    // Judged: 5,999 temperature steps (the last ramp is cut by the log's
-    // end) and 3,000 humidity soaks; each cycle's soak at 30.0 °C and at
-    // 40 %RH fails.
+    // The program repeats: 1,500 cycles of 4 temperature steps (the
+    // cycling loop) and 2 humidity soaks. The last cycle ends in the ramp
+    // the log's end cuts: it is not judged, and its 3 judged temperature
+    // steps and 2 humidity soaks count as other steps. Each cycle's soak at
+    // 30.0 °C and at 40 %RH fails, the humidity one first (08:05).
     EXPECT_TRUE(r.text.join(" ").simplified().contains(  // the line may wrap on Letter
-        "FAIL: 3,000 of 8,999 steps; first: step 1, humidity, out of tolerance at 08:05:00 for 0:01:00"));
+        "FAIL: 1,499 of 1,499 cycles, 2 of 5 other steps; first: cycle 1, step 1, humidity, out of tolerance at "
+        "08:05:00 for 0:01:00"));
   }
+}
+
+// A cycling log whose cycle table alone would pass 20 pages: 1,200 cycles
+// of 4 temperature steps, three of them with a soak at 30.0 held 3 °C low.
+// On A4 and Letter the PDF stays within 20 pages and holds the first, the
+// failed and the last cycle, each run left out counted in a row that names
+// the .tsv; the .tsv holds every cycle under its own title, a row each.
+TEST_F(TestReportTest, LongCyclingLogShortensItsCycleTableWithinTwentyPages) {
+  const std::size_t kCycles = 1200;
+  const std::vector<std::size_t> failing = {150, 700, 1100};  // cycle numbers, from 1
+  std::vector<ChamberRecord> program = ManySteps(int(kCycles));
+  for (std::size_t cycle : failing)
+    for (std::size_t k = 0; k < 10; ++k) program[(cycle - 1) * 40 + 20 + k].tempPv = 27.0;
+  for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const ReportPdf r = Report(ChamberLogText(program), "CYCLING.DAT", locale);
+    EXPECT_LE(r.pages, 20);
+    const QString all = r.text.join("\f");
+    // The last cycle ends in the ramp the log's end cuts: not judged.
+    EXPECT_TRUE(all.simplified().contains("FAIL: 3 of 1,199 cycles; first: cycle 150, step 3, temperature, not settled"));
+    // Cycle rows: number, start and end times, records "first–last".
+    const QRegularExpression cycleRow(R"(^\s*(\d+)\s+\d\d:\d\d:\d\d\s+\d\d:\d\d:\d\d(\s\+\d+ d)?\s+[\d,]+–[\d,]+\s.*\b(PASS|FAIL|not judged)\b)");
+    std::vector<std::size_t> printed, failed;
+    for (const QString& line : r.Lines(cycleRow.pattern())) {
+      const auto m = cycleRow.match(line);
+      printed.push_back(m.captured(1).toULongLong());
+      if (m.captured(3) == "FAIL") failed.push_back(printed.back());
+    }
+    EXPECT_EQ(failed, failing);
+    EXPECT_EQ(printed, (std::vector<std::size_t>{1, 150, 700, 1100, kCycles}));
+    // The runs left out, counted by hand: 2–149, 151–699, 701–1099, 1101–1199.
+    std::vector<std::size_t> leftOut;
+    const QRegularExpression note(R"(… ([\d,]+) cycles not shown here: every cycle is in CYCLING-report-steps\.tsv)");
+    for (auto it = note.globalMatch(all.simplified()); it.hasNext();) leftOut.push_back(it.next().captured(1).remove(',').toULongLong());
+    EXPECT_EQ(leftOut, (std::vector<std::size_t>{148, 549, 399, 99}));
+    // Each failed soak and the ramp after it, which starts 3 °C low.
+    EXPECT_EQ(r.Lines(R"(^\s*\d+\s+(Soak|Ramp)\s.*\bFAIL\b)").size(), 2 * failing.size());
+    EXPECT_TRUE(all.contains("Every cycle and every step is in")) << all.toStdString();
+
+    QFile tsv(data.filePath("CYCLING-report-steps.tsv"));
+    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(tsv.readAll()).split("\r\n");
+    const qsizetype title = lines.indexOf("Cycles");
+    ASSERT_GT(title, 0) << "the cycle table under its own title";
+    EXPECT_TRUE(lines.value(title - 1).isEmpty());
+    EXPECT_TRUE(lines.value(title + 1).startsWith("No.\t")) << lines.value(title + 1).toStdString();
+    std::vector<std::size_t> numbers, failedInTsv;
+    for (qsizetype i = title + 2; i < lines.size() && !lines[i].isEmpty(); ++i) {
+      numbers.push_back(lines[i].section('\t', 0, 0).toULongLong());
+      if (lines[i].split('\t').contains("FAIL")) failedInTsv.push_back(numbers.back());
+    }
+    ASSERT_EQ(numbers.size(), kCycles) << "every cycle generated";
+    for (std::size_t k = 0; k < kCycles; ++k) EXPECT_EQ(numbers[k], k + 1);
+    EXPECT_EQ(failedInTsv, failing);
+  }
+}
+
+// The end of a report, for programs of 10 to 22 cycles (their last pages
+// end at every height): the signature block stands on the page of the
+// legend's last definition; the legend and the step tables call the share
+// within the band by one name.
+TEST_F(TestReportTest, SignatureStaysWithTheLegend) {
+  for (int cycles = 10; cycles <= 22; ++cycles) {
+    SCOPED_TRACE(cycles);
+    const ReportPdf r = Report(ChamberLogText(ManySteps(cycles)), "END.DAT");
+    const QString last = r.text.value(r.pages - 1);
+    EXPECT_TRUE(last.contains(QRegularExpression(R"(Checked by \(name\):[^\n]*\n[\s\S]*Signature:[\s\S]*Date:)")));
+    EXPECT_TRUE(last.contains(QRegularExpression(R"((^|\n)Cycles:\s)"))) << "the legend's last definition\n"
+                                                                         << last.toStdString();
+  }
+  const ReportPdf r = Report(ChamberLogText(ManySteps(3)), "END.DAT");
+  EXPECT_EQ(r.Lines(R"(^Within band:\s)").size(), 1u) << "the legend's";
+  EXPECT_EQ(r.Lines(R"(\bWithin band\b)").size(), 2u) << "and the statistics' header";
+  // The step tables' headers: "Within" over "band", a line or three below
+  // in the text as laid out.
+  std::size_t under = 0;
+  for (const QString& page : r.text) {
+    const QStringList lines = page.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const qsizetype within = lines[i].indexOf(QRegularExpression(R"(\bWithin\b(?! band))"));
+      if (within < 0 || !lines[i].contains("Overshoot")) continue;
+      for (qsizetype j = i + 1; j <= i + 3 && j < lines.size(); ++j)
+        under += std::abs(lines[j].indexOf(QRegularExpression(R"(\bband\b)")) - within) <= 6;
+    }
+  }
+  EXPECT_EQ(under, 2u) << "both loops' tables";
 }
 
 // Long reasons and field values wrap inside their cells, on A4 and on

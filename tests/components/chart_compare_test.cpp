@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
 #include <QtTest/QTest>
 
 #include "components/chart/ChartReadout.h"
@@ -296,6 +298,83 @@ TEST_F(ChartCompareTest, RemovedByAnotherSetKeptForAStretch) {
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(LegendTexts().size(), 6);
   EXPECT_TRUE(ComparedLinesAt(1).isEmpty());
+}
+
+// Records from..to-1 of a log sampled every `interval` seconds from
+// 2026-03-02 08:00:00, its temperature SV stepping from 25 to 60 at record
+// svAt (never when 0), the other series wandering.
+std::shared_ptr<TrendDataSet> Sampled(std::size_t from, std::size_t to, int interval, std::size_t svAt, double lift) {
+  auto set = std::make_shared<TrendDataSet>();
+  for (std::size_t i = from; i < to; ++i) {
+    const long t = 8 * 3600 + long(i) * interval;
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-03-02 %02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+    set->Labels.push_back(text);
+    set->TempSv.push_back(svAt && i >= svAt ? 60.0 : 25.0);
+    for (int s = 1; s < kSeriesCount; ++s)
+      set->Series(s).push_back(lift + 10.0 * s + 5.0 * std::sin(double(i) * 0.05 * s));
+  }
+  return set;
+}
+
+// Appends through the chart's path, as the follower makes them (its last
+// record dropped and read again with the new ones, or not): the compared
+// run's places are those of a full alignment of the grown log, and the
+// picture is that of a chart given the grown log and the comparison afresh.
+// The compared run, 3000 records a second apart, outlasts the shown one at
+// first (most of it lies past its end, beyond the records placed there).
+TEST_F(ChartCompareTest, AppendsGiveWhatAFreshComparisonGives) {
+  const struct {
+    const char* what;
+    AlignMode mode;
+    std::size_t shownSvAt;
+    bool dropLast;
+    std::vector<std::size_t> steps;  // shown records after each append
+  } cases[] = {
+      {"by elapsed time", AlignMode::ElapsedTime, 0, false, {60, 61, 75, 200, 400}},
+      {"by elapsed time, the last record read again", AlignMode::ElapsedTime, 0, true, {60, 61, 75, 200, 400}},
+      // The compared program starts at 2500 s, the shown one at 200 s: most
+      // of the compared run lies before the shown run's start.
+      {"at program start", AlignMode::ProgramStart, 20, false, {60, 61, 75, 200, 400}},
+      {"at program start, not yet in the shown log at first", AlignMode::ProgramStart, 100, true,
+       {60, 80, 150, 400, 420}},
+  };
+  const std::shared_ptr<const TrendDataSet> compared = Sampled(0, 3000, 1, 2500, 3.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSessionAlignMode(c.mode);
+    auto set = Sampled(0, c.steps[0], 10, c.shownSvAt, 0.0);
+    Show(set);
+    chart->SetComparison(RunOf(compared));
+    for (std::size_t k = 1; k < c.steps.size(); ++k) {
+      const ComparedRun* before = chart->Comparison().get();
+      chart->GrowData([&] {
+        if (c.dropLast) set->Truncate(set->Count() - 1);
+        const std::size_t first = set->Count();
+        set->Append(*Sampled(first, c.steps[k], 10, c.shownSvAt, 0.0));
+        return first;
+      });
+      const std::shared_ptr<const ComparedRun> run = chart->Comparison();
+      ASSERT_TRUE(run);
+      const RunAlignment fresh = AlignRuns(*set, *compared, c.mode);
+      EXPECT_EQ(run->alignment.mode, fresh.mode) << c.steps[k];
+      EXPECT_EQ(run->alignment.offset, fresh.offset) << c.steps[k];
+      EXPECT_EQ(run->alignment.places, fresh.places) << c.steps[k];
+      EXPECT_EQ(run->alignedCount, set->Count());
+      ASSERT_EQ(run->blockPlaces.size(), 2u);  // blocks of 16 and 256 records
+      for (std::size_t level = 0, block = 16; level < 2; ++level, block *= 16)
+        for (std::size_t b = 0; b < run->blockPlaces[level].size(); ++b)
+          ASSERT_EQ(run->blockPlaces[level][b], fresh.places[b * block]) << "level " << level << ", block " << b;
+      if (k + 1 == c.steps.size()) EXPECT_EQ(run.get(), before) << "the last append extends the run in place";
+    }
+    Replot();
+    ChartComponent fresh;
+    for (int s = 0; s < kSeriesCount; ++s) fresh.SetSeriesLegend(s, QString::fromLatin1(kSeriesLegends[s]));
+    for (int s = 3; s < kSeriesCount; ++s) fresh.SetSeriesAxis(s, 1);
+    Load(fresh, std::make_shared<TrendDataSet>(*set));
+    fresh.SetComparison(RunOf(compared));
+    EXPECT_TRUE(chart->RenderToImage(1001, 545) == fresh.RenderToImage(1001, 545)) << "the picture";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QtTest/QTest>
 
 #include "components/chart/ChartReadout.h"
+#include "components/chart/MissingReadings.h"
+#include "components/Colour.h"
 #include "components/chart_support.h"
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
@@ -436,6 +438,39 @@ TEST_P(ChartReadoutTest, EachValueShowsWithTheDecimalsItsRecordHas) {
     // B - A: 22.7 - 23.0 over one minute.
     EXPECT_TRUE(lines.contains(QString::fromUtf8("TEMP. PV: -0.3 °C, -0.300 °C/min"))) << lines.join('|').toStdString();
   }
+}
+
+// A field without a number is no reading, which the line leaves out and a
+// view of many records per column hides: a tick in the series' colour at the
+// plot's bottom marks it, on the screen and in a picture, with its time as
+// the tick's tool tip; a hidden series' missing readings are not marked.
+TEST_P(ChartReadoutTest, MissingReadingsAreMarkedAtThePlotsBottom) {
+  std::string log;
+  for (int i = 0; i < 3000; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t%02d:%02d:%02d\t25.0\t%s\t40.0\t50.0\t55.5\t60.0\r\n", i + 1,
+                  8 + i / 3600, i / 60 % 60, i % 60, i == 1700 ? "abc" : "24.5");
+    log += line;
+  }
+  ASSERT_TRUE(LoadLogText(log));
+  const QRect area = plot()->axisRect()->rect();
+  const QColor pv = ToQColor(chart->GetSeriesColor(1));
+  const auto ticks = [&](const QImage& image, int x) {
+    int n = 0;
+    for (int y = area.bottom() - MissingReadings::kTickHeight + 1; y <= area.bottom(); ++y)
+      n += image.pixel(x, y) == pv.rgb();
+    return n;
+  };
+  const int at = XOf(1700), away = XOf(600);
+  for (const QImage& image : {plot()->grab().toImage(), chart->RenderToImage(plot()->width(), plot()->height())}) {
+    EXPECT_EQ(ticks(image, at), MissingReadings::kTickHeight);
+    EXPECT_EQ(ticks(image, away), 0);
+  }
+  const QString tip = chart->Overlay<MissingReadings>()->ToolTipAt(QPoint(at, area.bottom() - 1));
+  EXPECT_EQ(tip, QString("TEMP. PV: no reading at 2026-03-02 08:28:20"));
+  chart->SetSeriesVisible(1, false);
+  Plot(*chart)->replot(QCustomPlot::rpImmediateRefresh);
+  EXPECT_EQ(ticks(plot()->grab().toImage(), at), 0) << "a hidden series is not marked";
 }
 
 // After a zoom (wheel, rectangle, double-click) or a pan, with no mouse move,

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -151,6 +152,16 @@ TEST_F(DialogsTest, MessageBoxesHaveTheirButtonsAndTitles) {
   QString title;
   int buttonCount = 0;
   QMessageBox::Icon icon = QMessageBox::Warning;
+  int width = 0;
+  AnswerNextDialog([&](QWidget* w) {
+    width = w->width();
+    qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+  });
+  qx770::ShowMessage(nullptr, "OK");
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance("QX770_GView") + 100)
+      << "a box of a short text leaves its title room in the window's title bar";
   AnswerNextDialog([&](QWidget* w) {
     auto* box = qobject_cast<QMessageBox*>(w);
     title = box->windowTitle();

@@ -50,6 +50,13 @@ std::vector<int> Every(int interval, int count, int from = 0) {
   return t;
 }
 
+// A temperature SV of 20 that steps to 30 at record at.
+std::vector<double> SvSteppingAt(std::size_t at) {
+  std::vector<double> sv(at, 20.0);
+  sv.push_back(30.0);
+  return sv;
+}
+
 TEST(RunAlignment, OffsetsAndPlacesByRule) {
   constexpr std::optional<Loop> kNoLoop;
   const std::vector<std::string> untimed{"a", "b", "c", "d", "e", "f"};
@@ -183,6 +190,43 @@ TEST(RunAlignment, OffsetsAndPlacesByRule) {
   }
 }
 
+// Beyond the shown run only the kPlacedBeyond compared records nearest it
+// are placed (at its mean interval); the rest lie at -/+infinity.
+TEST(RunAlignment, OnlyTheNearestBeyondTheShownRunArePlaced) {
+  const double near = double(kPlacedBeyond);
+  const struct {
+    const char* what;
+    LogTable shown, compared;
+    AlignMode mode;
+    std::size_t lastInfiniteBefore, firstInfiniteAfter;  // 0: none
+    std::vector<std::pair<std::size_t, double>> places;  // by hand
+  } cases[] = {
+      // Shown at 0, 10, 20 s (mean 10 s), compared every second: records 0..20
+      // inside, 21.. past the end at 2 + (j - 20) / 10.
+      {"past the end", {Every(10, 3)}, {Every(1, 2000)}, AlignMode::ElapsedTime, 0, 21 + kPlacedBeyond,
+       {{20, 2.0}, {21, 2.1}, {20 + kPlacedBeyond, 2.0 + near / 10}}},
+      // Programs start at 60 s and 1100 s: offset 1040 s; compared record j
+      // at j - 1040 s, before the start at (j - 1040) / 60 (the mean).
+      {"before the start", {Every(60, 2), {25, 60}}, {Every(1, 1200), SvSteppingAt(1100)},
+       AlignMode::ProgramStart, 1040 - kPlacedBeyond - 1, 0,
+       {{1040 - kPlacedBeyond, -near / 60}, {1039, -1.0 / 60}, {1099, 59.0 / 60}, {1199, 1 + 99.0 / 60}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunAlignment a = AlignRuns(Make(c.shown), Make(c.compared), c.mode);
+    ASSERT_EQ(a.mode, c.mode);
+    for (std::size_t j = 0; j < a.places.size(); ++j) {
+      if (c.lastInfiniteBefore && j <= c.lastInfiniteBefore)
+        ASSERT_EQ(a.places[j], -INFINITY) << j;
+      else if (c.firstInfiniteAfter && j >= c.firstInfiniteAfter)
+        ASSERT_EQ(a.places[j], INFINITY) << j;
+      else
+        ASSERT_TRUE(std::isfinite(a.places[j])) << j;
+    }
+    for (const auto& [j, place] : c.places) EXPECT_NEAR(a.places[j], place, 1e-9) << j;
+  }
+}
+
 TEST(RunAlignment, ProgramStartIsTheFirstChangedSv) {
   const TrendDataSet set = Make({Every(60, 6), {NAN, 25, 25, NAN, 25, 30}, {50, 50, 50, 55}});
   EXPECT_EQ(ProgramStart(set, Loop::Temperature), 5u);  // not-a-number is no change
@@ -268,6 +312,11 @@ TEST(RunAlignment, AppendsGiveWhatAFullAlignmentGives) {
       {"program start, compared starts later: placed before the start",
        {Every(10, 50), {20, 20, 20, 30}}, {Every(10, 50), {20, 20, 20, 20, 20, 20, 20, 30}},
        AlignMode::ProgramStart, {5, 6, 20, 50}, 0, true},
+      {"elapsed, compared far longer: only the nearest placed past the end", {Every(10, 30)}, {Every(1, 3000)},
+       AlignMode::ElapsedTime, {3, 4, 17, 30}, 0, true},
+      {"program start, compared starts far later: only the nearest placed before the start",
+       {Every(10, 50), {20, 20, 20, 30}}, {Every(1, 3000), SvSteppingAt(2000)}, AlignMode::ProgramStart,
+       {5, 6, 20, 50}, 0, true},
       {"last records rewritten", {Every(10, 40)}, {Every(10, 40)}, AlignMode::ElapsedTime, {20, 40}, 15, true},
       {"program start not yet in the shown log", {Every(10, 40), {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 30}},
        {Every(10, 40), {20, 20, 30}}, AlignMode::ProgramStart, {5, 8, 20}, 0, false},

@@ -468,11 +468,10 @@ pdftotext -layout "$WORK/data/compared.pdf" - | tr -s ' ' >"$WORK/compared.txt"
 pdftoppm -r 50 -png -singlefile "$WORK/data/compared.pdf" "$ART/compared"
 grep -qF "TEMP. PV ($THIRD)" "$WORK/compared.txt" || fail "the print's legend has no \"TEMP. PV ($THIRD)\""
 
-step "\"Remove comparison\" from the chart's menu (the Menu key, Up to it): the joined chart as before"
+step "\"Remove comparison\" from the chart's menu (the Menu key, its letter O): the joined chart as before"
 open_chart_menu Menu
-xdotool key Up Up Up   # "Align at program start", "Align by elapsed time", "Remove comparison"
 shot 08g-remove-comparison-menu
-xdotool key Return
+xdotool key o   # "Remove c&omparison"
 wait_region_equals "$MAIN" "$WORK/chart_joined.png" 20 "${MAIN_CHART[@]}" || fail "the chart did not return to the joined logs alone"
 shot 08h-comparison-removed
 

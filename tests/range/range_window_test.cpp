@@ -13,6 +13,7 @@
 #include "components/chart/ChartComponent.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/CompareOverlay.h"
+#include "components/chart/MissingReadings.h"
 #include "components/chart_support.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/FileListComponent.h"
@@ -224,8 +225,14 @@ TEST_F(RangeTest, OverflowingValuesLeaveGapsAndEverySeriesStillPlots) {
     // TEMP. SV leaves a gap at sample 5: no line to or from it.
     const int x5 = int(std::lround(plot->xAxis->coordToPixel(5)));
     EXPECT_EQ(CountColour(image, QRect(x5 - 2, area.top(), 5, area.height()), colours[0]), 0);
+    // HUMI. SV's missing reading at 15: a gap in the line, and its mark, a
+    // tick at the plot's bottom (an overflow is a number, not marked).
     const int x15 = int(std::lround(plot->xAxis->coordToPixel(15)));
-    EXPECT_EQ(CountColour(image, QRect(x15 - 2, area.top(), 5, area.height()), colours[3]), 0) << "HUMI. SV at 15";
+    const int tick = MissingReadings::kTickHeight;
+    EXPECT_EQ(CountColour(image, QRect(x15 - 2, area.top(), 5, area.height() - tick), colours[3]), 0)
+        << "HUMI. SV at 15";
+    EXPECT_EQ(CountColour(image, QRect(x15, area.bottom() - tick + 1, 1, tick), colours[3]), tick) << "its mark";
+    EXPECT_EQ(CountColour(image, QRect(x5 - 2, area.bottom() - tick + 1, 5, tick), colours[0]), 0) << "no mark at 5";
   }
 }
 

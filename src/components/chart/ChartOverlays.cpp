@@ -7,6 +7,7 @@
 #include "components/chart/ChartPartMarks.h"
 #include "components/chart/ChartReadout.h"
 #include "components/chart/CompareOverlay.h"
+#include "components/chart/MissingReadings.h"
 #include "components/chart/NotesOverlay.h"
 #include "components/chart/ToleranceBand.h"
 
@@ -28,8 +29,8 @@ std::vector<QRect> WidgetsOverPlot(const QWidget* plot) {
 
 // In drawing order (the list owns them; each takes its plot as its QObject
 // parent as well, and leaves it when deleted): the compared series over the shown ones, the band under
-// them and its strip over both, the joined-log marks, the read-out (a widget
-// over the plot) and the notes.
+// them and its strip over both, the joined-log marks, the marks of missing
+// readings, the read-out (a widget over the plot) and the notes.
 std::vector<std::unique_ptr<ChartOverlay>> ChartComponent::MakeOverlays(const ChartOverlayHost& host) {
   std::vector<std::unique_ptr<ChartOverlay>> list;
   auto compare = std::make_unique<CompareOverlay>(host.plot, host.series);
@@ -48,6 +49,7 @@ std::vector<std::unique_ptr<ChartOverlay>> ChartComponent::MakeOverlays(const Ch
   list.push_back(std::move(band));
 
   list.push_back(std::unique_ptr<ChartOverlay>(new ChartPartMarks(host.plot)));
+  list.push_back(std::make_unique<MissingReadings>(host));
   auto* readout = new ChartReadout(host.plot, host.setXRange);
   readout->comparedAt = [compared](std::size_t point) -> std::optional<ChartReadout::ComparedValues> {
     if (!compared->Run()) return std::nullopt;

@@ -31,29 +31,58 @@ QColor ComparedColour(const QColor& colour) {
   return QColor((colour.red() + 255) / 2, (colour.green() + 255) / 2, (colour.blue() + 255) / 2);
 }
 
-std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const ComparedRun>& run,
-                                              const std::shared_ptr<const TrendDataSet>& shown, AlignMode mode) {
-  if (!run || !run->data || !shown) return nullptr;
-  if (run->requested == mode && run->alignedTo.lock() == shown && run->alignedCount == shown->Count()) return run;
+namespace {
+
+// blockPlaces[k][b] = places[b * 16^(k+1)] again for the blocks that start
+// at a place ExtendAlignment moved.
+void RefreshBlockPlaces(ComparedRun& run, const PlacesMoved& moved) {
+  const std::vector<double>& places = run.alignment.places;
+  std::size_t block = MinMaxLevels::kFanOut;
+  for (std::vector<double>& level : run.blockPlaces) {
+    for (const auto& [from, to] : {moved.before, moved.after})
+      for (std::size_t b = (from + block - 1) / block; b < level.size() && b * block < to; ++b)
+        level[b] = places[b * block];
+    block *= MinMaxLevels::kFanOut;
+  }
+}
+
+// run's log lined up afresh with shown by mode, in a new run; shownTimes
+// (when given) takes the shown log's times it was worked out with.
+std::shared_ptr<ComparedRun> LinedUpRun(const ComparedRun& run, const std::shared_ptr<const TrendDataSet>& shown,
+                                        AlignMode mode, std::optional<std::vector<std::int64_t>>* shownTimes) {
   auto aligned = std::make_shared<ComparedRun>();
-  aligned->data = run->data;
-  aligned->name = run->name;
-  aligned->path = run->path;
+  aligned->data = run.data;
+  aligned->name = run.name;
+  aligned->path = run.path;
   aligned->times =
-      run->times ? run->times
-                 : std::make_shared<const std::optional<std::vector<std::int64_t>>>(ElapsedSeconds(*run->data, false));
+      run.times ? run.times
+                : std::make_shared<const std::optional<std::vector<std::int64_t>>>(ElapsedSeconds(*run.data, false));
   aligned->requested = mode;
-  aligned->alignment = AlignRuns(*shown, *run->data, *aligned->times, mode);
+  std::optional<std::vector<std::int64_t>> times = ElapsedSeconds(*shown, true);
+  aligned->alignment = AlignRuns(*shown, times, *run.data, *aligned->times, mode);
+  if (shownTimes) *shownTimes = std::move(times);
   aligned->alignedTo = shown;
   aligned->alignedCount = shown->Count();
   const std::vector<double>& places = aligned->alignment.places;
-  aligned->blockPlaces.clear();
   for (std::size_t block = MinMaxLevels::kFanOut; block < places.size(); block *= MinMaxLevels::kFanOut) {
     std::vector<double>& level = aligned->blockPlaces.emplace_back();
     level.reserve(places.size() / block + 1);
     for (std::size_t i = 0; i < places.size(); i += block) level.push_back(places[i]);
   }
   return aligned;
+}
+
+bool AlignedWith(const ComparedRun& run, const std::shared_ptr<const TrendDataSet>& shown, AlignMode mode) {
+  return run.requested == mode && run.alignedTo.lock() == shown && run.alignedCount == shown->Count();
+}
+
+}  // namespace
+
+std::shared_ptr<const ComparedRun> AlignedRun(const std::shared_ptr<const ComparedRun>& run,
+                                              const std::shared_ptr<const TrendDataSet>& shown, AlignMode mode) {
+  if (!run || !run->data || !shown) return nullptr;
+  if (AlignedWith(*run, shown, mode)) return run;
+  return LinedUpRun(*run, shown, mode, nullptr);
 }
 
 // ---- The line ----------------------------------------------------------------
@@ -381,6 +410,7 @@ CompareOverlay::CompareOverlay(QCustomPlot* plot, const std::array<TrendPlottabl
 
 void CompareOverlay::Set(std::shared_ptr<const ComparedRun> run, std::size_t first) {
   run_ = std::move(run);
+  if (run_ != extendable_) extendable_.reset(), shownTimes_.reset();
   levels_ = run_ ? SetLevels::Of(run_->data) : nullptr;
   first_ = first;
   for (ComparePlottable* p : series_) p->SetRun(run_, levels_, first_);
@@ -390,11 +420,17 @@ void CompareOverlay::Set(std::shared_ptr<const ComparedRun> run, std::size_t fir
 void CompareOverlay::Clear() { Set(nullptr, 0); }
 
 void CompareOverlay::Compare(std::shared_ptr<const ComparedRun> run) {
-  Set(AlignedRun(run, data_->set, SessionAlignMode()), data_->first);
+  if (!run || !run->data || !data_->set) return Clear();
+  if (AlignedWith(*run, data_->set, SessionAlignMode())) return Set(std::move(run), data_->first);
+  std::optional<std::vector<std::int64_t>> times;
+  std::shared_ptr<ComparedRun> aligned = LinedUpRun(*run, data_->set, SessionAlignMode(), &times);
+  extendable_ = aligned;
+  shownTimes_ = std::move(times);
+  Set(std::move(aligned), data_->first);
 }
 
 void CompareOverlay::Realign() {
-  if (run_) Set(AlignedRun(run_, data_->set, SessionAlignMode()), data_->first);
+  if (run_) Compare(run_);
 }
 
 void CompareOverlay::SetData(const std::shared_ptr<const ChartSeriesData>& data) {
@@ -411,7 +447,24 @@ void CompareOverlay::DataShown() {
   if (std::exchange(droppedByLoad_, false) && dropped) dropped();
 }
 
-void CompareOverlay::DataGrew(std::size_t) { Realign(); }
+void CompareOverlay::DataGrew(std::size_t firstChanged) {
+  if (run_ && !Extend(firstChanged)) Realign();
+}
+
+// The run this overlay lined up, extended in place over the shown log's new
+// records; false when it is another's or ExtendAlignment asks for a fresh one.
+bool CompareOverlay::Extend(std::size_t firstChanged) {
+  ComparedRun* run = extendable_.get();
+  if (!run || run != run_.get() || !shownTimes_ || run->requested != SessionAlignMode() ||
+      run->alignedTo.lock() != data_->set)
+    return false;
+  PlacesMoved moved;
+  if (!ExtendAlignment(run->alignment, *shownTimes_, *data_->set, firstChanged, *run->times, run->requested, &moved))
+    return false;
+  run->alignedCount = data_->set->Count();
+  RefreshBlockPlaces(*run, moved);
+  return true;
+}
 
 void CompareOverlay::AddMenuActions(QMenu& menu, ChartMenuPlace place, const QPoint&) {
   if (place != ChartMenuPlace::Runs) return;

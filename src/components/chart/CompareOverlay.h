@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +77,13 @@ class ComparePlottable : public QCPAbstractPlottable {
 
  private:
   int series_;
+  bool Extend(std::size_t firstChanged);
+
   std::shared_ptr<const ComparedRun> run_;
+  // run_ when this overlay lined it up (so may extend it in place), and the
+  // shown log's elapsed seconds it was lined up with.
+  std::shared_ptr<ComparedRun> extendable_;
+  std::optional<std::vector<std::int64_t>> shownTimes_;
   std::shared_ptr<SetLevels> levels_;
   std::size_t first_ = 0;
   QPointF front_, clipGrowth_;
@@ -114,6 +121,8 @@ class CompareOverlay : public ChartOverlay {
   // As an overlay of the chart.
   void SetData(const std::shared_ptr<const ChartSeriesData>& data) override;
   void DataShown() override;
+  // An append: the alignment extended over the new records (RunAlignment's
+  // ExtendAlignment), or lined up afresh when that cannot be.
   void DataGrew(std::size_t firstChanged) override;
   void SeriesChanged() override { Sync(); }
   // "Compare with...", "Remove comparison" and the two alignments, of which
@@ -132,7 +141,13 @@ class CompareOverlay : public ChartOverlay {
   QCustomPlot* plot_;
   std::array<TrendPlottable*, kSeriesCount> shown_;
   std::array<ComparePlottable*, kSeriesCount> series_{};
+  bool Extend(std::size_t firstChanged);
+
   std::shared_ptr<const ComparedRun> run_;
+  // run_ when this overlay lined it up (so may extend it in place), and the
+  // shown log's elapsed seconds it was lined up with.
+  std::shared_ptr<ComparedRun> extendable_;
+  std::optional<std::vector<std::int64_t>> shownTimes_;
   std::shared_ptr<SetLevels> levels_;
   std::size_t first_ = 0;
   std::shared_ptr<const ChartSeriesData> data_;  // what the chart shows

@@ -15,7 +15,11 @@
 namespace qx770 {
 
 // The log compared with the shown one, as it was read, and how it lines up
-// with the shown log. Shared as it is: a new alignment makes a new one.
+// with the shown log. Shared as it is: a new alignment makes a new one. Only
+// an append to the shown log changes one in place: the chart that lined it
+// up extends its alignment (CompareOverlay::DataGrew), on the GUI thread,
+// once no line is being worked out from it; the places stay where they are
+// in memory (a compared run keeps its count), their values move on.
 struct ComparedRun {
   std::shared_ptr<const TrendDataSet> data;
   QString name;  // the log's file name: legend entries and read-out

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "components/Colour.h"
 #include "components/widgets/DialogFilter.h"
@@ -193,12 +196,29 @@ void SetSaveFileNameHook(std::function<std::optional<QString>(const QString& fil
   SaveFileNameHook() = std::move(hook);
 }
 
+namespace {
+// The window manager draws a message box's title in its bar, beside its
+// icon and buttons, and cuts it short ("QX77...GView") when the box is
+// narrower than that: the box is widened to leave the title whole (in a
+// bold face, as title bars often have, and room for their buttons).
+constexpr int kTitleBarChrome = 160;
+void LeaveRoomForTitle(QMessageBox& box) {
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarChrome;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+}  // namespace
+
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault) {
   const QString shown = title.isEmpty() ? QApplication::applicationDisplayName() : title;
   if (Messages().askYesNo) return Messages().askYesNo(text, shown);
   QMessageBox box(noByDefault ? QMessageBox::Warning : QMessageBox::Question, shown, text,
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
+  LeaveRoomForTitle(box);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -209,6 +229,7 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title) {
     return;
   }
   QMessageBox box(QMessageBox::NoIcon, shown, text, QMessageBox::Ok, parent);
+  LeaveRoomForTitle(box);
   box.exec();
 }
 
@@ -238,6 +259,7 @@ bool AskAction(QWidget* parent, const QString& text, const QString& action) {
   QPushButton* act = box.addButton(shown, QMessageBox::AcceptRole);
   box.setDefaultButton(act);
   box.addButton(WithMnemonic(QStringLiteral("Close"), MnemonicOf(shown)), QMessageBox::RejectRole);
+  LeaveRoomForTitle(box);
   box.exec();
   return box.clickedButton() == act;
 }

@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "components/widgets/ToleranceDialog.h"
 #include "components/widgets/WindowParts.h"
@@ -53,6 +55,37 @@ QTableWidget* MakeTable(QWidget* parent, const char* const* columns, int count, 
 }
 
 }  // namespace
+
+QString RangeText(const StatisticsRange& range) {
+  return QStringLiteral("Records %1 to %2 of %3").arg(Count(range.first + 1), Count(range.last + 1), Count(range.total));
+}
+
+StatisticsRange RangeOfGrownSet(const StatisticsRange& shown, std::size_t total) {
+  const bool whole = shown.first == 0 && shown.last + 1 >= shown.total;
+  if (whole) return {0, total - 1, total};
+  const std::size_t last = std::min(shown.last, total - 1);
+  return {std::min(shown.first, last), last, total};
+}
+
+KeptTableView::KeptTableView(QTableWidget* table)
+    : table_(table),
+      row_(table->currentRow()),
+      column_(table->currentColumn()),
+      across_(table->horizontalScrollBar()->value()),
+      down_(table->verticalScrollBar()->value()),
+      selected_(table->selectionModel() && table->selectionModel()->hasSelection()) {
+  table_->setUpdatesEnabled(false);
+}
+
+KeptTableView::~KeptTableView() {
+  if (row_ >= 0 && row_ < table_->rowCount() && column_ >= 0 && column_ < table_->columnCount())
+    table_->setCurrentCell(row_, column_,
+                           selected_ ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                     : QItemSelectionModel::NoUpdate);
+  table_->horizontalScrollBar()->setValue(across_);
+  table_->verticalScrollBar()->setValue(down_);
+  table_->setUpdatesEnabled(true);
+}
 
 QStringList TabLines(const QTableWidget* table) {
   QStringList lines, header;
@@ -101,10 +134,14 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, StatisticsRange range,
     : QDialog(parent), range_(range), compute_(std::move(compute)), label_(std::move(label)), tolerances_(tolerances) {
   setWindowTitle(QStringLiteral("Statistics"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Records %1 to %2 of %3")
-                                   .arg(Count(range.first + 1), Count(range.last + 1), Count(range.total)),
-                               this));
-  layout->addWidget(new QLabel(QStringLiteral("From %1 to %2").arg(label_(range.first), label_(range.last)), this));
+  lblRange = new QLabel(this);
+  lblTimes = new QLabel(this);
+  lblReplaced = new QLabel(this);  // made last: the range stays the first label
+  lblReplaced->hide();
+  layout->addWidget(lblReplaced);
+  layout->addWidget(lblRange);
+  layout->addWidget(lblTimes);
+  ShowRange();
   table_ = MakeTable(this, kColumns, int(std::size(kColumns)), kSeriesCount);
   loopTable_ = MakeTable(this, kLoopColumns, int(std::size(kLoopColumns)), 2);
   layout->addWidget(table_, 3);
@@ -131,6 +168,26 @@ void StatisticsDialog::btnTolerances_Click() {
   tolerances_ = *edit.tolerances;
   Recompute();
   emit TolerancesChanged(tolerances_);
+}
+
+void StatisticsDialog::ShowRange() {
+  lblRange->setText(RangeText(range_));
+  lblTimes->setText(QStringLiteral("From %1 to %2").arg(label_(range_.first), label_(range_.last)));
+}
+
+void StatisticsDialog::TakeRecords(StatisticsRange range, std::function<ViewStats(std::array<double, 2>)> compute,
+                                   std::function<QString(std::size_t)> label) {
+  range_ = range;
+  compute_ = std::move(compute);
+  label_ = std::move(label);
+  ShowRange();
+  const KeptTableView keepSeries(table_), keepLoops(loopTable_);
+  Recompute();
+}
+
+void StatisticsDialog::ShowReplaced(const QString& note) {
+  lblReplaced->setText(note);
+  lblReplaced->show();
 }
 
 void StatisticsDialog::Recompute() {

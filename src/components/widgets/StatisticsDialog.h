@@ -4,6 +4,9 @@
 // "Tolerances..." button that changes the tolerances (ToleranceDialog), and a
 // "Copy" button that puts the records' range and both tables on the
 // clipboard as tab-separated text (a spreadsheet pastes it into cells).
+// While it is open it takes the records of a followed log as they come
+// (TakeRecords), and says in one line when the log shown was replaced by
+// another (ShowReplaced), keeping what it shows.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -24,6 +27,29 @@ namespace qx770 {
 // The records the figures cover: first..last (0-based) of total.
 struct StatisticsRange {
   std::size_t first = 0, last = 0, total = 0;
+};
+
+// "Records 1 to 390 of 390": the range as the dialogs head it.
+QString RangeText(const StatisticsRange& range);
+
+// The range a dialog covers once its set holds total records: the whole set
+// stays the whole set; a part keeps its records (those left of them when the
+// set was read again shorter) and only its "of" grows. total > 0.
+StatisticsRange RangeOfGrownSet(const StatisticsRange& shown, std::size_t total);
+
+// Keeps a table's current cell, selection and scroll position over a refill
+// of its cells, and its painting off meanwhile: the refill does not flicker.
+class KeptTableView {
+ public:
+  explicit KeptTableView(QTableWidget* table);
+  ~KeptTableView();
+  KeptTableView(const KeptTableView&) = delete;
+  KeptTableView& operator=(const KeptTableView&) = delete;
+
+ private:
+  QTableWidget* table_;
+  int row_, column_, across_, down_;
+  bool selected_;
 };
 
 // A table as text: the column headers and one list of cells a row (a row
@@ -53,6 +79,15 @@ class StatisticsDialog : public QDialog {
                    std::function<QString(std::size_t)> label, const StepTolerances& tolerances);
 
   const StepTolerances& Tolerances() const { return tolerances_; }
+  const StatisticsRange& Range() const { return range_; }
+  // The records of the set as it stands now: the range, the figures and
+  // the time stamps are taken again, the focus and the tables' scroll and
+  // current cells stay.
+  void TakeRecords(StatisticsRange range, std::function<ViewStats(std::array<double, 2>)> compute,
+                   std::function<QString(std::size_t)> label);
+  // The log shown was replaced by another: note says so above the figures,
+  // which stay as they are.
+  void ShowReplaced(const QString& note);
   // The report's fields shown beside the tolerances in "Tolerances...".
   void SetReportFields(const ReportFields& fields) { fields_ = fields; }
   // What the clipboard gets: the range (first and last time stamp, count),
@@ -69,6 +104,7 @@ class StatisticsDialog : public QDialog {
 
  private:
   void Recompute();
+  void ShowRange();
   void btnCopy_Click();
   void btnTolerances_Click();
 
@@ -78,6 +114,9 @@ class StatisticsDialog : public QDialog {
   StepTolerances tolerances_;
   ReportFields fields_;
   QPushButton* btnTolerances;
+  QLabel* lblReplaced;  // shown once the log shown was replaced by another
+  QLabel* lblRange;     // "Records 1 to 390 of 390"
+  QLabel* lblTimes;     // "From <label> to <label>"
   QTableWidget* table_;
   QTableWidget* loopTable_;
 };

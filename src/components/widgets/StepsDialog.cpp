@@ -218,14 +218,15 @@ QStringList StepNotes(const StepAnalysis& analysis, const std::function<QString(
 StepsDialog::StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances)
     : QDialog(parent), source_(std::move(source)), tolerances_(tolerances) {
   setWindowTitle(QStringLiteral("Steps"));
-  const StatisticsRange& range = source_.range;
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(
-      QStringLiteral("Records %1 to %2 of %3")
-          .arg(Text(FormatCount(range.first + 1)), Text(FormatCount(range.last + 1)), Text(FormatCount(range.total))),
-      this));
-  layout->addWidget(
-      new QLabel(QStringLiteral("From %1 to %2").arg(source_.label(range.first), source_.label(range.last)), this));
+  lblRange = new QLabel(this);
+  lblSpan = new QLabel(this);
+  lblReplaced = new QLabel(this);  // made after: the range stays the first label
+  lblReplaced->hide();
+  layout->addWidget(lblReplaced);
+  layout->addWidget(lblRange);
+  layout->addWidget(lblSpan);
+  ShowRange();
   lblTimes = new QLabel(QStringLiteral("The log has no usable time stamps: durations are counted in records and "
                                        "rates are per record."),
                         this);
@@ -283,6 +284,24 @@ void StepsDialog::FitWidth() {
   const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : wanted;
   resize(std::min(wanted + margins.left() + margins.right(), room), 540);
+}
+
+void StepsDialog::ShowRange() {
+  const StatisticsRange& range = source_.range;
+  lblRange->setText(RangeText(range));
+  lblSpan->setText(QStringLiteral("From %1 to %2").arg(source_.label(range.first), source_.label(range.last)));
+}
+
+void StepsDialog::TakeSource(StepsSource source) {
+  source_ = std::move(source);
+  ShowRange();
+  const KeptTableView keepCycles(tblCycles), keepTemperature(tables_[0]), keepHumidity(tables_[1]);
+  Recompute();
+}
+
+void StepsDialog::ShowReplaced(const QString& note) {
+  lblReplaced->setText(note);
+  lblReplaced->show();
 }
 
 void StepsDialog::Recompute() {

@@ -27,6 +27,12 @@
 // It is a Tab stop of its own after "Tolerances..."; the focus starts in
 // the temperature table, with cycles or without.
 //
+// While it is open it takes the records of a followed log as they come
+// (TakeSource): the range, the steps, the cycles and the verdict are worked
+// out again, and the focus, the current rows and the scroll positions stay.
+// When the log shown was replaced by another it says so in one line
+// (ShowReplaced) and keeps what it shows.
+//
 // With a run compared with the shown one, each table ends in a column
 // "Compared: <file>" holding, for each numbered step, the compared run's
 // step of the same number (over its records that line up with those in
@@ -90,6 +96,12 @@ class StepsDialog : public QDialog {
   StepsDialog(QWidget* parent, StepsSource source, const StepTolerances& tolerances);
 
   const StepTolerances& Tolerances() const { return tolerances_; }
+  const StatisticsRange& Range() const { return source_.range; }
+  // The steps of the set as it stands now.
+  void TakeSource(StepsSource source);
+  // The log shown was replaced by another: note says so above the steps,
+  // which stay as they are.
+  void ShowReplaced(const QString& note);
   // The report's fields shown beside the tolerances in "Tolerances...".
   void SetReportFields(const ReportFields& fields) { fields_ = fields; }
   const StepAnalysis& Analysis() const { return analysis_; }
@@ -115,6 +127,7 @@ class StepsDialog : public QDialog {
 
  private:
   void Recompute();
+  void ShowRange();
   void FitWidth();
   void Fill(Loop loop);
   void FillCompared(Loop loop);
@@ -132,6 +145,9 @@ class StepsDialog : public QDialog {
   CycleAnalysis cycles_;           // of analysis_
   QString cycleVerdict_;           // the verdict over cycles and steps, when there are cycles
   StepAnalysis comparedAnalysis_;  // of source_.compared, when there is one
+  QLabel* lblRange;       // "Records 1 to 390 of 390"
+  QLabel* lblSpan;        // "From <label> to <label>"
+  QLabel* lblReplaced;    // shown once the log shown was replaced by another
   QLabel* lblTimes;       // shown when the log has no usable time stamps
   QLabel* lblNotes;       // what is not judged, and the clock's changes (StepNotes)
   QLabel* lblTolerances;  // the tolerances in force
