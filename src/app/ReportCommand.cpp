@@ -11,6 +11,7 @@
 #include "components/widgets/WindowParts.h"
 #include "graph/ChartSetup.h"
 #include "graph/Settings.h"
+#include "graph/ViewSettings.h"
 #include "graph/TestReport.h"
 #include "data/ToleranceText.h"
 
@@ -82,13 +83,13 @@ bool FieldsFor(const ReportCommand& command, ReportFields& fields, QString* erro
 }
 
 // The look the main window's chart starts with.
-void SetUpLook(ChartComponent& look, const SettingsFiles& settings) {
+void SetUpLook(ChartComponent& look, const ViewSettings& settings) {
   SetupSeries(look);
   look.SetBackColor(ButtonFaceColor());
   look.SetPanelBackColor(0xFFFFFF);
   look.SetChart3D(true);
-  look.SetToleranceBand(settings.ReadToleranceBand());
-  ApplySavedSeriesLook(settings, look);
+  look.SetToleranceBand(settings.ToleranceBand());
+  ApplySavedSeriesLook(settings.Files(), look);
 }
 }  // namespace
 
@@ -156,10 +157,10 @@ bool ReadNotes(const ReportCommand& command, const QStringList& logs, ReportSubj
 }  // namespace
 
 bool RunReportCommand(const ReportCommand& command, const QString& exeDir, QString* error, QString* verdict) {
-  const SettingsFiles settings(exeDir);
-  StepTolerances tolerances = settings.ReadTolerances();
+  const ViewSettings settings{SettingsFiles(exeDir)};  // read as the windows read them
+  StepTolerances tolerances = settings.Tolerances();
   if (!TolerancesFor(command, tolerances, error)) return false;
-  ReportFields fields = settings.ReadReportFields();
+  ReportFields fields = settings.Fields();
   if (!FieldsFor(command, fields, error)) return false;
   std::shared_ptr<TrendDataSet> data;
   ReportSource source;

@@ -50,6 +50,7 @@
 #include "graph/ChartSetup.h"
 #include "graph/GraphSetupControls.h"
 #include "graph/Settings.h"
+#include "graph/ViewSettings.h"
 #include "graph/TestReport.h"
 #include "output/ExcelExport.h"
 #include "output/HelpLauncher.h"
@@ -176,7 +177,8 @@ void frmQX770_GraphView::BuildControls() {
 }
 
 void frmQX770_GraphView::BuildGraphSetup() {
-  setup = new GraphSetupControls(Frame1, ChartFX1, settings_);
+  viewSettings_ = new ViewSettings(settings_, this);
+  setup = new GraphSetupControls(Frame1, ChartFX1, *viewSettings_);
   setup->note = [this](const QString& text) { ShowNote(text); };
   // A test still running: the followed log grew while shown.
   setup->followed = [this] {
@@ -694,13 +696,12 @@ void frmQX770_GraphView::btnSubGraph_Click() {
     frmQX770_GraphSub sub(RangeLinks(), this);
     sub.exec();
   }
-  setup->LoadToleranceSettings();  // the range window may have changed them
   run_->TakeHeld();
 }
 
 RangeWindowLinks frmQX770_GraphView::RangeLinks() {
   return RangeWindowLinks{ChartFX1,
-                          settings_,
+                          viewSettings_,
                           [this](const QString& suffix) { return OutputPathFor(suffix); },
                           [this](int series, bool shown) { SetSeriesShown(series, shown); },
                           File1->Path(),

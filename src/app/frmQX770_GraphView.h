@@ -30,6 +30,7 @@ class ShownRun;
 struct TrendDataSet;
 class GradientLabel;
 class GraphSetupControls;
+class ViewSettings;
 class GridComponent;
 struct JoinLoad;
 struct LogLoad;
@@ -98,8 +99,8 @@ class frmQX770_GraphView : public QMainWindow {
   GridComponent* UseItemGrid() const { return sprdUseItem; }
   // Ticks or unticks the visibility cell of series s and saves UseItem.CFG.
   void SetSeriesShown(int series, bool shown);
-  // What the range window takes from this window: its chart, the settings
-  // folder, the output path and the visibility row.
+  // What the range window takes from this window: its chart, the shared
+  // settings, the output path and the visibility row.
   RangeWindowLinks RangeLinks();
   // UseItem.CFG from the visibility row; a failure is noted.
   void SaveSeriesVisibility();
@@ -179,6 +180,7 @@ class frmQX770_GraphView : public QMainWindow {
   TabChain tabChain_;
   QString exeDir_;
   SettingsFiles settings_;
+  ViewSettings* viewSettings_ = nullptr;  // shared with the range window
   QWidget* client_ = nullptr;  // the designed 15240 x 11025 twips area
   bool placed_ = false;        // centred on its first showing
   // The status bar's note on the join (and what the join did besides) as

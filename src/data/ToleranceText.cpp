@@ -1,6 +1,7 @@
 #include "data/ToleranceText.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace qx770 {
 
@@ -31,7 +32,21 @@ std::optional<double> PlainNumber(std::string_view text, double max) {
   if (ec != std::errc() || end != text.data() + text.size() || !(v <= max)) return std::nullopt;
   return v;
 }
+// value with kToleranceDecimals decimals, read back by parse: value itself
+// (but for the last bits a computation such as seconds / 60 leaves).
+template <class Parse>
+bool ReadsBackAsItself(double value, Parse parse) {
+  if (!std::isfinite(value)) return false;
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kToleranceDecimals);
+  if (ec != std::errc()) return false;
+  const std::optional<double> read = parse(std::string_view(text, std::size_t(end - text)));
+  return read && std::fabs(*read - value) <= 1e-9 * std::fmax(1.0, std::fabs(value));
+}
 }  // namespace
+
+bool IsTolerance(double value) { return ReadsBackAsItself(value, ParseTolerance); }
+bool IsSettlingMinutes(double minutes) { return ReadsBackAsItself(minutes, ParseSettlingMinutes); }
 
 std::optional<double> ParseTolerance(std::string_view text) { return PlainNumber(text, kMaxTolerance); }
 

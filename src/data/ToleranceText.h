@@ -23,4 +23,10 @@ std::optional<double> ParseTolerance(std::string_view text);
 // (0 included: no limit is written as an empty line).
 std::optional<double> ParseSettlingMinutes(std::string_view text);
 
+// Whether a value given as a number (a setting held in memory) is one the
+// texts above give: written with kToleranceDecimals decimals, it reads back
+// as itself by the same rule.
+bool IsTolerance(double value);
+bool IsSettlingMinutes(double minutes);
+
 }  // namespace qx770

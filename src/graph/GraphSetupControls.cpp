@@ -69,8 +69,8 @@ class TypedTextWatch : public QObject {
 }  // namespace
 
 
-GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings)
-    : QObject(owner), owner_(owner), chart_(chart), settings_(std::move(settings)) {
+GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, ViewSettings& shared)
+    : QObject(owner), owner_(owner), chart_(chart), shared_(shared), settings_(shared.Files()) {
   auto check = [owner](const QString& caption, bool ticked) {
     auto* box = new QCheckBox(caption, owner);
     box->setChecked(ticked);
@@ -130,8 +130,10 @@ GraphSetupControls::GraphSetupControls(QWidget* owner, ChartComponent* chart, Se
   connect(chart_, &ChartComponent::TestReportRequested, this, &GraphSetupControls::ChartFX1_TestReport);
   connect(chart_, &ChartComponent::ToleranceBandToggled, this, &GraphSetupControls::ChartFX1_ToleranceBand);
   connect(chart_, &ChartComponent::YRangeChanged, this, &GraphSetupControls::ShowLimitsInForce);
+  connect(&shared_, &ViewSettings::TolerancesChanged, this, &GraphSetupControls::ShowToleranceSettings);
+  connect(&shared_, &ViewSettings::ToleranceBandChanged, this, &GraphSetupControls::ShowToleranceSettings);
   chart_->SetChart3D(true);
-  LoadToleranceSettings();
+  ShowToleranceSettings();
   SetSwatchColor(ButtonFaceColor());
 }
 
@@ -155,6 +157,10 @@ void GraphSetupControls::LoadMargins() { settings_.LoadPrintMargin(*sprdMargin);
 
 void GraphSetupControls::NoteFailure(bool written, const QString& path, const QString& error) {
   if (!written && note) note(SettingsNotSaved(path, error));
+}
+
+void GraphSetupControls::NoteChange(const SettingChange& change) {
+  if (!change.notSaved.isEmpty() && note) note(change.notSaved);
 }
 
 void GraphSetupControls::PlaceRangeBoxes(QWidget* window, int top, int bottom) {
@@ -294,28 +300,20 @@ void GraphSetupControls::btnPrint_Click() {
 
 void GraphSetupControls::ChartFX1_Event() { chart_->SendCommand(kEventCommand, 0); }
 
-void GraphSetupControls::LoadToleranceSettings() {
-  chart_->SetBandTolerances(settings_.ReadTolerances().band);
-  chart_->SetToleranceBand(settings_.ReadToleranceBand());
+void GraphSetupControls::ShowToleranceSettings() {
+  chart_->SetBandTolerances(shared_.Tolerances().band);
+  chart_->SetToleranceBand(shared_.ToleranceBand());
 }
 
-void GraphSetupControls::ChartFX1_ToleranceBand(bool on) {
-  QString error;
-  NoteFailure(settings_.WriteToleranceBand(on, &error), settings_.ToleranceBand(), error);
-}
+void GraphSetupControls::ChartFX1_ToleranceBand(bool on) { NoteChange(shared_.SetToleranceBand(on)); }
 
-// New tolerances from a dialog: saved, and the chart's band follows them.
+// New tolerances from a dialog: set, and every chart's band follows them.
 void GraphSetupControls::SaveTolerances(const StepTolerances& tolerances) {
-  chart_->SetBandTolerances(tolerances.band);
-  QString error;
-  NoteFailure(settings_.WriteTolerances(tolerances, &error), settings_.Tolerance(), error);
+  NoteChange(shared_.SetTolerances(tolerances));
 }
 
-// The report's fields from "Tolerances...": saved beside the tolerances.
-void GraphSetupControls::SaveReportFields(const ReportFields& fields) {
-  QString error;
-  NoteFailure(settings_.WriteReportFields(fields, &error), settings_.ReportFieldsFile(), error);
-}
+// The report's fields from "Tolerances...": set beside the tolerances.
+void GraphSetupControls::SaveReportFields(const ReportFields& fields) { NoteChange(shared_.SetFields(fields)); }
 
 NotesRead GraphSetupControls::ShownNotes() const {
   if (!shownNotes) return {};
@@ -340,8 +338,8 @@ void GraphSetupControls::ChartFX1_Statistics() {
   if (!data || !view) return;
   StatisticsParts parts = StatisticsOf(data, StatisticsRange{view->first, view->second, data->Count()});
   StatisticsDialog dialog(owner_, parts.range, std::move(parts.compute), std::move(parts.label),
-                          settings_.ReadTolerances());
-  dialog.SetReportFields(settings_.ReadReportFields());
+                          shared_.Tolerances());
+  dialog.SetReportFields(shared_.Fields());
   connect(&dialog, &StatisticsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
   connect(&dialog, &StatisticsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
   dialogData_ = data;
@@ -368,13 +366,13 @@ void GraphSetupControls::ChartFX1_Steps() {
   const auto view = chart_->RecordsInView();
   if (!data || !view) return;
   StepsDialog dialog(owner_, StepsOf(data, StatisticsRange{view->first, view->second, data->Count()}),
-                     settings_.ReadTolerances());
+                     shared_.Tolerances());
   // Records of a log replaced by another are no records of the chart's.
   const auto ofTheChart = [this] { return dialogData_ == chart_->Data(); };
   connect(&dialog, &StepsDialog::StepChosen, this, [this, ofTheChart](std::size_t from, std::size_t to) {
     if (ofTheChart()) chart_->ShowRecords(from, to);
   });
-  dialog.SetReportFields(settings_.ReadReportFields());
+  dialog.SetReportFields(shared_.Fields());
   connect(&dialog, &StepsDialog::TolerancesChanged, this, &GraphSetupControls::SaveTolerances);
   connect(&dialog, &StepsDialog::ReportFieldsChanged, this, &GraphSetupControls::SaveReportFields);
   connect(&dialog, &StepsDialog::TestReportRequested, this, [this, &dialog, ofTheChart] {
@@ -434,8 +432,8 @@ void GraphSetupControls::RequestTestReport(std::size_t first, std::size_t last) 
   if (!data || first > last || last >= data->Count()) return;
   const TestReportJob job = reportJob ? reportJob() : TestReportJob{};
   TestReportRequest request;
-  request.subject = MakeReportSubject(job.source, data, first, last, settings_.ReadTolerances(),
-                                      QStringLiteral("Tolerance.CFG"), settings_.ReadReportFields());
+  request.subject = MakeReportSubject(job.source, data, first, last, shared_.Tolerances(),
+                                      QStringLiteral("Tolerance.CFG"), shared_.Fields());
   NotesRead notes = ShownNotes();
   request.subject.steps = steps_->Of(data, request.subject.tolerances, ExcusedRecords(notes.notes, *data));
   request.subject.followed = Followed();

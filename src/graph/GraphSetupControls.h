@@ -3,7 +3,8 @@
 // zoom, border and its colour swatch, Y-range editing with its four boxes,
 // line width, title, and the print margin panel. Each window owns one set,
 // places it, and it acts on that window's chart only. Nothing here is saved
-// except the print margins.
+// except the print margins; the tolerances, the report's fields and the
+// tolerance band are the shared ViewSettings', which the chart follows.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "components/widgets/StepsDialog.h"
 #include "graph/Settings.h"
 #include "graph/TestReport.h"
+#include "graph/ViewSettings.h"
 #include "output/PrintMargins.h"
 
 class QCheckBox;
@@ -32,8 +34,9 @@ class GraphSetupControls : public QObject {
  public:
   // Creates the controls as children of owner, in their initial states, and
   // puts the chart in the matching state (3D on; zoom comes at the end of the
-  // window's start-up).
-  GraphSetupControls(QWidget* owner, ChartComponent* chart, SettingsFiles settings);
+  // window's start-up; the tolerance band as shared holds it, and on as it
+  // changes). shared outlives the controls.
+  GraphSetupControls(QWidget* owner, ChartComponent* chart, ViewSettings& shared);
 
   QCheckBox* chb3D;  // "3D"
   QCheckBox* chbScroll;  // "Scroll Bar"
@@ -94,8 +97,8 @@ class GraphSetupControls : public QObject {
   void btnPrint_Click();
   void ChartFX1_Event();
   // "Statistics..." from the chart's menu: the records in view, with the
-  // tolerances of Tolerance.CFG and the report's fields of ReportFields.CFG,
-  // saved again when the user changes them in "Tolerances...".
+  // shared tolerances and report fields, set there again when the user
+  // changes them in "Tolerances...".
   void ChartFX1_Statistics();
   // "Steps..." from the chart's menu: the steps of the records in view, with
   // the tolerances and report fields as for "Statistics..."; a step chosen there is zoomed to, and
@@ -109,21 +112,19 @@ class GraphSetupControls : public QObject {
   // "Test Report..." from the chart's menu: the records in view.
   void ChartFX1_TestReport();
   // A test report of records first..last of the chart's data set, with the
-  // tolerances of Tolerance.CFG, saved where the user says (SaveTestReport).
+  // shared tolerances, saved where the user says (SaveTestReport).
   void RequestTestReport(std::size_t first, std::size_t last);
-  // "Tolerance band" ticked or cleared in the chart's menu: remembered in
-  // ToleranceBand.CFG.
+  // "Tolerance band" ticked or cleared in the chart's menu: set in the
+  // shared settings (every window's chart follows).
   void ChartFX1_ToleranceBand(bool on);
-  // The tolerances and the tolerance band as the settings files hold them,
-  // applied to the chart: at the start, and after another window (which
-  // may have changed them) closes.
-  void LoadToleranceSettings();
 
  private:
   QLineEdit* MakeRangeBox(QWidget* owner, void (GraphSetupControls::*finished)());
   void ShowWidthInForce();
   void ApplyTypedLimits(int axis);
   void NoteFailure(bool written, const QString& path, const QString& error);
+  void NoteChange(const SettingChange& change);  // a shared setting not saved
+  void ShowToleranceSettings();  // the shared tolerances and band on the chart
   void SaveTolerances(const StepTolerances& tolerances);
   void SaveReportFields(const ReportFields& fields);
   NotesRead ShownNotes() const;  // shownNotes' answer, its problem noted
@@ -145,7 +146,8 @@ class GraphSetupControls : public QObject {
   int boxesTop_ = 0, boxesBottom_ = 0;  // designed tops of the range boxes, twips
   QWidget* owner_;
   ChartComponent* chart_;
-  SettingsFiles settings_;
+  ViewSettings& shared_;
+  SettingsFiles settings_;  // the print margins'
   std::int32_t swatchColor_ = 0;
   // The whole set's steps of the shown and of the compared run, kept while
   // neither they nor the tolerances change.

@@ -28,6 +28,7 @@ class ChartComponent;
 class ChartDataArray;
 class ClickableLabel;
 class GraphSetupControls;
+class ViewSettings;
 class GridComponent;
 class NotesStore;
 
@@ -40,7 +41,7 @@ struct RecordRange {
 // What the range window takes from the window that opens it.
 struct RangeWindowLinks {
   const ChartComponent* mainChart = nullptr;  // series colours and visibility at opening
-  SettingsFiles settings;                     // where the print margins live
+  ViewSettings* settings = nullptr;  // the opener's settings, shared (the print margins' folder too)
   // "<name of the chosen log>.<suffix>" in the data folder, as a print proposes it.
   std::function<QString(const QString& suffix)> outputPathFor;
   // A visibility cell of the range window was clicked: series is now shown or hidden.
