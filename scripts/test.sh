@@ -7,10 +7,13 @@
 #   2. the whole suite again under a comma-decimal locale,
 #   3. the end-to-end run of the real program on a virtual X display,
 #   4. the whole suite in an AddressSanitizer + UBSan build,
-#   4b. the core's tests (its thread pool, the parallel reading, statistics
-#      and steps) in a ThreadSanitizer build of that layer alone (the layers
-#      above hand work over through Qt's own event queue, which a Qt built
-#      without ThreadSanitizer hides from it),
+#   4b. in a ThreadSanitizer build: the core's tests (its thread pool, the
+#      parallel reading, following a log's tail, statistics and steps), then
+#      those of work beside the event loop, of the chart's replot batch
+#      while its data grows, and of the log follower (test_threads: the
+#      widgets' layer and the follower only). The distribution's Qt is not
+#      built for the detector; tests/tsan.supp names the reports that lie
+#      inside Qt's library, each with its reason,
 #   5. the fuzz targets for a bounded time,
 #   6. the Debian package: built with cpack, unpacked, its program run,
 #   7. Windows: the cross-built suite under wine, the .exe end to end under
@@ -112,14 +115,16 @@ BUILD_TYPE=Debug stage "sanitizer build" bash scripts/build.sh build-asan -DQX77
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   stage "tests (AddressSanitizer + UBSan)" run_suite build-asan "AddressSanitizer + UBSan"
 
-tsan_core() {
+tsan_threads() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQX770_TSAN=ON -DQX770_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
-  cmake --build build-tsan -j"$(nproc)" --target test_data
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/test_data --gtest_brief=1
+  cmake --build build-tsan -j"$(nproc)" --target test_data test_threads
+  local options="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+  TSAN_OPTIONS=$options build-tsan/tests/test_data --gtest_brief=1
+  TSAN_OPTIONS=$options QT_QPA_PLATFORM=offscreen build-tsan/tests/test_threads --gtest_brief=1
 }
-echo "== ThreadSanitizer (the core)"
-stage "ThreadSanitizer (the core)" tsan_core
+echo "== ThreadSanitizer"
+stage "ThreadSanitizer (core, background work, replot batch, following)" tsan_threads
 
 if [ -x tests/fuzz/run_fuzz.sh ]; then
   echo "== fuzzing"

@@ -55,18 +55,28 @@ void StartBesideEventLoop(QObject* context, Work work, Done done, Failed failed)
     if (target) done(std::move(result));
   };
   // std::function needs a copyable job: the work, its failure and its
-  // delivery are held by a shared pointer.
+  // delivery are held by a shared pointer. Qt's event queue orders the
+  // making of the result before its delivery, but inside Qt's library, where
+  // a race detector cannot see it when Qt is not built for one; handedOver
+  // orders it in our own code too.
   struct Job {
     Work work;
     Failed failed;
     decltype(delivery) deliver;
+    std::atomic<bool> handedOver{false};
   };
-  auto job = std::make_shared<Job>(Job{std::move(work), std::move(failed), std::move(delivery)});
+  auto job = std::make_shared<Job>(std::move(work), std::move(failed), std::move(delivery));
   const auto handOver = [relay](std::shared_ptr<Job> job, std::shared_ptr<Result> result) {
+    job->handedOver.store(true, std::memory_order_release);
+    // The call holds the only references: the work, its delivery and the
+    // result go on the receiving thread, once delivered, never on this one.
     QMetaObject::invokeMethod(
         relay,
-        [relay, result, job]() mutable {
+        [relay, result = std::move(result), job = std::move(job)]() mutable {
+          (void)job->handedOver.load(std::memory_order_acquire);  // true: stored before the posting
           job->deliver(*result);
+          result.reset();
+          job.reset();
           relay->deleteLater();
         },
         Qt::QueuedConnection);
