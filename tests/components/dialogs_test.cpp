@@ -186,7 +186,15 @@ TEST_F(DialogsTest, ActionWarningButtonsAnswerToTheirAltKeys) {
                {"Copy", Qt::Key_L, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " Alt+" + char(c.key));
-    AnswerNextDialog([&](QWidget* w) { QTest::keyClick(w, c.key, Qt::AltModifier); });
+    // The key again every 200 ms until the box takes it: a box still being
+    // shown (its buttons' letters are shortcuts of the active window only)
+    // can drop the first; the box closes at the first it takes.
+    AnswerNextDialog([&](QWidget* w) {
+      QTest::keyClick(w, c.key, Qt::AltModifier);
+      auto* again = new QTimer(w);
+      QObject::connect(again, &QTimer::timeout, w, [w, key = c.key] { QTest::keyClick(w, key, Qt::AltModifier); });
+      again->start(200);
+    });
     EXPECT_EQ(qx770::AskAction(nullptr, "The workbook could not be opened.", c.action), c.acts);
   }
 }

@@ -8,6 +8,7 @@
 // per inch (96 unless set).
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ QString ScreenConfigTemplate() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef Q_OS_WIN
+  // Each test program keeps Qt's own settings (the file dialogs' history in
+  // QtProject.conf) in a folder of its own: programs run side by side would
+  // otherwise queue on that file's lock at every file dialog closed, long
+  // enough under load to stall a test. (On Windows they live in the registry.)
+  QTemporaryDir configHome;
+  if (configHome.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+#endif
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   QTemporaryFile config(ScreenConfigTemplate());
   if (platform.isEmpty() || platform == "offscreen" || (platform == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")))
