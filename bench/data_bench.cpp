@@ -17,6 +17,7 @@
 #include "data/LogReader.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/Statistics.h"
+#include "data/TimeLine.h"
 #include "support/SampleData.h"
 
 namespace {
@@ -111,3 +112,32 @@ void BM_Statistics10M(benchmark::State& state) {
     benchmark::DoNotOptimize(qx770::ComputeViewStats(data, 0, data.Count() - 1, {2.0, 5.0}));
 }
 BENCHMARK(BM_Statistics10M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A followed log's append of 100 records to the time line of a
+// 10,000,000-record set (cut back to its size between appends, outside the timing).
+void BM_TimeLineAppend100To10M(benchmark::State& state) {
+  constexpr std::size_t n = 10'000'000;
+  static const std::shared_ptr<qx770::TrendDataSet> set = qx770::test::MakeNoisyTrend(n + 100);
+  static const qx770::TrendDataSet tail = set->Slice(n, n + 99);
+  set->Truncate(n);
+  qx770::TimeLine line(*set);
+  for (auto _ : state) {
+    state.PauseTiming();
+    set->Append(tail);
+    state.ResumeTiming();
+    line.Extend(*set, n);
+    state.PauseTiming();
+    set->Truncate(n);
+    line.Extend(*set, n);
+    state.ResumeTiming();
+  }
+  if (line.Count() != n) state.SkipWithError("the time line did not follow the set");
+}
+BENCHMARK(BM_TimeLineAppend100To10M)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Building that time line anew, for comparison.
+void BM_TimeLineBuild10M(benchmark::State& state) {
+  static const std::shared_ptr<qx770::TrendDataSet> set = qx770::test::MakeNoisyTrend(10'000'000);
+  for (auto _ : state) benchmark::DoNotOptimize(qx770::TimeLine(*set));
+}
+BENCHMARK(BM_TimeLineBuild10M)->Unit(benchmark::kMillisecond)->UseRealTime();

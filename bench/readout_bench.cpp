@@ -85,4 +85,31 @@ void BM_ReadoutMouseMove10M(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadoutMouseMove10M)->ArgName("3d")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with markers A and B set far apart: the box also shows B−A from
+// the set's time line, built on the first move (before the timing) and
+// asked on every move after.
+void BM_ReadoutMouseMoveWithMarkers10M(benchmark::State& state) {
+  ChartComponent& chart = Chart(false);
+  auto* plot = static_cast<QCustomPlot*>(chart.PlotWidget());
+  auto* readout = chart.findChild<qx770::ChartReadout*>();
+  readout->SetMarker(qx770::ChartReadout::MarkerA, 100);
+  readout->SetMarker(qx770::ChartReadout::MarkerB, kRecords - 100);
+  const QRect area = plot->axisRect()->rect();
+  const auto move = [&](int x) {
+    const QPointF at(x, area.center().y());
+    QMouseEvent event(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &event);
+    readout->repaint();
+  };
+  move(area.center().x());  // the time line is built here
+  int x = area.left();
+  for (auto _ : state) {
+    x = x + 7 > area.right() ? area.left() : x + 7;
+    move(x);
+  }
+  if (!readout->Lines().join(' ').contains(QStringLiteral("B\u2212A"))) state.SkipWithError("no B−A shown");
+  readout->ClearMarkers();
+}
+BENCHMARK(BM_ReadoutMouseMoveWithMarkers10M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -712,7 +712,8 @@ RangeWindowLinks frmQX770_GraphView::RangeLinks() {
                             return ChartComparison::Read{load.result, load.data};
                           },
                           ReportedSource(),
-                          notes_};
+                          notes_,
+                          setup->followed};
 }
 
 void frmQX770_GraphView::sprdColor_Graph_CellClick(int col, int /*row*/) {

@@ -19,11 +19,14 @@ std::string FormatDuration(std::int64_t seconds) {
   return text;
 }
 
-MarkerSpan ComputeMarkerSpan(const TrendDataSet& data, std::size_t a, std::size_t b) {
+MarkerSpan ComputeMarkerSpan(const TrendDataSet& data, const TimeLine& line, std::size_t a, std::size_t b) {
   MarkerSpan span;
   span.records = std::int64_t(b) - std::int64_t(a);
-  const auto ta = LabelTime(data.Labels[a]), tb = LabelTime(data.Labels[b]);
-  if (ta && tb) span.seconds = *tb - *ta;
+  span.seconds = line.Between(a, b);
+  if (!span.seconds) {
+    const auto ta = line.ClockTime(a), tb = line.ClockTime(b);
+    if (ta && tb) span.seconds = *tb - *ta;
+  }
   for (int s = 0; s < kSeriesCount; ++s) {
     const std::vector<double>& v = data.Series(s);
     span.difference[s] = v[b] - v[a];

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/TimeLine.h"
 #include "data/TimeStamps.h"
 #include "data/TrendDataSet.h"
 
@@ -19,14 +20,17 @@ namespace qx770 {
 std::string FormatDuration(std::int64_t seconds);
 
 struct MarkerSpan {
-  std::int64_t records = 0;                       // b - a
-  std::optional<std::int64_t> seconds;            // from a's time stamp to b's; nothing when one does not read
+  std::int64_t records = 0;  // b - a
+  // From a to b on the set's time line: the logged clock's changes taken
+  // out when both lie in one usable stretch, else from a's time stamp to
+  // b's as the clock read them; nothing when one does not read.
+  std::optional<std::int64_t> seconds;
   std::array<double, kSeriesCount> difference{};  // value at b minus value at a
   // difference per minute; nothing when the time is unknown or 0
   std::array<std::optional<double>, kSeriesCount> perMinute{};
 };
 
-// From record a to record b (both < data.Count()).
-MarkerSpan ComputeMarkerSpan(const TrendDataSet& data, std::size_t a, std::size_t b);
+// From record a to record b (both < data.Count()), line being the set's time line.
+MarkerSpan ComputeMarkerSpan(const TrendDataSet& data, const TimeLine& line, std::size_t a, std::size_t b);
 
 }  // namespace qx770

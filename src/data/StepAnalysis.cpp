@@ -673,6 +673,9 @@ StepAnalysis AnalyseRange(const TrendDataSet& data, const TimeLine& line, std::s
       const Clock clock(analysis.timesUsable ? &line : nullptr, s.first);
       AnalyseStretch(data, loop, s.first, s.last, tolerances, analysis.excused, clock, analysis.loops[part]);
     }
+    int next = 1;
+    for (Step& step : analysis.loops[part])
+      if (step.judged) step.number = next++;
   });
   return analysis;
 }

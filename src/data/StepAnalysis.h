@@ -200,6 +200,11 @@ struct Step {
   // Soaks and ramps are judged; jumps and loop-off stretches carry no
   // verdict and are not counted.
   bool judged = false;
+  // Its number in the whole log: 1, 2, ... for its loop's judged steps in
+  // time order, set when the whole set is worked out; a step a range shows
+  // whole keeps it, so step 14 is the same step in any zoom. Nothing for
+  // the others (and for a step cut by the range).
+  std::optional<int> number;
   bool pass = false;
   std::string reason;  // why it failed: "not settled", "rate off by 23 %"; empty when it passed
 };

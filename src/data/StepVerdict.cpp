@@ -2,26 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace qx770 {
 
 std::vector<std::optional<int>> StepNumbers(const std::vector<Step>& steps) {
   std::vector<std::optional<int>> numbers;
   numbers.reserve(steps.size());
-  int next = 1;
-  for (const Step& step : steps) numbers.push_back(step.judged ? std::optional<int>(next++) : std::nullopt);
+  for (const Step& step : steps) numbers.push_back(step.judged ? step.number : std::nullopt);
   return numbers;
 }
 
 std::vector<std::optional<std::size_t>> StepsOfTheSameNumber(const std::vector<Step>& shown,
                                                              const std::vector<Step>& compared) {
-  std::vector<std::size_t> byNumber;  // [n - 1]: the index in compared of its step n
-  for (std::size_t i = 0; i < compared.size(); ++i)
-    if (compared[i].judged) byNumber.push_back(i);
-  const std::vector<std::optional<int>> numbers = StepNumbers(shown);
+  std::vector<std::pair<int, std::size_t>> byNumber;  // (number, index in compared), numbers rising
+  const std::vector<std::optional<int>> theirs = StepNumbers(compared), numbers = StepNumbers(shown);
+  for (std::size_t j = 0; j < compared.size(); ++j)
+    if (theirs[j]) byNumber.emplace_back(*theirs[j], j);
   std::vector<std::optional<std::size_t>> match(shown.size());
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    if (numbers[i] && std::size_t(*numbers[i]) <= byNumber.size()) match[i] = byNumber[std::size_t(*numbers[i] - 1)];
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!numbers[i]) continue;
+    const auto it = std::lower_bound(byNumber.begin(), byNumber.end(), std::pair{*numbers[i], std::size_t(0)});
+    if (it != byNumber.end() && it->first == *numbers[i]) match[i] = it->second;
+  }
   return match;
 }
 

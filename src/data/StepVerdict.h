@@ -29,8 +29,9 @@
 
 namespace qx770 {
 
-// The number of each step of one loop's list (steps in time order): 1, 2, ...
-// for the judged ones, nothing for the others.
+// The number of each step of one loop's list (steps in time order): the
+// whole log's number (Step::number) for the judged ones, nothing for the
+// others; a zoom's list thus starts where the zoom does, not at 1.
 std::vector<std::optional<int>> StepNumbers(const std::vector<Step>& steps);
 
 // For each step of shown, the step of compared with the same number (both

@@ -14,12 +14,16 @@ constexpr std::int64_t kDay = 86400;
 constexpr std::size_t kIntervalSample = 1001;  // steps looked at for a part's interval
 
 // The most common positive step between consecutive times of the first
-// records of first..end; 0 when there is none.
-std::int64_t CommonStep(const std::vector<std::int64_t>& t, std::size_t first, std::size_t end, std::int64_t none) {
+// records of first..end (0 when there is none), and the record whose step
+// completed the sample (end when it is not complete).
+std::pair<std::int64_t, std::size_t> CommonStep(const std::vector<std::int64_t>& t, std::size_t first,
+                                                std::size_t end, std::int64_t none) {
   std::vector<std::int64_t> steps;
-  for (std::size_t i = first + 1; i < end && steps.size() < kIntervalSample; ++i)
+  std::size_t i = first + 1;
+  for (; i < end && steps.size() < kIntervalSample; ++i)
     if (t[i] != none && t[i - 1] != none && t[i] > t[i - 1]) steps.push_back(t[i] - t[i - 1]);
-  if (steps.empty()) return 0;
+  const std::size_t sampled = steps.size() == kIntervalSample ? i - 1 : end;
+  if (steps.empty()) return {0, sampled};
   std::sort(steps.begin(), steps.end());
   std::int64_t best = steps[0];
   std::size_t bestRun = 0;
@@ -28,7 +32,25 @@ std::int64_t CommonStep(const std::vector<std::int64_t>& t, std::size_t first, s
     }
     if (j - i > bestRun) best = steps[i], bestRun = j - i;
   }
-  return best;
+  return {best, sampled};
+}
+
+// The first record of each part, beginning with 0.
+std::vector<std::size_t> Firsts(const std::vector<std::size_t>& partFirsts) {
+  std::vector<std::size_t> firsts = partFirsts;
+  if (firsts.empty() || firsts[0] != 0) firsts.insert(firsts.begin(), 0);
+  return firsts;
+}
+
+// The part that holds record i.
+std::size_t PartOf(const std::vector<std::size_t>& firsts, std::size_t i) {
+  return std::size_t(std::upper_bound(firsts.begin(), firsts.end(), i) - firsts.begin()) - 1;
+}
+
+std::vector<std::size_t> FirstsOf(const TrendDataSet& data) {
+  std::vector<std::size_t> firsts;
+  for (const SetPart& part : data.Parts) firsts.push_back(part.first);
+  return firsts;
 }
 }  // namespace
 
@@ -75,9 +97,7 @@ std::optional<std::int64_t> LabelTime(std::string_view label) {
 TimeLine::TimeLine(const TrendDataSet& data) {
   elapsed_.resize(data.Count());
   for (std::size_t i = 0; i < elapsed_.size(); ++i) elapsed_[i] = data.Labels.Seconds(i).value_or(kNone);
-  std::vector<std::size_t> firsts;
-  for (const SetPart& part : data.Parts) firsts.push_back(part.first);
-  Build(firsts);
+  Build(FirstsOf(data));
 }
 
 TimeLine::TimeLine(const std::vector<std::optional<std::int64_t>>& times, std::vector<std::size_t> partFirsts) {
@@ -86,25 +106,108 @@ TimeLine::TimeLine(const std::vector<std::optional<std::int64_t>>& times, std::v
   Build(partFirsts);
 }
 
+void TimeLine::Extend(const TrendDataSet& data, std::size_t firstChanged) {
+  const std::vector<std::size_t> firsts = Firsts(FirstsOf(data));
+  firstChanged = std::min({firstChanged, elapsed_.size(), data.Count()});
+  const std::size_t from = RestartFor(firsts, firstChanged);
+  elapsed_.resize(data.Count());
+  for (std::size_t i = firstChanged; i < elapsed_.size(); ++i) elapsed_[i] = data.Labels.Seconds(i).value_or(kNone);
+  Build(firsts, from);
+}
+
+void TimeLine::Extend(const std::vector<std::optional<std::int64_t>>& times,
+                      const std::vector<std::size_t>& partFirsts, std::size_t firstChanged) {
+  const std::vector<std::size_t> firsts = Firsts(partFirsts);
+  firstChanged = std::min({firstChanged, elapsed_.size(), times.size()});
+  const std::size_t from = RestartFor(firsts, firstChanged);
+  elapsed_.resize(times.size());
+  for (std::size_t i = firstChanged; i < elapsed_.size(); ++i) elapsed_[i] = times[i].value_or(kNone);
+  Build(firsts, from);
+}
+
+// A record's clock change depends on the record after it: the one before
+// the first changed record is decided again. A part whose interval sample
+// reaches into the changed records is worked out anew from its first.
+std::size_t TimeLine::RestartFor(const std::vector<std::size_t>& firsts, std::size_t firstChanged) {
+  if (firstChanged == 0) return 0;
+  std::size_t from = firstChanged - 1;
+  const std::size_t k = PartOf(firsts, firstChanged);
+  if (k >= sampled_.size() || sampled_[k] >= firstChanged) from = std::min(from, firsts[k]);
+  const std::vector<std::int64_t> own = OwnTimes(from, firstChanged);
+  std::copy(own.begin(), own.end(), elapsed_.begin() + std::ptrdiff_t(from));
+  return from;
+}
+
+std::vector<std::int64_t> TimeLine::OwnTimes(std::size_t first, std::size_t end) const {
+  std::vector<std::int64_t> own;
+  own.reserve(end - first);
+  auto s = std::upper_bound(stretches_.begin(), stretches_.end(), first,
+                            [](std::size_t i, const TimedStretch& st) { return i < st.first; });
+  if (s != stretches_.begin()) --s;
+  auto c = changes_.end();
+  std::int64_t shift = 0;  // of the changes in s up to the record
+  for (std::size_t i = first; i < end; ++i) {
+    if (elapsed_[i] == kNone) {
+      own.push_back(kNone);
+      continue;
+    }
+    if (c == changes_.end() || s->last < i) {
+      while (s->last < i) ++s;
+      c = std::upper_bound(changes_.begin(), changes_.end(), s->first,
+                           [](std::size_t r, const ClockChange& ch) { return r < ch.record; });
+      shift = 0;
+    }
+    for (; c != changes_.end() && c->record <= i; ++c) shift += c->shift;
+    own.push_back(elapsed_[i] + shift);
+  }
+  return own;
+}
+
 // One pass per part: the interval from its first records, then the clock
-// changes and the stretches, correcting the times as it goes.
-void TimeLine::Build(const std::vector<std::size_t>& partFirsts) {
-  std::vector<std::size_t> firsts = partFirsts;
-  if (firsts.empty() || firsts[0] != 0) firsts.insert(firsts.begin(), 0);
+// changes and the stretches, correcting the times as it goes. From a record
+// past the first, the open stretch, its offset and the two times before
+// are taken up from what was worked out before it.
+void TimeLine::Build(const std::vector<std::size_t>& partFirsts, std::size_t from) {
+  const std::vector<std::size_t> firsts = Firsts(partFirsts);
   std::optional<TimedStretch> open;
   std::int64_t offset = 0;  // taken off the labels' times since the stretch began
+  // The labels' own times of the two records before i (elapsed_ is corrected up to i - 1).
+  std::int64_t before2 = kNone, before1 = kNone;
+  if (from > 0) {
+    const std::vector<std::int64_t> own = OwnTimes(from >= 2 ? from - 2 : 0, from);
+    before1 = own.back();
+    if (own.size() == 2) before2 = own.front();
+    auto s = std::upper_bound(stretches_.begin(), stretches_.end(), from - 1,
+                              [](std::size_t i, const TimedStretch& st) { return i < st.first; });
+    if (elapsed_[from - 1] != kNone) {
+      --s;
+      open = TimedStretch{s->first, from - 1};
+      for (const ClockChange& c : changes_)
+        if (c.record > s->first && c.record < from) offset += c.shift;
+    }
+    stretches_.erase(s, stretches_.end());
+    std::erase_if(changes_, [from](const ClockChange& c) { return c.record >= from; });
+  } else {
+    stretches_.clear();
+    changes_.clear();
+  }
+  const std::size_t k0 = PartOf(firsts, from), kept = from > firsts[k0] ? k0 + 1 : k0;
+  intervals_.resize(std::min(intervals_.size(), kept));
+  sampled_.resize(intervals_.size());
   const auto close = [&] {
     if (open) stretches_.push_back(*open);
     open.reset();
     offset = 0;
   };
-  // The labels' own times of the two records before i (elapsed_ is corrected up to i - 1).
-  std::int64_t before2 = kNone, before1 = kNone;
-  for (std::size_t k = 0; k < firsts.size(); ++k) {
+  for (std::size_t k = k0; k < firsts.size(); ++k) {
     const std::size_t begin = firsts[k], end = k + 1 < firsts.size() ? firsts[k + 1] : elapsed_.size();
-    const std::int64_t interval = CommonStep(elapsed_, begin, end, kNone);
-    intervals_.push_back(interval);
-    for (std::size_t i = begin; i < end; ++i) {
+    if (k >= intervals_.size()) {
+      const auto [common, sampled] = CommonStep(elapsed_, begin, end, kNone);
+      intervals_.push_back(common);
+      sampled_.push_back(sampled < end ? sampled : kUnsampled);
+    }
+    const std::int64_t interval = intervals_[k];
+    for (std::size_t i = std::max(begin, from); i < end; ++i) {
       const std::int64_t t = elapsed_[i];
       if (t == kNone) {
         close();

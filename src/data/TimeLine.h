@@ -19,6 +19,9 @@
 // Elapsed(i) is the record's time with the clock changes before it (in its
 // stretch) taken out, so that differences within one stretch are real
 // durations across a clock change.
+// A time line grows with its data set (Extend): it then equals one built
+// anew for the grown set, at a cost of the changed records (and, while a
+// part's interval is still being sampled, of that part's records).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +57,12 @@ class TimeLine {
   // From each record's time (nothing for none) and the first record of each
   // part of a joined set (empty or {0, ...} for one log).
   TimeLine(const std::vector<std::optional<std::int64_t>>& times, std::vector<std::size_t> partFirsts);
+  // The set grew at its end, or its records from firstChanged on were
+  // rewritten (those before it, and the parts that begin before it, are as
+  // they were): the time line follows, as if built anew for it.
+  void Extend(const TrendDataSet& data, std::size_t firstChanged);
+  void Extend(const std::vector<std::optional<std::int64_t>>& times, const std::vector<std::size_t>& partFirsts,
+              std::size_t firstChanged);
 
   std::size_t Count() const { return elapsed_.size(); }
   bool Timed(std::size_t i) const { return elapsed_[i] != kNone; }
@@ -74,15 +83,27 @@ class TimeLine {
   // The sampling interval of part k in seconds; 0 when it has no two timed records.
   std::int64_t Interval(std::size_t part) const { return part < intervals_.size() ? intervals_[part] : 0; }
   std::size_t Parts() const { return intervals_.size(); }
+  bool operator==(const TimeLine&) const = default;
 
  private:
   static constexpr std::int64_t kNone = INT64_MIN;
-  void Build(const std::vector<std::size_t>& partFirsts);
+  static constexpr std::size_t kUnsampled = SIZE_MAX;
+  // Works out records from..end anew, elapsed_ holding the labels' own times
+  // there; what lies before from stays.
+  void Build(const std::vector<std::size_t>& partFirsts, std::size_t from = 0);
+  // Where Build starts again for records changed from firstChanged on, with
+  // elapsed_ before it put back to the labels' own times from there.
+  std::size_t RestartFor(const std::vector<std::size_t>& firsts, std::size_t firstChanged);
+  // The labels' own times of records first..end - 1 (kNone for none).
+  std::vector<std::int64_t> OwnTimes(std::size_t first, std::size_t end) const;
 
   std::vector<std::int64_t> elapsed_;  // per record; the label's time until Build corrects it
   std::vector<TimedStretch> stretches_;
   std::vector<ClockChange> changes_;
   std::vector<std::int64_t> intervals_;
+  // Per part, the record whose step completed its interval's sample
+  // (kUnsampled while it is not complete): later records do not change it.
+  std::vector<std::size_t> sampled_;
 };
 
 // "clock set forward 1 h" or "clock set back 1 h".

@@ -108,6 +108,7 @@ void frmQX770_GraphSub::BuildControls() {
 void frmQX770_GraphSub::BuildGraphSetup() {
   setup = new GraphSetupControls(Frame1, ChartFX1, *links_.settings);
   setup->note = links_.note;
+  setup->followed = links_.followed;
   setup->printJob = [this] {
     return PrintJob{links_.outputPathFor ? links_.outputPathFor(QStringLiteral("pdf")) : QString(),
                     [this](const QString& text) { ShowMessage(this, text); }};

@@ -54,6 +54,9 @@ struct RangeWindowLinks {
   std::function<ChartComparison::Read(const QString& path, const ReadProgress& progress)> readLog;
   ReportSource reportSource;  // the logs shown (every joined one), as a test report names them
   NotesStore* notes = nullptr;  // the notes of the logs shown, shared with the opener
+  // Whether the log shown is being followed, as the opener tells it (the
+  // last step of a stretch at the log's end is then in progress).
+  std::function<bool()> followed;
 };
 
 class frmQX770_GraphSub : public QDialog {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
+#include <cstdio>
 
 #include "components/chart/ChartReadout.h"
 #include "components/chart/MissingReadings.h"
@@ -324,6 +325,40 @@ TEST_P(ChartReadoutTest, ShowsDifferencesAndRatesBetweenTheMarkers) {
     EXPECT_EQ(lines[at + 1].toStdString(), c.temp);
     EXPECT_EQ(lines[at + 2].toStdString(), c.humi);
   }
+}
+
+// B−A across a change of the logged clock reads the time that passed (the
+// change is one interval): a log at one-minute intervals set forward at
+// 02:00 (01:59, then 03:00), which grows past the change while it is
+// followed; the markers are placed before and after it grows.
+TEST_P(ChartReadoutTest, SpanAcrossAClockChangeAsTheLogGrows) {
+  TrendDataSet whole;
+  char label[32];
+  for (int i = 0; i < 30; ++i) {
+    const int minutes = 100 + i + (i >= 20 ? 60 : 0);  // from 01:40; records 20.. an hour on
+    std::snprintf(label, sizeof label, "2026-03-29 %02d:%02d:00", minutes / 60, minutes % 60);
+    whole.Labels.push_back(label);
+  }
+  for (int s = 0; s < kSeriesCount; ++s) whole.Series(s).assign(30, 20.0);
+  auto set = std::make_shared<TrendDataSet>(whole.Slice(0, 19));
+  LoadSet(set);
+  const auto span = [&](std::size_t a, std::size_t b) {
+    readout()->SetMarker(ChartReadout::MarkerA, a);
+    readout()->SetMarker(ChartReadout::MarkerB, b);
+    Hover(XOf(5));
+    const QStringList lines = readout()->Lines();
+    for (const QString& line : lines)
+      if (line.startsWith(QStringLiteral("B\u2212A"))) return line.toStdString();
+    return lines.join(QStringLiteral(" | ")).toStdString();
+  };
+  EXPECT_EQ(span(10, 19), "B\u2212A: 00:09:00 (9 intervals)");
+  chart->GrowData([&] {
+    set->Append(whole.Slice(20, 29));
+    return std::size_t(20);
+  });
+  EXPECT_EQ(span(10, 25), "B\u2212A: 00:15:00 (15 intervals)");  // 01:50 to 03:05
+  EXPECT_EQ(span(19, 20), "B\u2212A: 00:01:00 (1 interval)");    // 01:59 to 03:00
+  EXPECT_EQ(span(29, 0), "B\u2212A: -00:29:00 (-29 intervals)");
 }
 
 // The layer repaints only the strips it changes: after every step what is

@@ -37,6 +37,7 @@ StepAnalysis Analysis(bool timesUsable) {
   soak.stdDev = 0.0816;
   soak.shareWithin = 29.0 / 31.0;
   soak.judged = soak.pass = true;
+  soak.number = 1;
   Step ramp;
   ramp.kind = StepKind::Ramp;
   ramp.first = 30, ramp.last = 90;
@@ -47,6 +48,7 @@ StepAnalysis Analysis(bool timesUsable) {
   ramp.maxLag = 3.5;
   ramp.shareWithin = 0.5;
   ramp.judged = true;
+  ramp.number = 2;
   ramp.reason = "rate off by 24 %";
   Step jump;
   jump.kind = StepKind::Jump;

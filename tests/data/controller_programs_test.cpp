@@ -227,6 +227,62 @@ TEST(ControllerProgramsTest, AZoomShowsTheWholeLogsStepsAndCutsTheSoakItCuts) {
   }
 }
 
+// A zoom numbers its steps as the whole log does: step n is the same step
+// in any zoom. The reference is the generator's: the n-th of its soaks and
+// ramps that the whole log judges. Two cycles (the second going straight on
+// from the first's last soak) with a sensor off in the second's soak at
+// 85.0, and with the clock set forward in the first's soak at 40.0.
+TEST(ControllerProgramsTest, AZoomKeepsTheWholeLogsStepNumbers) {
+  std::vector<Segment> twice = Cycle();
+  for (const Segment& s : Cycle()) twice.push_back(s);
+  twice.erase(twice.begin() + 7);
+  const Generated g = Generate({twice, {}, 10, {Fault::SensorOff, 8}}, 20260329);
+  const Generated changed = Generate({twice, {}, 60, {Fault::ClockForward, 4}}, 20260329);
+  const auto numbers = [](const Generated& gen) {  // by temperature segment; 0 for one not judged
+    const std::vector<Written>& w = gen.segments[0];
+    std::vector<int> n(w.size());
+    for (std::size_t k = 0, next = 1; k < w.size(); ++k) {
+      const bool end = k == 0 || k + 1 == w.size();
+      if (w[k].kind == StepKind::Soak ? w[k].seconds >= 60 && w[k].last - w[k].first >= 2
+                                      : w[k].kind == StepKind::Ramp && !end)
+        n[k] = int(next++);
+    }
+    return n;
+  };
+  const struct {
+    const char* name;
+    const Generated& gen;
+    std::size_t from, to;  // the zoom opens in the middle of segment from, ends in the middle of to
+  } zooms[] = {
+      {"the second cycle, with the failure", g, 6, 12},
+      {"the failing soak and the jump after it", g, 7, 10},
+      {"across the join of the cycles", g, 5, 8},
+      {"the whole log but its ends", g, 0, 12},
+      {"after the clock change", changed, 3, 10},
+  };
+  for (const auto& z : zooms) {
+    SCOPED_TRACE(z.name);
+    const std::vector<Written>& w = z.gen.segments[0];
+    const std::vector<int> want = numbers(z.gen);
+    const std::size_t first = (w[z.from].first + w[z.from].last) / 2, last = (w[z.to].first + w[z.to].last) / 2;
+    const StepAnalysis zoom = AnalyseSteps(z.gen.data, first, last, {});
+    const std::vector<Step>& got = zoom.loops[0];
+    const std::vector<std::optional<int>> shown = StepNumbers(got);
+    std::size_t judged = 0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      if (!got[k].judged) continue;
+      ++judged;
+      const auto segment = std::find_if(w.begin(), w.end(), [&](const Written& s) { return s.first == got[k].first; });
+      ASSERT_NE(segment, w.end()) << "a judged step at record " << got[k].first;
+      EXPECT_EQ(shown[k], want[std::size_t(segment - w.begin())]) << "record " << got[k].first;
+    }
+    EXPECT_EQ(judged, std::size_t(std::count_if(want.begin() + std::ptrdiff_t(z.from) + 1,
+                                                 want.begin() + std::ptrdiff_t(z.to), [](int n) { return n > 0; })));
+    // The verdict names the failing soak by the whole log's number.
+    if (&z.gen == &g && z.from < 8 && z.to > 8) EXPECT_EQ(JudgeSteps(zoom).text, Verdict(g));
+  }
+}
+
 // While a log is followed its last step goes on: each loop's is shown in
 // progress, not cut and not judged; the notes say so; the steps before it
 // read as when the log is not followed.

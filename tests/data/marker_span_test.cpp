@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "data/MarkerSpan.h"
 
@@ -48,7 +49,7 @@ TEST(ComputeMarkerSpan, DifferencesAndRatesPerMinute) {
       {0, 5, 5, 86520, 1.5, 12.0, 1.5 / 1442, 12.0 / 1442},
   };
   for (const auto& c : cases) {
-    const MarkerSpan span = ComputeMarkerSpan(set, c.a, c.b);
+    const MarkerSpan span = ComputeMarkerSpan(set, TimeLine(set), c.a, c.b);
     const std::string at = std::to_string(c.a) + "->" + std::to_string(c.b);
     EXPECT_EQ(span.records, c.records) << at;
     EXPECT_EQ(span.seconds, c.seconds) << at;
@@ -64,6 +65,45 @@ TEST(ComputeMarkerSpan, DifferencesAndRatesPerMinute) {
       EXPECT_NEAR(*span.perMinute[4], *c.humiRate, 1e-12) << at;
     }
   }
+}
+
+// Across a change of the logged clock the span is the time that passed: one
+// interval a record. A log at one-minute intervals whose clock is set
+// forward at 02:00 (01:59 then 03:00) and back at 03:00 the next night
+// (02:59 then 02:00); its record 30 has no time, which parts the stretches.
+TEST(ComputeMarkerSpan, ClockChangesTakenOut) {
+  TrendDataSet set;
+  char label[32];
+  const auto add = [&](int day, int hour, int minute) {
+    std::snprintf(label, sizeof label, "2026-03-%02d %02d:%02d:00", day, hour, minute);
+    set.Labels.push_back(label);
+  };
+  for (int m = 0; m < 20; ++m) add(29, 1, 40 + m);  // 0..19: 01:40..01:59
+  for (int m = 0; m < 10; ++m) add(29, 3, m);       // 20..29: 03:00..03:09, set forward
+  set.Labels.push_back("no time");                  // 30
+  for (int m = 0; m < 10; ++m) add(30, 2, 50 + m);  // 31..40: 02:50..02:59 the next night (until 02:59)
+  for (int m = 0; m < 10; ++m) add(30, 2, m);       // 41..50: 02:00..02:09, set back
+  for (int s = 0; s < kSeriesCount; ++s) set.Series(s).assign(set.Count(), 1.0);
+  set.TempPv[10] = 20.0, set.TempPv[25] = 21.5;
+  const struct {
+    std::size_t a, b;
+    std::int64_t seconds;  // one minute a record within a stretch, else the clocks' difference
+  } cases[] = {
+      {10, 25, 15 * 60},                    // 01:50 to 03:05: a quarter of an hour, not 1:15
+      {25, 10, -15 * 60},
+      {0, 29, 29 * 60},
+      {19, 20, 60},                         // the change itself is one interval
+      {35, 45, 10 * 60},                    // 02:54 to 02:04 after set back: ten minutes, not -0:50
+      {31, 50, 19 * 60},
+      {25, 45, 23 * 3600 - 60},             // across the untimed record: 03:05 to 02:04 the next day as read
+  };
+  const TimeLine line(set);
+  for (const auto& c : cases) {
+    const MarkerSpan span = ComputeMarkerSpan(set, line, c.a, c.b);
+    EXPECT_EQ(span.seconds, c.seconds) << c.a << "->" << c.b;
+  }
+  const MarkerSpan quarter = ComputeMarkerSpan(set, line, 10, 25);
+  EXPECT_NEAR(*quarter.perMinute[1], 1.5 / 15, 1e-12);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ using namespace qx770;
 
 namespace {
 
-Step Judged(Loop loop, std::size_t first, bool pass, const char* reason = "") {
+// A judged step with its number in the whole log.
+Step Judged(Loop loop, int number, std::size_t first, bool pass, const char* reason = "") {
   Step s;
+  s.number = number;
   s.loop = loop;
   s.kind = StepKind::Soak;
   s.first = first;
@@ -43,30 +45,36 @@ TEST(StepVerdictTest, NamesTheFirstFailureInTimeWithItsLoopsNumber) {
   };
   const std::vector<Case> cases = {
       {"all pass",
-       {Judged(T, 0, true), Jump(T, 10), Judged(T, 11, true)},
-       {Judged(H, 0, true)},
+       {Judged(T, 1, 0, true), Jump(T, 10), Judged(T, 2, 11, true)},
+       {Judged(H, 1, 0, true)},
        "PASS: 3 of 3 steps",
        true},
-      {"one step", {Judged(T, 0, true)}, {}, "PASS: 1 of 1 step", true},
+      {"one step", {Judged(T, 1, 0, true)}, {}, "PASS: 1 of 1 step", true},
       {"jumps only", {Jump(T, 0)}, {Jump(H, 5)}, "No step to judge", false},
       {"nothing", {}, {}, "No step to judge", false},
       // Jumps carry no number: the third judged temperature step is step 3.
       {"jump not counted",
-       {Judged(T, 0, true), Jump(T, 10), Judged(T, 11, true), Jump(T, 20), Judged(T, 21, false, "not settled")},
-       {Judged(H, 0, true)},
+       {Judged(T, 1, 0, true), Jump(T, 10), Judged(T, 2, 11, true), Jump(T, 20), Judged(T, 3, 21, false, "not settled")},
+       {Judged(H, 1, 0, true)},
        "FAIL: step 3, temperature, not settled",
        false},
       {"humidity fails first",
-       {Judged(T, 0, true), Judged(T, 10, false, "left tolerance")},
-       {Judged(H, 0, true), Judged(H, 5, true), Judged(H, 8, false, "rate off by 23 %")},
+       {Judged(T, 1, 0, true), Judged(T, 2, 10, false, "left tolerance")},
+       {Judged(H, 1, 0, true), Judged(H, 2, 5, true), Judged(H, 3, 8, false, "rate off by 23 %")},
        "FAIL: step 3, humidity, rate off by 23 %",
        false},
       {"same record: temperature first",
-       {Judged(T, 0, true), Judged(T, 7, false, "not settled")},
-       {Judged(H, 7, false, "left tolerance")},
+       {Judged(T, 1, 0, true), Judged(T, 2, 7, false, "not settled")},
+       {Judged(H, 1, 7, false, "left tolerance")},
        "FAIL: step 2, temperature, not settled",
        false},
-      {"no reason given", {Judged(T, 0, false)}, {}, "FAIL: step 1, temperature", false},
+      {"no reason given", {Judged(T, 1, 0, false)}, {}, "FAIL: step 1, temperature", false},
+      // A zoom names the whole log's number.
+      {"in a zoom",
+       {Judged(T, 14, 300, true), Judged(T, 15, 310, false, "not settled")},
+       {Judged(H, 6, 290, true)},
+       "FAIL: step 15, temperature, not settled",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,22 +87,28 @@ TEST(StepVerdictTest, NamesTheFirstFailureInTimeWithItsLoopsNumber) {
   }
 }
 
-TEST(StepVerdictTest, NumbersOnlyJudgedStepsInOrder) {
-  const std::vector<Step> steps = {Jump(T, 0), Judged(T, 1, true), Jump(T, 10), Judged(T, 11, false),
-                                   Judged(T, 20, true)};
-  const std::vector<std::optional<int>> numbers = StepNumbers(steps);
-  const std::vector<std::optional<int>> expected = {std::nullopt, 1, std::nullopt, 2, 3};
-  EXPECT_EQ(numbers, expected);
+// A zoom's steps carry the whole log's numbers; a step the zoom cuts (no
+// longer judged) has none.
+TEST(StepVerdictTest, NumbersAreTheWholeLogs) {
+  Step cut = Judged(T, 13, 0, true);
+  cut.judged = false, cut.cut = true, cut.number.reset();
+  const std::vector<Step> steps = {cut, Judged(T, 14, 10, true), Jump(T, 20), Judged(T, 15, 21, false)};
+  const std::vector<std::optional<int>> expected = {std::nullopt, 14, std::nullopt, 15};
+  EXPECT_EQ(StepNumbers(steps), expected);
 }
 
 // Steps are matched by number: a compared run with a jump of its own before
-// its first soak, and one step fewer.
+// its first soak, and one step fewer; then a zoom onto steps 14 and 15
+// against a compared stretch holding its steps 15 and 16.
 TEST(StepVerdictTest, StepsOfTheSameNumberSkipJumpsOnEitherSide) {
-  const std::vector<Step> shown = {Jump(T, 0), Judged(T, 1, true), Judged(T, 11, false), Jump(T, 20),
-                                   Judged(T, 21, true)};
-  const std::vector<Step> compared = {Judged(T, 0, true), Jump(T, 9), Jump(T, 10), Judged(T, 12, true)};
+  const std::vector<Step> shown = {Jump(T, 0), Judged(T, 1, 1, true), Judged(T, 2, 11, false), Jump(T, 20),
+                                   Judged(T, 3, 21, true)};
+  const std::vector<Step> compared = {Judged(T, 1, 0, true), Jump(T, 9), Jump(T, 10), Judged(T, 2, 12, true)};
   using Match = std::vector<std::optional<std::size_t>>;
   EXPECT_EQ(StepsOfTheSameNumber(shown, compared), (Match{std::nullopt, 0, 3, std::nullopt, std::nullopt}));
+  EXPECT_EQ(StepsOfTheSameNumber({Judged(T, 14, 300, true), Judged(T, 15, 310, true)},
+                                 {Jump(T, 290), Judged(T, 15, 295, true), Judged(T, 16, 305, true)}),
+            (Match{std::nullopt, 1}));
   EXPECT_EQ(StepsOfTheSameNumber(shown, {}), Match(5));
   EXPECT_EQ(StepsOfTheSameNumber({}, compared), Match{});
 }
@@ -113,7 +127,7 @@ TEST(StepVerdictTest, SaysWhatIsNotJudgedAndWhy) {
   cut.cut = true;
   Step brief = Jump(T, 5);
   brief.kind = StepKind::Soak;
-  Step glitchy = Judged(T, 20, true);
+  Step glitchy = Judged(T, 1, 20, true);
   glitchy.glitches = {{22, 22}, {25, 26}};
   EXPECT_EQ(NotJudgedWhy(off), "loop off");
   EXPECT_EQ(NotJudgedWhy(cut), "cut");

@@ -145,3 +145,61 @@ TEST(TimeLineTest, TwelveHourClockLabels) {
   set.Labels.push_back("2026-03-02 " + pm + " 12:10:00");
   EXPECT_EQ(set.Labels.Seconds(1).value_or(0) - set.Labels.Seconds(0).value_or(0), 20 * 60);
 }
+
+// A time line grown by appends (and by a rewritten end) equals one built for
+// the grown records at once: cut at every record, so that a cut falls on
+// each clock change, next to records with no time, at a join, before and
+// after a part's interval sample is complete.
+TEST(TimeLineTest, ExtendedEqualsBuiltAnew) {
+  Times sampleLate = Regular(12, 10);  // a dozen steps of 10 s, then 1200 of 60 s: the interval turns
+  for (const auto& t : Regular(1200, 60)) sampleLate.push_back(*t + 10'000);
+  // Past a part's first 1001 steps its interval is settled, and a grown
+  // time line takes up what it had: the events lie there.
+  constexpr std::size_t L = 1005;
+  Times second = Regular(L + 15, 60, {{L + 7, 3600}});
+  for (auto& t : second) *t += (L + 40) * 10 + 600;
+  struct Grown {
+    const char* name;
+    Times times;
+    std::vector<std::size_t> parts;
+  };
+  const std::vector<Grown> cases = {
+      {"forward, then back", Regular(L + 40, 15, {{L + 5, 3600}, {L + 20, -3600}}), {}},
+      {"a change at the last record, then irregular", Regular(L + 20, 10, {{L + 10, 3600}, {L + 11, 3}}), {}},
+      {"records with no time around a change", Regular(L + 30, 10, {{L + 9, 3600}}, {L + 8, L + 15, L + 16}), {}},
+      {"back 30 min: a new stretch", Regular(L + 30, 10, {{L + 12, -1800}}), {}},
+      {"joined, 10 s and 1 min with changes", Joined(Regular(L + 40, 10, {{L + 20, -3600}}), second), {0, L + 40}},
+      {"joined, a one-record part", Joined(Joined(Regular(L + 10, 10), Regular(1, 10)), second), {0, L + 10, L + 11}},
+      {"forward in a short log", Regular(30, 10, {{9, 3600}}, {15}), {}},
+      {"the interval sample completes late", sampleLate, {}},
+  };
+  for (const Grown& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TimeLine whole(c.times, c.parts);
+    const std::size_t n = c.times.size();
+    for (std::size_t cut = 0; cut <= n; ++cut) {
+      SCOPED_TRACE(cut);
+      const Times head(c.times.begin(), c.times.begin() + std::ptrdiff_t(cut));
+      std::vector<std::size_t> headParts;
+      for (std::size_t p : c.parts)
+        if (p < cut) headParts.push_back(p);
+      TimeLine grown(head, headParts);
+      grown.Extend(c.times, c.parts, cut);
+      EXPECT_EQ(grown, whole);
+      // The last record rewritten: its old time an hour off, which read as a change.
+      if (cut < 2 || !c.times[cut - 1]) continue;
+      Times rewritten = head;
+      *rewritten.back() += 3600;
+      TimeLine again(rewritten, headParts);
+      again.Extend(c.times, c.parts, cut - 1);
+      EXPECT_EQ(again, whole);
+    }
+  }
+  // In pieces of a hundred records, as a followed log grows.
+  TimeLine pieces;
+  for (std::size_t cut = 0; cut < sampleLate.size(); cut += 100) {
+    const std::size_t end = std::min(cut + 100, sampleLate.size());
+    pieces.Extend(Times(sampleLate.begin(), sampleLate.begin() + std::ptrdiff_t(end)), {}, cut);
+  }
+  EXPECT_EQ(pieces, TimeLine(sampleLate, {}));
+}

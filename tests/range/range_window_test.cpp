@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTest>
 #include <qcustomplot.h>
@@ -17,6 +18,7 @@
 #include "components/chart_support.h"
 #include "components/grid/GridComponent.h"
 #include "components/widgets/FileListComponent.h"
+#include "components/widgets/StepsDialog.h"
 #include "data/ParseLeadingNumber.h"
 #include "data/mdlQX770_Common.h"
 #include "graph/ChartComparison.h"
@@ -28,6 +30,7 @@
 #include "support/EventWaits.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace qx770::test {
 namespace {
@@ -57,6 +60,46 @@ class RangeTest : public AppFixture {
   static QString Label(int i) { return QString::fromStdString(LogLine(i)).section('\t', 1, 2).replace('\t', ' '); }
   std::unique_ptr<frmQX770_GraphView> main;
 };
+
+// While the opener follows the log, the range window's "Steps..." over a
+// stretch at the log's end shows each loop's last step in progress, as the
+// main window does; when it does not, the step is judged. A soak at 25.0,
+// a ramp to 35.0 and a soak there, humidity on 50.0 throughout, a record
+// each 10 s.
+TEST_F(RangeTest, StepsOfAFollowedLogEndInProgress) {
+  std::string log;
+  for (int i = 0; i < 80; ++i) {
+    const double sv = i < 30 ? 25.0 : i < 50 ? 25.0 + 0.5 * (i - 29) : 35.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d\t2026-03-02\t08:%02d:%02d\t%.1f\t%.1f\t40.0\t50.0\t50.0\t60.0\r\n", i + 1,
+                  i / 6, i % 6 * 10, sv, sv);
+    log += line;
+  }
+  LoadText(log);
+  for (const bool followed : {true, false}) {
+    SCOPED_TRACE(followed);
+    RangeWindowLinks links = main->RangeLinks();
+    ASSERT_TRUE(links.followed);  // the opener passes its own
+    links.followed = [followed] { return followed; };
+    frmQX770_GraphSub sub(links, main.get());
+    WaitForPlot(sub);
+    QStringList lastNotes;
+    desktop::AnswerNextDialog(
+        [&](QWidget* window) {
+          auto* dialog = static_cast<StepsDialog*>(window);
+          for (Loop loop : {Loop::Temperature, Loop::Humidity}) {
+            const QTableWidget* t = dialog->Table(loop);
+            if (t->rowCount() > 0) lastNotes << t->item(t->rowCount() - 1, t->columnCount() - 1)->text();
+          }
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        },
+        "qx770::StepsDialog");
+    sub.setup->ChartFX1_Steps();
+    ASSERT_FALSE(lastNotes.isEmpty());
+    for (const QString& note : lastNotes)
+      EXPECT_EQ(note.contains(QStringLiteral("in progress")), followed) << note.toStdString();
+  }
+}
 
 TEST_F(RangeTest, OpensOnTheWholeLogWithTheMainChartsColoursAndVisibility) {
   Load(40);

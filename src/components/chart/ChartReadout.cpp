@@ -15,6 +15,7 @@
 
 #include <qcustomplot.h>
 
+#include "components/chart/LineDecimation.h"
 #include "components/chart/TrendPlottable.h"
 #include "data/MarkerSpan.h"
 #include "components/TextDecoding.h"
@@ -374,7 +375,8 @@ std::vector<ChartReadout::Line> ChartReadout::BuildLines() const {
     if (markers_[m])
       lines.push_back({QString(QChar('A' + m)) + QStringLiteral(": ") + label(*markers_[m]), kMarkerColour});
   if (!markers_[MarkerA] || !markers_[MarkerB] || set.Labels.size() < data.first + Count()) return lines;
-  const MarkerSpan span = ComputeMarkerSpan(set, data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
+  const MarkerSpan span =
+      ComputeMarkerSpan(set, data.shared->Line(), data.first + *markers_[MarkerA], data.first + *markers_[MarkerB]);
   const QString time = span.seconds ? QString::fromStdString(FormatDuration(*span.seconds)) : tr("time unknown");
   // B - A counts the steps from one record to the other: A and B side by side are one interval.
   const QString records = std::abs(span.records) == 1 ? tr("%1 interval") : tr("%1 intervals");

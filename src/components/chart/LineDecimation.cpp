@@ -77,6 +77,14 @@ std::shared_ptr<SetLevels> SetLevels::Of(const std::shared_ptr<const TrendDataSe
 
 void SetLevels::Update(std::size_t firstChanged) {
   for (int s = 0; s < kSeriesCount; ++s) series[s].Update(set->Series(s).data(), set->Series(s).size(), firstChanged);
+  const std::lock_guard guard(lineLock_);
+  if (line_) line_->Extend(*set, firstChanged);
+}
+
+const TimeLine& SetLevels::Line() {
+  const std::lock_guard guard(lineLock_);
+  if (!line_ || line_->Count() != set->Count()) line_.emplace(*set);
+  return *line_;
 }
 
 ChartSeriesData::ChartSeriesData(std::shared_ptr<SetLevels> levels)

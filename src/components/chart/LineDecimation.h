@@ -13,9 +13,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "data/Decimation.h"
+#include "data/TimeLine.h"
 #include "data/TrendDataSet.h"
 
 namespace qx770 {
@@ -33,8 +36,16 @@ struct SetLevels {
   static std::shared_ptr<SetLevels> Of(const std::shared_ptr<const TrendDataSet>& data,
                                        const std::function<void(double)>& report = {});
   void Update(std::size_t firstChanged);
+  // The set's time line, shared as the levels are: built on the first
+  // question, extended by Update as the set grows. Any thread; the line
+  // stays valid until the next Update.
+  const TimeLine& Line();
   std::shared_ptr<const TrendDataSet> set;
   std::array<MinMaxLevels, kSeriesCount> series;
+
+ private:
+  std::mutex lineLock_;
+  std::optional<TimeLine> line_;
 };
 
 // What every series of one chart shares: a stretch of a data set, records
