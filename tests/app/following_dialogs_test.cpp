@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "AppFixture.h"
+#include "ShownLogFixture.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/widgets/FileListComponent.h"
@@ -49,24 +49,8 @@ QString Cell(const QTableWidget* table, const QString& rowName, int column) {
   return QStringLiteral("<no row %1>").arg(rowName);
 }
 
-class FollowingDialogsTest : public AppFixture {
+class FollowingDialogsTest : public ShownLogFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    path = data.filePath("run.DAT");
-    WriteFile(path, LogText(100));
-    PointFolderConfigAt(data.path());
-    w = std::make_unique<frmQX770_GraphView>(exeDir.path());
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->File1->Select(0);
-    ASSERT_EQ(w->Chart()->PointCount(), 100);
-  }
-  static void Append(const QString& file, const std::string& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes.data(), qint64(bytes.size()));
-  }
   // Opens entry from the chart's menu and runs inside on the dialog of
   // class kind; the dialog is closed after it, whatever inside found.
   void InDialog(const char* entry, const char* kind, std::function<void(QDialog*)> inside) {
@@ -90,8 +74,6 @@ class FollowingDialogsTest : public AppFixture {
     ASSERT_TRUE(ran) << kind;
   }
 
-  QString path;
-  std::unique_ptr<frmQX770_GraphView> w;
 };
 
 // Appends while the dialog is open: the whole log stays the whole log, a

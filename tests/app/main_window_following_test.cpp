@@ -18,7 +18,7 @@
 #include <functional>
 #include <utility>
 
-#include "AppFixture.h"
+#include "ShownLogFixture.h"
 #include "app/FolderWatch.h"
 #include "app/LogFollower.h"
 #include "app/frmQX770_GraphView.h"
@@ -40,24 +40,8 @@ std::string Lines(int first, int end) {
   return text;
 }
 
-class MainWindowFollowingTest : public AppFixture {
+class MainWindowFollowingTest : public ShownLogFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    path = data.filePath("run.DAT");
-    WriteFile(path, LogText(100));
-    PointFolderConfigAt(data.path());
-    w = std::make_unique<frmQX770_GraphView>(exeDir.path());
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->File1->Select(0);
-    ASSERT_EQ(w->Chart()->PointCount(), 100);
-  }
-  static void Append(const QString& file, const std::string& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes.data(), qint64(bytes.size()));
-  }
   // The shown set and the chart hold what a full read of the file gives.
   void ExpectSameAsFullRead() {
     TrendDataSet whole;
@@ -94,8 +78,6 @@ class MainWindowFollowingTest : public AppFixture {
     return QString();
   }
 
-  QString path;
-  std::unique_ptr<frmQX770_GraphView> w;
 };
 
 TEST_F(MainWindowFollowingTest, AppendedRecordsAppearAndTheViewMovesOnOnlyFromTheEnd) {

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "AppFixture.h"
+#include "ShownLogFixture.h"
 #include "app/frmQX770_GraphView.h"
 #include "components/chart/ChartComponent.h"
 #include "components/chart/NotesOverlay.h"
@@ -60,19 +60,8 @@ std::string At(int i) {
   return buf;
 }
 
-class NotesWindowTest : public AppFixture {
+class NotesWindowTest : public ShownLogFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    path = data.filePath("run.DAT");
-    WriteFile(path, LogText(100));
-    PointFolderConfigAt(data.path());
-    w = std::make_unique<frmQX770_GraphView>(exeDir.path());
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->File1->Select(0);
-    ASSERT_EQ(w->Chart()->PointCount(), 100);
-  }
   // The plot focused, the read-out's cursor on record.
   void CursorOn(ChartComponent* chart, int record) {
     chart->window()->activateWindow();
@@ -91,8 +80,6 @@ class NotesWindowTest : public AppFixture {
   }
   QString StatusNote() const { return w->statusBar()->currentMessage(); }
 
-  QString path;
-  std::unique_ptr<frmQX770_GraphView> w;
 };
 
 // N, the text, Enter: a moment at the read-out's record; Esc leaves nothing.

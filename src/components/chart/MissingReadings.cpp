@@ -7,29 +7,15 @@
 
 #include <qcustomplot.h>
 
+#include "components/chart/PaintedLayer.h"
+
 #include "components/TextDecoding.h"
 #include "components/chart/TrendPlottable.h"
 
 namespace qx770 {
 
-// A layerable of the plot that draws through a function.
-class MissingReadings::Layer : public QCPLayerable {
- public:
-  Layer(QCustomPlot* plot, std::function<void(QPainter&)> draw)
-      : QCPLayerable(plot, QString(), plot->axisRect()), draw_(std::move(draw)) {
-    setLayer(QStringLiteral("axes"));
-  }
-
- protected:
-  void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-  void draw(QCPPainter* painter) override { draw_(*painter); }
-
- private:
-  std::function<void(QPainter&)> draw_;
-};
-
 MissingReadings::MissingReadings(const ChartOverlayHost& host) : QObject(host.chart), host_(host) {
-  layer_ = new Layer(host.plot, [this](QPainter& p) { Draw(p); });
+  layer_ = new PaintedLayer(host.plot, QStringLiteral("axes"), [this](QPainter& p) { Draw(p); });
 }
 
 MissingReadings::~MissingReadings() { delete layer_; }

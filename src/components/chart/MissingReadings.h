@@ -16,6 +16,8 @@
 
 namespace qx770 {
 
+class PaintedLayer;
+
 class MissingReadings : public QObject, public ChartOverlay {
   Q_OBJECT
  public:
@@ -34,14 +36,13 @@ class MissingReadings : public QObject, public ChartOverlay {
   std::vector<int> TickColumns(int s) const;
 
  private:
-  class Layer;
   void Find(std::size_t fromPoint);
   void Draw(QPainter& painter) const;
 
   ChartOverlayHost host_;
   std::shared_ptr<const ChartSeriesData> data_;
   std::array<std::vector<std::size_t>, kSeriesCount> missing_;
-  Layer* layer_ = nullptr;  // owned by the plot
+  PaintedLayer* layer_ = nullptr;  // owned by the plot
 };
 
 }  // namespace qx770

@@ -8,29 +8,15 @@
 
 #include <qcustomplot.h>
 
+#include "components/chart/PaintedLayer.h"
+
 namespace qx770 {
-
-// A layerable of the plot that draws through a function.
-class NotesOverlay::Layer : public QCPLayerable {
- public:
-  Layer(QCustomPlot* plot, const QString& layer, std::function<void(QPainter&)> draw)
-      : QCPLayerable(plot, QString(), plot->axisRect()), draw_(std::move(draw)) {
-    setLayer(layer);
-  }
-
- protected:
-  void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-  void draw(QCPPainter* painter) override { draw_(*painter); }
-
- private:
-  std::function<void(QPainter&)> draw_;
-};
 
 // The bands behind the series (on the grid layer, over the 3D walls), the
 // flags over them and the axes.
 NotesOverlay::NotesOverlay(const ChartOverlayHost& host) : QObject(host.chart), host_(host) {
-  bands_ = new Layer(host.plot, QStringLiteral("grid"), [this](QPainter& p) { DrawBands(p); });
-  flags_ = new Layer(host.plot, QStringLiteral("axes"), [this](QPainter& p) { DrawFlags(p); });
+  bands_ = new PaintedLayer(host.plot, QStringLiteral("grid"), [this](QPainter& p) { DrawBands(p); });
+  flags_ = new PaintedLayer(host.plot, QStringLiteral("axes"), [this](QPainter& p) { DrawFlags(p); });
 }
 
 NotesOverlay::~NotesOverlay() {

@@ -29,6 +29,8 @@
 
 namespace qx770 {
 
+class PaintedLayer;
+
 // A note in the chart's terms: records first..last of the shown data set
 // (first == last for a moment).
 struct ChartNote {
@@ -78,7 +80,6 @@ class NotesOverlay : public QObject, public ChartOverlay {
   void NotesWanted();
 
  private:
-  class Layer;
   void DrawBands(QPainter& painter) const;
   void DrawFlags(QPainter& painter) const;
   std::optional<double> Key(std::size_t record) const;  // the record's point, when shown
@@ -88,8 +89,8 @@ class NotesOverlay : public QObject, public ChartOverlay {
   std::shared_ptr<const ChartSeriesData> data_;
   std::vector<QRect> avoid_;
   bool offScreen_ = false;
-  Layer* bands_ = nullptr;  // owned by the plot
-  Layer* flags_ = nullptr;
+  PaintedLayer* bands_ = nullptr;  // owned by the plot
+  PaintedLayer* flags_ = nullptr;
 };
 
 }  // namespace qx770
