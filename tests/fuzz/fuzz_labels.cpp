@@ -1,14 +1,15 @@
 // Fuzz target: the data set's labels. Any bytes stored as a label, whole or as
 // date and time (split at the first blank), read back as the same bytes, also
 // after being appended to another array and cut back; and Seconds() of the
-// label is what LabelSeconds reads from its text.
+// label is what LabelTime, the one reading of a label's time, reads from its
+// text (a 12-hour clock's label included).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "data/TimeStamps.h"
+#include "data/TimeLine.h"
 #include "data/TrendDataSet.h"
 
 namespace {
@@ -21,7 +22,7 @@ void Check(bool ok, const char* what) {
 
 void CheckLabel(const qx770::LabelArray& labels, std::size_t i, std::string_view text) {
   Check(labels[i].view() == text, "label text");
-  Check(labels.Seconds(i) == qx770::LabelSeconds(text), "seconds");
+  Check(labels.Seconds(i) == qx770::LabelTime(text), "seconds");
 }
 
 }  // namespace
