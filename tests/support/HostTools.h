@@ -30,7 +30,9 @@ namespace qx770::test {
 inline bool TestsRunOnWindows() { return QSysInfo::kernelType() == QLatin1String("winnt"); }
 
 // winepath's answer for a path: "-u" its Linux path, "-w" its Windows path;
-// empty when there is none (no wine).
+// empty when there is none (no wine). Only answers are kept: on a loaded
+// machine a first winepath can take long, and a wait that ran out kept as
+// "no wine" sent every later host tool of the program to Windows' PATH.
 inline QString Winepath(const QString& option, const QString& path) {
   static QHash<QString, QString> known;
   const QString key = option + QLatin1Char(' ') + path;
@@ -38,9 +40,11 @@ inline QString Winepath(const QString& option, const QString& path) {
   if (found != known.constEnd()) return *found;
   QProcess winepath;
   winepath.start(QStringLiteral("winepath"), {option, path});
-  const bool ran =
-      winepath.waitForFinished(30000) && winepath.exitStatus() == QProcess::NormalExit && winepath.exitCode() == 0;
-  return *known.insert(key, ran ? QString::fromUtf8(winepath.readAllStandardOutput()).trimmed() : QString());
+  if (!winepath.waitForStarted()) return *known.insert(key, QString());  // no winepath: not under wine
+  const bool ran = winepath.waitForFinished(-1) && winepath.exitStatus() == QProcess::NormalExit &&
+                   winepath.exitCode() == 0;
+  if (!ran) return QString();
+  return *known.insert(key, QString::fromUtf8(winepath.readAllStandardOutput()).trimmed());
 }
 
 inline bool UnderWine() { return TestsRunOnWindows() && Winepath(QStringLiteral("-w"), QStringLiteral("/")) != ""; }
