@@ -15,6 +15,13 @@
 
 namespace qx770::test {
 
+// Lines first .. end - 1 of the test log (LogLine), as a controller appends them.
+inline std::string Lines(int first, int end) {
+  std::string text;
+  for (int i = first; i < end; ++i) text += LogLine(i) + "\r\n";
+  return text;
+}
+
 class ShownLogFixture : public AppFixture {
  protected:
   void SetUp() override {

@@ -24,12 +24,6 @@
 namespace qx770::test {
 namespace {
 
-std::string Lines(int first, int end) {
-  std::string text;
-  for (int i = first; i < end; ++i) text += LogLine(i) + "\r\n";
-  return text;
-}
-
 // The time stamp LogLine(i) writes.
 QString LabelOf(int i) { return QStringLiteral("2026-03-02 08:%1:%2").arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')); }
 

@@ -34,12 +34,6 @@
 namespace qx770::test {
 namespace {
 
-std::string Lines(int first, int end) {
-  std::string text;
-  for (int i = first; i < end; ++i) text += LogLine(i) + "\r\n";
-  return text;
-}
-
 class MainWindowFollowingTest : public ShownLogFixture {
  protected:
   // The shown set and the chart hold what a full read of the file gives.
